@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/camera.hpp"
+
+namespace qv {
+
+// The command line, shared by the window and the headless runner.
+struct RunOptions {
+    bool headless = false;
+    Screen screen{1920, 1080};
+    bool screenGiven = false;
+    int fps = 60;
+    std::uint64_t seed = 1;
+    bool seedGiven = false;
+    std::optional<std::filesystem::path> dataDir;
+    std::string language;  // empty: from the environment
+    std::string installer;
+    std::optional<bool> online;  // empty: from the network interfaces
+    std::optional<std::filesystem::path> script;
+    bool autoplay = false;
+    std::optional<double> seconds;
+    std::optional<std::uint64_t> frames;
+    std::string until;
+    std::optional<std::filesystem::path> trace;
+    std::optional<std::filesystem::path> dumpScene;
+    std::optional<std::filesystem::path> replay;
+    std::optional<std::filesystem::path> record;
+    std::string scene;
+    bool fullscreen = false;
+    bool mute = false;
+    std::optional<std::filesystem::path> screenshotDir;  // window: save a PNG per scene
+    bool softwareRenderer = false;
+};
+
+// Parses argv. On --help or a bad flag it prints what CLI11 prints and returns the exit status
+// (0 for help, 2 for an error).
+std::variant<RunOptions, int> parseOptions(int argc, char** argv);
+
+}  // namespace qv

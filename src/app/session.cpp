@@ -1,0 +1,260 @@
+#include "app/session.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio_sink.hpp"
+#include "platform/headless/recording_services.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_dump.hpp"
+#include "platform/services/data_paths.hpp"
+#include "platform/services/device_facts.hpp"
+#include "platform/services/log.hpp"
+#include "platform/services/memory_analytics.hpp"
+#include "platform/services/memory_preference_store.hpp"
+#include "platform/services/sqlite_analytics.hpp"
+#include "platform/services/sqlite_preference_store.hpp"
+#include "platform/traced_services.hpp"
+#include "scenes/scenes.hpp"
+
+namespace qv {
+
+// Everything the session owns besides the engine, in the order it must be built and torn down.
+struct Session::State {
+    Trace trace;
+    StderrLog log;
+    std::unique_ptr<PreferenceStore> prefsStore;
+    std::unique_ptr<TracedPreferenceStore> prefs;
+    std::unique_ptr<Analytics> analyticsStore;
+    std::unique_ptr<TracedAnalytics> analytics;
+    DeviceFacts device;
+    RecordingAudioSink audio;
+    std::unique_ptr<RecordingDisplay> display;
+    std::unique_ptr<RecordingGameNetwork> gameNetwork;
+    std::unique_ptr<RecordingShare> share;
+    std::unique_ptr<RecordingLinks> links;
+    std::unique_ptr<RecordingNotifications> notifications;
+    std::unique_ptr<RecordingBackend> backend;
+    std::unique_ptr<RecordingCapture> capture;
+    std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
+    bool untilSeen = false;
+    std::filesystem::path recordingFile;
+};
+
+namespace {
+
+void recordInput(void* context, std::uint64_t frame, const InputEvent& e) {
+    auto* r = static_cast<Recording*>(context);
+    r->inputs.push_back({frame, e});
+}
+
+void watchTrace(void* context, std::string_view line) {
+    auto* s = static_cast<Session::State*>(context);
+    if (!s->untilSeen && line.find(s->untilEvent) != std::string_view::npos) s->untilSeen = true;
+}
+
+std::string levelText(LogLevel l) { return logLevelName(l); }
+
+}  // namespace
+
+Session::~Session() {
+    engine_.reset();
+    driver_.reset();
+}
+
+std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& options,
+                                                            FrontEndServices frontEnd,
+                                                            bool interactive) {
+    std::unique_ptr<Session> s(new Session());
+    s->options_ = options;
+    s->interactive_ = interactive;
+    s->state_ = std::make_unique<State>();
+    State& st = *s->state_;
+    RunOptions& o = s->options_;
+
+    // A replay brings its own seed, screen, step length, device facts and starting preferences.
+    std::optional<Recording> replay;
+    if (o.replay) {
+        auto r = readRecording(*o.replay);
+        if (auto* err = std::get_if<std::string>(&r)) {
+            std::fprintf(stderr, "quorvane: error: %s\n", err->c_str());
+            return 2;
+        }
+        replay = std::get<Recording>(std::move(r));
+        o.seed = replay->seed;
+        if (!o.screenGiven || o.headless) o.screen = replay->screen;
+        o.fps = replay->fps;
+        o.scene = replay->scene;
+        o.installer = replay->installer;
+        o.language = replay->language;
+        o.online = replay->online;
+        if (!o.frames && !o.seconds && o.until.empty()) o.frames = replay->frames;
+    }
+
+    if (o.script) {
+        std::ifstream in(*o.script);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = parseScript(text.str());
+        if (auto* err = std::get_if<ScriptError>(&parsed)) {
+            std::fprintf(stderr, "quorvane: error: %s:%d: %s\n", o.script->string().c_str(),
+                         err->line, err->message.c_str());
+            return 2;
+        }
+        s->script_ = std::get<std::vector<ScriptInput>>(std::move(parsed));
+    }
+
+    if (o.trace && !st.trace.open(*o.trace)) {
+        std::fprintf(stderr, "quorvane: error: cannot write the trace file %s\n",
+                     o.trace->string().c_str());
+        return 2;
+    }
+    st.log.setListener([&trace = st.trace](LogLevel level, std::string_view text) {
+        trace.event("log").field("level", levelText(level)).field("text", text);
+    });
+
+    // Where data lives. A headless run without --data-dir starts as a fresh install in memory,
+    // so simulations never touch the player's own preferences; a replay always does.
+    std::optional<std::filesystem::path> dataDir = o.dataDir;
+    if (!dataDir && !o.headless) dataDir = defaultDataDir();
+    if (replay) {
+        s->state_->prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
+        st.analyticsStore = std::make_unique<MemoryAnalytics>();
+    } else if (dataDir) {
+        st.prefsStore = SqlitePreferenceStore::open(*dataDir / "prefs.sqlite", st.log);
+        st.analyticsStore = SqliteAnalytics::open(*dataDir / "analytics.sqlite", st.log);
+    } else {
+        st.prefsStore = std::make_unique<MemoryPreferenceStore>();
+        st.analyticsStore = std::make_unique<MemoryAnalytics>();
+    }
+    st.prefs = std::make_unique<TracedPreferenceStore>(*st.prefsStore, st.trace);
+    st.analytics = std::make_unique<TracedAnalytics>(*st.analyticsStore, st.trace);
+
+    st.device.installer = o.installer;
+    st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
+    st.device.language = o.language.empty() ? languageFromEnvironment() : o.language;
+
+    st.display = std::make_unique<RecordingDisplay>(st.trace);
+    st.gameNetwork = std::make_unique<RecordingGameNetwork>(st.trace);
+    st.share = std::make_unique<RecordingShare>(st.trace);
+    st.links = std::make_unique<RecordingLinks>(st.trace);
+    st.notifications = std::make_unique<RecordingNotifications>(st.trace);
+    st.backend = std::make_unique<RecordingBackend>(st.trace);
+    st.capture = std::make_unique<RecordingCapture>(st.trace);
+
+    Services services;
+    services.prefs = st.prefs.get();
+    services.analytics = st.analytics.get();
+    services.log = &st.log;
+    services.audio = frontEnd.audio ? frontEnd.audio : &st.audio;
+    services.device = &st.device;
+    services.display = frontEnd.display ? frontEnd.display : st.display.get();
+    services.gameNetwork = frontEnd.gameNetwork ? frontEnd.gameNetwork : st.gameNetwork.get();
+    services.share = frontEnd.share ? frontEnd.share : st.share.get();
+    services.links = frontEnd.links ? frontEnd.links : st.links.get();
+    services.notifications =
+        frontEnd.notifications ? frontEnd.notifications : st.notifications.get();
+    services.backend = frontEnd.backend ? frontEnd.backend : st.backend.get();
+    services.capture = frontEnd.capture ? frontEnd.capture : st.capture.get();
+    if (o.mute) services.audio->setMuted(true);
+
+    // The recording starts from the state this run starts from.
+    Recording& rec = s->recording_;
+    rec.seed = o.seed;
+    rec.screen = o.screen;
+    rec.fps = o.fps;
+    rec.installer = st.device.installer;
+    rec.language = st.device.language;
+    rec.online = st.device.internetReachable;
+    rec.prefs = st.prefs->snapshot();
+    rec.inputs.reserve(1 << 16);
+    if (o.record)
+        st.recordingFile = *o.record;
+    else if (dataDir && !replay)
+        st.recordingFile = *dataDir / "replays" / "last.qvreplay";
+    s->recordingOn_ = !st.recordingFile.empty();
+
+    EngineConfig config{o.screen, o.fps, o.seed};
+    s->engine_ = std::make_unique<Engine>(config, services, st.trace);
+    Engine& engine = *s->engine_;
+    registerScenes(engine);
+    std::string first = o.scene.empty() ? std::string(firstScene()) : o.scene;
+    if (!engine.hasScene(first)) {
+        std::fprintf(stderr, "quorvane: error: --scene: no scene is named \"%s\" (scenes: %s)\n",
+                     first.c_str(), sceneNames().c_str());
+        return 2;
+    }
+    rec.scene = first;
+    engine.loadScene(first);
+    if (s->recordingOn_) engine.setInputListener(recordInput, &s->recording_);
+
+    if (replay) s->replayInputs_ = std::move(replay->inputs);
+    if (o.autoplay) {
+        s->driver_ = makeAutopilot();
+        if (!s->driver_) {
+            std::fprintf(stderr, "quorvane: error: --autoplay: this build has no autopilot\n");
+            return 2;
+        }
+    }
+    if (o.frames) s->stopFrame_ = *o.frames;
+    if (o.seconds) s->stopFrame_ = frameForTime(*o.seconds, o.fps);
+    if (!o.until.empty()) {
+        st.untilEvent = "\"event\":\"" + o.until + "\"";
+        st.trace.setLineListener(watchTrace, &st);
+    }
+    // A headless run needs an end; 60 s of game time unless something else was asked for.
+    if (o.headless && s->stopFrame_ == UINT64_MAX && o.until.empty())
+        s->stopFrame_ = frameForTime(60.0, o.fps);
+    return s;
+}
+
+void Session::feedInputs() {
+    Engine& e = *engine_;
+    std::uint64_t frame = e.frame();
+    while (nextScript_ < script_.size() &&
+           frameForTime(script_[nextScript_].time, options_.fps) <= frame) {
+        e.input().queue().push_back(script_[nextScript_].event);
+        ++nextScript_;
+    }
+    while (nextReplay_ < replayInputs_.size() && replayInputs_[nextReplay_].frame <= frame) {
+        e.input().queue().push_back(replayInputs_[nextReplay_].event);
+        ++nextReplay_;
+    }
+    if (driver_) driver_->beforeStep(e);
+}
+
+bool Session::step() {
+    if (finished_) return false;
+    if (engine_->frame() >= stopFrame_ || state_->untilSeen) {
+        finished_ = true;
+        return false;
+    }
+    feedInputs();
+    engine_->step();
+    if (state_->untilSeen || engine_->frame() >= stopFrame_) finished_ = true;
+    return !finished_;
+}
+
+int Session::finish() {
+    State& st = *state_;
+    if (recordingOn_) {
+        recording_.frames = engine_->frame();
+        if (!writeRecording(recording_, st.recordingFile))
+            st.log.error("cannot write the recording " + st.recordingFile.string());
+    }
+    if (options_.dumpScene && engine_->scene()) {
+        Trace dump;
+        if (!dump.open(*options_.dumpScene)) {
+            st.log.error("cannot write the scene dump " + options_.dumpScene->string());
+        } else {
+            dump.setClock(engine_->frame(), engine_->time());
+            writeSceneDump(*engine_->scene(), dump);
+        }
+        dump.flush();
+    }
+    st.trace.flush();
+    return 0;
+}
+
+}  // namespace qv

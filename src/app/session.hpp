@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "app/options.hpp"
+#include "platform/engine.hpp"
+#include "platform/headless/input_driver.hpp"
+#include "platform/headless/replay.hpp"
+#include "platform/headless/script.hpp"
+
+namespace qv {
+
+class AudioSink;
+class DisplayService;
+class LinkService;
+class ScreenCaptureService;
+class ShareService;
+class GameNetworkService;
+class NotificationService;
+class BackendService;
+
+// Services a front-end brings; the session fills the rest with recording stand-ins.
+struct FrontEndServices {
+    AudioSink* audio = nullptr;
+    DisplayService* display = nullptr;
+    LinkService* links = nullptr;
+    ScreenCaptureService* capture = nullptr;
+    ShareService* share = nullptr;
+    GameNetworkService* gameNetwork = nullptr;
+    NotificationService* notifications = nullptr;
+    BackendService* backend = nullptr;
+};
+
+// One run of the game: its services, engine, scenes, input sources (script, replay, autopilot)
+// and what it writes at the end (recording, scene dump). The window and the headless runner
+// both drive a session, one step at a time.
+class Session {
+public:
+    // Returns the exit status instead when the options cannot be served (a bad script line, an
+    // unreadable replay, an unknown scene).
+    static std::variant<std::unique_ptr<Session>, int> create(const RunOptions& options,
+                                                              FrontEndServices frontEnd,
+                                                              bool interactive);
+    ~Session();
+
+    Engine& engine() { return *engine_; }
+    const RunOptions& options() const { return options_; }
+    // Feeds the inputs that are due, runs one step and tells whether the run goes on.
+    bool step();
+    bool finished() const { return finished_; }
+    // Writes the recording and the scene dump; returns the exit status.
+    int finish();
+
+    struct State;
+
+private:
+    Session() = default;
+    void feedInputs();
+
+    RunOptions options_;
+    std::unique_ptr<State> state_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<InputDriver> driver_;
+    std::vector<ScriptInput> script_;
+    std::size_t nextScript_ = 0;
+    std::vector<Recording::Input> replayInputs_;
+    std::size_t nextReplay_ = 0;
+    Recording recording_;
+    bool recordingOn_ = false;
+    std::uint64_t stopFrame_ = UINT64_MAX;
+    bool interactive_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+#pragma once
+#include <string_view>
+
+#include "platform/bound_call.hpp"
+#include "platform/handle.hpp"
+#include "platform/routine.hpp"
+
+namespace qv {
+
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+
+// The base of every game behaviour. Override only the callbacks you need.
+//
+// Contract of the callbacks, in the order the frame calls them:
+// - awake(): once, when the object is built in its scene (also for a disabled behaviour), while
+//   the object is active. Other objects of the scene may not exist yet: look them up in start().
+// - start(): once, before the first update, at the first frame that finds the behaviour enabled
+//   on an active object. May create objects; they get their own start later in the same phase.
+// - onTap(): the player pressed on this object's collider and it was the front-most one. The
+//   pointer position (Input) is the tap's screen point.
+// - onApplicationFocus(bool): the window (or the app on a phone) gained or lost focus.
+// - update(): every frame while enabled and active.
+// - onTriggerEnter(other): a contact of this object's trigger with `other` began in this step's
+//   physics. Delivered also while the behaviour is disabled. Changing transforms, enabling and
+//   disabling from here is safe; the world is not locked.
+// - onBecameInvisible(): the object's sprite left the camera's view (once per leaving).
+// An inactive object gets no callbacks at all. Delayed calls (invoke) and routines of a disabled
+// behaviour go on; routines end when the object is deactivated or destroyed, and all of them end
+// with the scene.
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void onTap() {}
+    virtual void onApplicationFocus(bool focused) {}
+    virtual void onTriggerEnter(GameObject& other) {}
+    virtual void onBecameInvisible() {}
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    bool started() const { return started_; }
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Engine& engine() const;
+
+    // Calls this behaviour's own `method` after `seconds` of game time.
+    template <class T>
+    void invoke(void (T::*method)(), float seconds) {
+        BoundCall<> call(static_cast<T*>(this), method);
+        scheduleCall(call, seconds);
+    }
+    // Runs a timed routine owned by this behaviour (it runs at once until its first wait).
+    void startRoutine(Routine routine);
+
+    // Engine side.
+    void attach(GameObject* object) { object_ = object; }
+    void markStarted() { started_ = true; }
+
+private:
+    void scheduleCall(BoundCall<> call, float seconds);
+
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+};
+
+}  // namespace qv

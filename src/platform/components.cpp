@@ -1,0 +1,159 @@
+// The small amount of logic the component types carry: bounds, enabling, fades and widget edits.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio_sink.hpp"
+#include "platform/engine.hpp"
+#include "platform/game_object.hpp"
+#include "platform/scene.hpp"
+
+namespace qv {
+
+Vec2 SpriteRenderer::boundsSize() const {
+    Vec3 s = owner_->transform().localScale();
+    float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
+    float r = owner_->transform().rotation() * degToRad;
+    float c = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));
+    return {w * c + h * sn, w * sn + h * c};
+}
+
+Vec2 SpriteRenderer::boundsCenter() const {
+    Vec3 p = owner_->transform().position();
+    return {p.x, p.y};
+}
+
+void Collider2D::setEnabled(bool on) { enabled_ = on; }
+
+void AudioSource::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    if (!owner_->activeSelf()) return;
+    if (on && playOnEnable)
+        play();
+    else if (!on)
+        stop();
+}
+
+void AudioSource::play() {
+    Engine& engine = owner_->scene().engine();
+    engine.services().audio->play(id_, clip, loop);
+    engine.trace().event("sound").field("clip", clip).field("action", "start");
+}
+
+void AudioSource::stop() {
+    Engine& engine = owner_->scene().engine();
+    engine.services().audio->stop(id_);
+    engine.trace().event("sound").field("clip", clip).field("action", "stop");
+}
+
+void AudioSource::ownerActivated(bool active) {
+    if (!enabled_) return;
+    if (active && playOnEnable)
+        play();
+    else if (!active)
+        stop();
+}
+
+void Image::crossFadeAlpha(float target, float seconds) {
+    if (seconds <= 0) {
+        setAlpha(target);
+        return;
+    }
+    fadeFrom_ = color.a;
+    fadeTo_ = target;
+    fadeElapsed_ = 0;
+    fadeDuration_ = seconds;
+    fading_ = true;
+}
+
+void Image::advance(float dt) {
+    if (!fading_) return;
+    fadeElapsed_ += dt;
+    float k = std::min(fadeElapsed_ / fadeDuration_, 1.0f);
+    color.a = fadeFrom_ + (fadeTo_ - fadeFrom_) * k;
+    if (k >= 1.0f) fading_ = false;
+}
+
+void Dropdown::setValue(int v) {
+    if (!options.empty()) v = std::clamp(v, 0, int(options.size()) - 1);
+    if (v == value_) return;
+    value_ = v;
+    listener_(*this);
+}
+
+void Dropdown::onValueChanged(BoundCall<Dropdown&> listener) {
+    listener.bindOwner(listener.target()->gameObject().handle());
+    listener_ = listener;
+}
+
+int Dropdown::rowAt(Vec2 p) const {
+    Vec3 c = owner_->transform().position();
+    float left = c.x - size.x * 0.5f, right = c.x + size.x * 0.5f;
+    if (p.x < left || p.x > right) return -1;
+    // Rows open downwards from the bottom edge of the closed box.
+    float top = c.y - size.y * 0.5f;
+    float k = (top - p.y) / size.y;
+    if (k < 0 || k >= float(options.size())) return -1;
+    return int(k);
+}
+
+void Dropdown::tapWhileOpen(Vec2 p) {
+    int row = rowAt(p);
+    expanded_ = false;
+    if (row >= 0) setValue(row);
+}
+
+void InputField::setText(std::string_view t) {
+    if (t == text_) return;
+    text_ = t;
+    valueListener_(text_);
+}
+
+void InputField::onValueChanged(BoundCall<const std::string&> listener) {
+    listener.bindOwner(listener.target()->gameObject().handle());
+    valueListener_ = listener;
+}
+
+void InputField::onEndEdit(BoundCall<const std::string&> listener) {
+    listener.bindOwner(listener.target()->gameObject().handle());
+    endListener_ = listener;
+}
+
+void InputField::endEdit() {
+    if (!focused_) return;
+    focused_ = false;
+    endListener_(text_);
+}
+
+void InputField::type(std::string_view utf8) {
+    std::string next = text_;
+    for (char c : utf8) {
+        if (content == Content::IntegerNumber && !(c >= '0' && c <= '9') &&
+            !(c == '-' && next.empty()))
+            continue;
+        next.push_back(c);
+    }
+    if (characterLimit > 0) {
+        // Cut at a whole character: count UTF-8 lead bytes.
+        std::size_t chars = 0, i = 0;
+        for (; i < next.size(); ++i) {
+            if ((static_cast<unsigned char>(next[i]) & 0xC0) != 0x80) {
+                if (chars == characterLimit) break;
+                ++chars;
+            }
+        }
+        next.resize(i);
+    }
+    setText(next);
+}
+
+void InputField::backspace() {
+    if (text_.empty()) return;
+    std::string next = text_;
+    std::size_t i = next.size();
+    while (i > 0 && (static_cast<unsigned char>(next[i - 1]) & 0xC0) == 0x80) --i;
+    next.resize(i > 0 ? i - 1 : 0);
+    setText(next);
+}
+
+}  // namespace qv

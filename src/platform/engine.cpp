@@ -1,0 +1,183 @@
+#include "platform/engine.hpp"
+
+#include <array>
+#include <string>
+
+#include "platform/scene.hpp"
+#include "platform/services/log.hpp"
+
+namespace qv {
+
+namespace {
+struct LayerTable {
+    std::array<std::string, 32> names{"Default"};
+    int count = 1;
+};
+LayerTable& layers() {
+    static LayerTable table;
+    return table;
+}
+}  // namespace
+
+int Engine::layer(std::string_view name) {
+    LayerTable& t = layers();
+    for (int i = 0; i < t.count; ++i)
+        if (t.names[i] == name) return i;
+    if (t.count == int(t.names.size())) return 0;
+    t.names[t.count] = name;
+    return t.count++;
+}
+
+std::string_view Engine::layerName(int index) {
+    LayerTable& t = layers();
+    return index >= 0 && index < t.count ? std::string_view(t.names[index]) : std::string_view();
+}
+
+Engine::Engine(EngineConfig config, Services services, Trace& trace)
+    : screen_(config.screen),
+      fps_(config.fps > 0 ? config.fps : 60),
+      deltaTime_(float(1.0 / fps_)),
+      services_(services),
+      trace_(trace),
+      random_(config.seed) {
+    ObjectTable::reserve(4096);
+}
+
+Engine::~Engine() {
+    scene_.reset();
+    routineClock() = {};
+}
+
+void Engine::registerScene(std::string_view name, SceneBuilder builder) {
+    for (auto& e : scenes_)
+        if (e.name == name) {
+            e.builder = builder;
+            return;
+        }
+    scenes_.push_back({std::string(name), builder});
+}
+
+bool Engine::hasScene(std::string_view name) const {
+    for (auto& e : scenes_)
+        if (e.name == name) return true;
+    return false;
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        std::string text = "cannot load scene \"";
+        text += name;
+        text += "\": no scene has that name; staying in ";
+        text += scene_ ? "\"" + scene_->name() + "\"" : std::string("no scene");
+        log().error(text);
+        return;
+    }
+    pendingScene_ = name;
+    loadPending_ = true;
+}
+
+void Engine::updateClock() {
+    RoutineClock& clock = routineClock();
+    clock.now = sceneTime();
+    clock.frame = frame_;
+    clock.pool = scene_ ? &scene_->routinePool() : nullptr;
+    trace_.setClock(frame_, time());
+}
+
+void Engine::changeScene() {
+    loadPending_ = false;
+    SceneBuilder builder = nullptr;
+    for (auto& e : scenes_)
+        if (e.name == pendingScene_) builder = e.builder;
+    // The old scene ends first: its routines, delayed calls and objects go with it.
+    routineClock().pool = nullptr;
+    scene_.reset();
+    sceneSteps_ = 0;
+    scene_ = std::make_unique<Scene>(*this, pendingScene_);
+    updateClock();
+    trace_.event("scene_loaded").field("name", scene_->name());
+    builder(*scene_);
+    scene_->finishBuilding();
+}
+
+void Engine::handleInput() {
+    auto& queue = input_.queue();
+    for (const InputEvent& e : queue) {
+        if (inputListener_) inputListener_(inputContext_, frame_, e);
+        switch (e.kind) {
+            case InputEvent::Kind::Focus:
+                focused_ = e.focused;
+                scene_->deliverFocus(e.focused);
+                break;
+            case InputEvent::Kind::Tap: {
+                if (!focused_) break;
+                input_.setPointer({e.x, e.y, 0});
+                Vec3 w = scene_->mainCamera().screenToWorld({e.x, e.y, 0});
+                if (Dropdown* open = scene_->openDropdown()) {
+                    open->tapWhileOpen({w.x, w.y});
+                    trace_.event("tap").field("x", e.x).field("y", e.y).field(
+                        "target", open->gameObject().tag());
+                    break;
+                }
+                GameObject* target = scene_->pick({w.x, w.y});
+                if (InputField* f = scene_->focusedField();
+                    f && (!target || target->inputField() != f))
+                    f->endEdit();
+                {
+                    TraceEvent te = trace_.event("tap");
+                    te.field("x", e.x).field("y", e.y);
+                    if (target)
+                        te.field("target", target->tag());
+                    else
+                        te.null("target");
+                }
+                if (!target) break;
+                if (Dropdown* d = target->dropdown()) d->setExpanded(true);
+                if (InputField* f = target->inputField()) f->focus();
+                scene_->deliverTap(*target);
+                break;
+            }
+            case InputEvent::Kind::Text:
+                if (InputField* f = scene_->focusedField()) f->type(e.text);
+                break;
+            case InputEvent::Kind::Key:
+                if (InputField* f = scene_->focusedField()) {
+                    if (e.text == "Return" || e.text == "KP_Enter")
+                        f->endEdit();
+                    else if (e.text == "BackSpace")
+                        f->backspace();
+                }
+                break;
+        }
+    }
+    queue.clear();
+}
+
+void Engine::step() {
+    updateClock();
+    if (loadPending_) changeScene();
+    if (!scene_) {
+        input_.queue().clear();
+        ++frame_;
+        return;
+    }
+    updateClock();
+    if (focused_) scene_->runStart();
+    handleInput();
+    if (!focused_) {
+        // Time stands still while the app is in the background.
+        ++frame_;
+        return;
+    }
+    scene_->runUpdate();
+    scene_->runDelayed();
+    scene_->runPhysics(deltaTime_);
+    scene_->runVisibility();
+    if (drawHook_) drawHook_(drawContext_, *this);
+    scene_->runEndOfFrame();
+    scene_->flushDestroyed();
+    ++sceneSteps_;
+    ++frame_;
+}
+
+}  // namespace qv

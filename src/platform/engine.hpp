@@ -1,0 +1,139 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/random.hpp"
+#include "platform/trace.hpp"
+
+namespace qv {
+
+class Analytics;
+class AudioSink;
+class BackendService;
+class DisplayService;
+class GameNetworkService;
+class LinkService;
+class Log;
+class NotificationService;
+class PreferenceStore;
+class Scene;
+class ScreenCaptureService;
+class ShareService;
+struct DeviceFacts;
+struct InputEvent;
+
+// Every platform service the game can reach. The front-end fills them in; none may be null.
+struct Services {
+    PreferenceStore* prefs = nullptr;
+    Analytics* analytics = nullptr;
+    Log* log = nullptr;
+    AudioSink* audio = nullptr;
+    DeviceFacts* device = nullptr;
+    DisplayService* display = nullptr;
+    GameNetworkService* gameNetwork = nullptr;
+    ShareService* share = nullptr;
+    LinkService* links = nullptr;
+    NotificationService* notifications = nullptr;
+    BackendService* backend = nullptr;
+    ScreenCaptureService* capture = nullptr;
+};
+
+struct EngineConfig {
+    Screen screen{};
+    int fps = 60;
+    std::uint64_t seed = 1;
+};
+
+using SceneBuilder = void (*)(Scene&);
+
+// The frame loop. One call of step() is one frame of the game, in this order:
+//  1. scene change (a load asked for in an earlier frame: the old scene ends, the new one is
+//     built and its objects get awake), 2. start, 3. input (taps to the front-most collider,
+//     focus changes, typed text), 4. update, 5. delayed calls that are due, then routines whose
+//     wait is over, 6. physics and trigger contacts, 7. visibility, 8. drawing (the front-end's
+//     hook) and routines waiting for the end of the frame.
+// Time advances by one fixed step per frame. While the app has lost focus a step only delivers
+// focus changes and time stands still.
+class Engine {
+public:
+    Engine(EngineConfig config, Services services, Trace& trace);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void registerScene(std::string_view name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Asks for `name` to replace the current scene at the start of the next frame. A name no
+    // scene has is logged as an error and the current scene stays.
+    void loadScene(std::string_view name);
+    void step();
+
+    // Called in phase 8 with the engine; the desktop front-end draws there.
+    void setDrawHook(void (*hook)(void*, Engine&), void* context) {
+        drawHook_ = hook;
+        drawContext_ = context;
+    }
+    // Called for every input event as it is handled, with its frame (for replays).
+    void setInputListener(void (*listener)(void*, std::uint64_t frame, const InputEvent&),
+                          void* context) {
+        inputListener_ = listener;
+        inputContext_ = context;
+    }
+
+    Scene* scene() const { return scene_.get(); }
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    Random& random() { return random_; }
+    Services& services() { return services_; }
+    Trace& trace() { return trace_; }
+    Log& log() { return *services_.log; }
+
+    int fps() const { return fps_; }
+    float deltaTime() const { return deltaTime_; }
+    // Seconds since the step in which the current scene was built.
+    float timeSinceLevelLoad() const { return float(sceneTime()); }
+    double sceneTime() const { return double(sceneSteps_) / fps_; }
+    // Steps since the process started, and their simulated seconds.
+    std::uint64_t frame() const { return frame_; }
+    double time() const { return double(frame_) / fps_; }
+    bool focused() const { return focused_; }
+
+    // Named physics layers, shared by every scene ("Default" is 0).
+    static int layer(std::string_view name);
+    static std::string_view layerName(int index);
+
+private:
+    void changeScene();
+    void handleInput();
+    void updateClock();
+
+    Screen screen_;
+    int fps_;
+    float deltaTime_;
+    Services services_;
+    Trace& trace_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<Scene> scene_;
+    struct Entry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::vector<Entry> scenes_;
+    std::string pendingScene_;
+    bool loadPending_ = false;
+    std::uint64_t frame_ = 0;
+    std::uint64_t sceneSteps_ = 0;
+    bool focused_ = true;
+    void (*drawHook_)(void*, Engine&) = nullptr;
+    void* drawContext_ = nullptr;
+    void (*inputListener_)(void*, std::uint64_t, const InputEvent&) = nullptr;
+    void* inputContext_ = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,101 @@
+#include "platform/game_object.hpp"
+
+#include "platform/scene.hpp"
+
+namespace qv {
+
+namespace {
+std::uint64_t nextAudioSourceId() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+}  // namespace
+
+GameObject::GameObject(Scene& scene, std::string_view name)
+    : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {}
+
+GameObject::~GameObject() { ObjectTable::remove(handle_); }
+
+void GameObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (collider_) collider_->shapeDirty = true;
+}
+
+void GameObject::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    scene_->objectActivated(*this, active);
+}
+
+SpriteRenderer& GameObject::addSprite(std::string_view picture, Vec2 size, Color color, int order) {
+    sprite_.emplace();
+    sprite_->attach(this);
+    sprite_->picture = picture;
+    sprite_->size = size;
+    sprite_->color = color;
+    sprite_->sortingOrder = order;
+    return *sprite_;
+}
+
+Collider2D& GameObject::addCircleCollider(float radius) {
+    collider_.emplace();
+    collider_->attach(this);
+    collider_->kind = Collider2D::Kind::Circle;
+    collider_->radius = radius;
+    return *collider_;
+}
+
+Collider2D& GameObject::addBoxCollider(Vec2 size) {
+    collider_.emplace();
+    collider_->attach(this);
+    collider_->kind = Collider2D::Kind::Box;
+    collider_->size = size;
+    return *collider_;
+}
+
+AudioSource& GameObject::addAudio(std::string_view clip, bool enabled, bool loop) {
+    if (audio_.capacity() == audio_.size()) audio_.reserve(audio_.size() + 4);
+    AudioSource& a = audio_.emplace_back();
+    a.attach(this, nextAudioSourceId());
+    a.clip = clip;
+    a.loop = loop;
+    a.setEnabledSilently(enabled);
+    return a;
+}
+
+TextLabel& GameObject::addText(std::string_view text, float fontSize, Color color) {
+    text_.emplace();
+    text_->attach(this);
+    text_->text = text;
+    text_->fontSize = fontSize;
+    text_->color = color;
+    return *text_;
+}
+
+Image& GameObject::addImage(Color color, bool fullScreen) {
+    image_.emplace();
+    image_->attach(this);
+    image_->color = color;
+    image_->fullScreen = fullScreen;
+    return *image_;
+}
+
+Dropdown& GameObject::addDropdown() {
+    dropdown_.emplace();
+    dropdown_->attach(this);
+    return *dropdown_;
+}
+
+InputField& GameObject::addInputField() {
+    input_.emplace();
+    input_->attach(this);
+    return *input_;
+}
+
+void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b) {
+    b->attach(this);
+    behaviours_.push_back(std::move(b));
+}
+
+}  // namespace qv

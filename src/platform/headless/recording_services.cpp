@@ -1,0 +1,127 @@
+#include "platform/headless/recording_services.hpp"
+
+#include <algorithm>
+
+namespace qv {
+
+void RecordingAudioSink::play(std::uint64_t sourceId, std::string_view clip, bool) {
+    stop(sourceId);
+    playing.emplace_back(sourceId, std::string(clip));
+    started.emplace_back(clip);
+}
+
+void RecordingAudioSink::stop(std::uint64_t sourceId) {
+    std::erase_if(playing, [&](const auto& p) { return p.first == sourceId; });
+}
+
+void RecordingDisplay::setTargetFrameRate(int fps) {
+    targetFrameRate = fps;
+    trace_.event("display").field("call", "target_frame_rate").field("fps", fps);
+}
+
+void RecordingDisplay::setNeverSleep(bool never) {
+    neverSleep = never;
+    trace_.event("display").field("call", "never_sleep").field("value", never);
+}
+
+void RecordingDisplay::setOrientation(Orientation o) {
+    ++orientationChanges;
+    const char* names[] = {"landscape_left", "landscape_right", "portrait", "auto"};
+    trace_.event("display").field("call", "orientation").field("value", names[int(o)]);
+}
+
+void RecordingGameNetwork::initialize(std::function<void()> onInitialized) {
+    trace_.event("game_network").field("call", "initialize");
+    if (onInitialized) onInitialized();
+}
+
+void RecordingGameNetwork::authenticate(std::function<void(bool)> onResult) {
+    trace_.event("game_network").field("call", "authenticate");
+    if (onResult) onResult(true);
+}
+
+void RecordingGameNetwork::submitScore(std::string_view leaderboardId, std::int64_t score) {
+    submitted.emplace_back(std::string(leaderboardId), score);
+    trace_.event("game_network")
+        .field("call", "submit_score")
+        .field("leaderboard", leaderboardId)
+        .field("score", score);
+}
+
+void RecordingGameNetwork::showLeaderboardOverlay() {
+    ++overlaysShown;
+    trace_.event("game_network").field("call", "show_leaderboard");
+}
+
+void RecordingShare::share(const std::filesystem::path& file, std::string_view, std::string_view,
+                           std::function<void(Result, std::string_view)> onDone) {
+    files.push_back(file.string());
+    const char* result = answer == Result::Shared      ? "shared"
+                         : answer == Result::NotShared ? "not_shared"
+                                                       : "unknown";
+    trace_.event("share").field("file", file.filename().string()).field("result", result);
+    if (onDone) onDone(answer, "headless");
+}
+
+void RecordingLinks::open(std::string_view url) {
+    opened.emplace_back(url);
+    trace_.event("link").field("url", url);
+}
+
+void RecordingNotifications::registerChannel(std::string_view id, std::string_view,
+                                             std::string_view) {
+    channels.emplace_back(id);
+    trace_.event("reminder_channel").field("id", id);
+}
+
+void RecordingNotifications::schedule(const Notification& n) {
+    scheduled.push_back(n);
+    trace_.event("reminder")
+        .field("title", n.title)
+        .field("body", n.body)
+        .field("fire_time", n.fireTime)
+        .field("channel", n.channel);
+}
+
+void RecordingBackend::login(std::string_view customId, std::function<void(std::string_view)> ok,
+                             OnError) {
+    calls.emplace_back("login");
+    trace_.event("backend").field("call", "login").field("custom_id", customId);
+    if (ok) ok(customId);
+}
+
+void RecordingBackend::updateStatistic(std::string_view name, std::int64_t value,
+                                       std::function<void()> ok, OnError) {
+    calls.emplace_back("update_statistic");
+    trace_.event("backend").field("call", "update_statistic").field("name", name).field(
+        "value", value);
+    if (ok) ok();
+}
+
+void RecordingBackend::getLeaderboard(std::string_view statistic, int startPosition,
+                                      int maxResults,
+                                      std::function<void(const std::vector<Entry>&)> ok, OnError) {
+    calls.emplace_back("get_leaderboard");
+    trace_.event("backend")
+        .field("call", "get_leaderboard")
+        .field("statistic", statistic)
+        .field("start_position", startPosition)
+        .field("max_results", maxResults);
+    if (ok) ok({});
+}
+
+void RecordingBackend::updateDisplayName(std::string_view name, std::function<void()> ok,
+                                         OnError) {
+    calls.emplace_back("update_display_name");
+    trace_.event("backend").field("call", "update_display_name").field("display_name", name);
+    if (ok) ok();
+}
+
+void RecordingCapture::captureAtEndOfFrame(const std::filesystem::path& file,
+                                           std::function<void(bool)> onDone) {
+    files.push_back(file.string());
+    trace_.event("capture").field("file", file.filename().string()).field("ok", false);
+    if (onDone) onDone(false);
+}
+
+}  // namespace qv

@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio_sink.hpp"
+#include "platform/device_services.hpp"
+#include "platform/trace.hpp"
+
+namespace qv {
+
+// Headless stand-ins for the platform services: each records its calls (for tests) and writes
+// them into the trace; none opens a window, a socket or another program.
+
+class RecordingAudioSink : public AudioSink {
+public:
+    void play(std::uint64_t sourceId, std::string_view clip, bool loop) override;
+    void stop(std::uint64_t sourceId) override;
+    void setMuted(bool m) override { muted_ = m; }
+    bool muted() const override { return muted_; }
+    // Clips playing now, by source: a looping song stays until stopped; effects count as
+    // playing until their source stops or restarts.
+    std::vector<std::pair<std::uint64_t, std::string>> playing;
+    std::vector<std::string> started;
+
+private:
+    bool muted_ = false;
+};
+
+class RecordingDisplay : public DisplayService {
+public:
+    explicit RecordingDisplay(Trace& trace) : trace_(trace) {}
+    void setTargetFrameRate(int fps) override;
+    void setNeverSleep(bool never) override;
+    void setOrientation(Orientation o) override;
+    int targetFrameRate = -1;
+    bool neverSleep = false;
+    int orientationChanges = 0;
+
+private:
+    Trace& trace_;
+};
+
+class RecordingGameNetwork : public GameNetworkService {
+public:
+    explicit RecordingGameNetwork(Trace& trace) : trace_(trace) {}
+    void initialize(std::function<void()> onInitialized) override;
+    void authenticate(std::function<void(bool)> onResult) override;
+    void submitScore(std::string_view leaderboardId, std::int64_t score) override;
+    void showLeaderboardOverlay() override;
+    std::vector<std::pair<std::string, std::int64_t>> submitted;
+    int overlaysShown = 0;
+
+private:
+    Trace& trace_;
+};
+
+class RecordingShare : public ShareService {
+public:
+    explicit RecordingShare(Trace& trace) : trace_(trace) {}
+    void share(const std::filesystem::path& file, std::string_view subject, std::string_view text,
+               std::function<void(Result, std::string_view)> onDone) override;
+    Result answer = Result::Shared;
+    std::vector<std::string> files;
+
+private:
+    Trace& trace_;
+};
+
+class RecordingLinks : public LinkService {
+public:
+    explicit RecordingLinks(Trace& trace) : trace_(trace) {}
+    void open(std::string_view url) override;
+    std::vector<std::string> opened;
+
+private:
+    Trace& trace_;
+};
+
+class RecordingNotifications : public NotificationService {
+public:
+    explicit RecordingNotifications(Trace& trace) : trace_(trace) {}
+    void registerChannel(std::string_view id, std::string_view name,
+                         std::string_view description) override;
+    void schedule(const Notification& n) override;
+    std::vector<std::string> channels;
+    std::vector<Notification> scheduled;
+
+private:
+    Trace& trace_;
+};
+
+class RecordingBackend : public BackendService {
+public:
+    explicit RecordingBackend(Trace& trace) : trace_(trace) {}
+    void login(std::string_view customId, std::function<void(std::string_view)> ok,
+               OnError err) override;
+    void updateStatistic(std::string_view name, std::int64_t value, std::function<void()> ok,
+                         OnError err) override;
+    void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
+                        std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
+    void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
+    std::vector<std::string> calls;
+
+private:
+    Trace& trace_;
+};
+
+class RecordingCapture : public ScreenCaptureService {
+public:
+    explicit RecordingCapture(Trace& trace) : trace_(trace) {}
+    // There is no picture headless: the capture reports failure, as a platform without a
+    // readable frame would.
+    void captureAtEndOfFrame(const std::filesystem::path& file,
+                             std::function<void(bool)> onDone) override;
+    std::vector<std::string> files;
+
+private:
+    Trace& trace_;
+};
+
+}  // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace qv {
+
+// What the player did, queued by the front-end (window, script, replay or autopilot) and handed
+// to the scene in the input phase of the next frame.
+struct InputEvent {
+    enum class Kind { Tap, Focus, Text, Key };
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;  // screen pixels, origin bottom-left, y up
+    bool focused = true;
+    std::string text;  // typed text or key name ("Return", "BackSpace", "Escape")
+};
+
+class Input {
+public:
+    Input() { queue_.reserve(64); }
+    void tap(float x, float y) { queue_.push_back({InputEvent::Kind::Tap, x, y, true, {}}); }
+    void focus(bool focused) { queue_.push_back({InputEvent::Kind::Focus, 0, 0, focused, {}}); }
+    void text(std::string_view t) {
+        queue_.push_back({InputEvent::Kind::Text, 0, 0, true, std::string(t)});
+    }
+    void key(std::string_view name) {
+        queue_.push_back({InputEvent::Kind::Key, 0, 0, true, std::string(name)});
+    }
+
+    // The screen point of the latest tap (the touch point the tap handlers read).
+    Vec3 pointerPosition() const { return pointer_; }
+
+    // Engine side.
+    std::vector<InputEvent>& queue() { return queue_; }
+    void setPointer(Vec3 p) { pointer_ = p; }
+
+private:
+    std::vector<InputEvent> queue_;
+    Vec3 pointer_{};
+};
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/bound_call.hpp"
+#include "platform/math.hpp"
+
+namespace qv {
+
+class GameObject;
+
+// A one-line text entry. A tap focuses it; typed text and backspace edit it (each edit notifies
+// the value listener); Enter or losing focus ends the edit (the end listener gets the text).
+class InputField {
+public:
+    enum class Content { Standard, IntegerNumber };
+    Content content = Content::Standard;
+    std::size_t characterLimit = 0;  // 0: no limit
+    std::string placeholder;
+    Color textColor{1, 1, 1, 1};
+    Color backgroundColor{0.1f, 0.12f, 0.2f, 0.9f};
+    Vec2 size{4, 0.7f};
+    float fontSize = 30;
+    int sortingOrder = 200;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string_view t);  // notifies the value listener when it changes
+    void setTextWithoutNotify(std::string_view t) { text_ = t; }
+    void onValueChanged(BoundCall<const std::string&> listener);
+    void onEndEdit(BoundCall<const std::string&> listener);
+
+    bool focused() const { return focused_; }
+    void focus() { focused_ = true; }
+    // Ends the edit and tells the end listener.
+    void endEdit();
+    // Typed text (may be a composed string) and edit keys.
+    void type(std::string_view utf8);
+    void backspace();
+
+    GameObject& gameObject() const { return *owner_; }
+    void attach(GameObject* owner) { owner_ = owner; }
+
+private:
+    GameObject* owner_ = nullptr;
+    std::string text_;
+    bool focused_ = false;
+    BoundCall<const std::string&> valueListener_;
+    BoundCall<const std::string&> endListener_;
+};
+
+}  // namespace qv

@@ -1,0 +1,427 @@
+#include "platform/physics/physics_world.hpp"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/layer_matrix.hpp"
+#include "platform/physics/sweep_outline.hpp"
+
+namespace qv::physics {
+namespace {
+
+// An id keeps the slot in its low half and the slot's reuse count in its high half.
+constexpr std::uint32_t indexBits = 16;
+constexpr std::uint32_t indexMask = (1u << indexBits) - 1;
+// Slot 0xFFFF is never used, so no id can equal the invalid value whatever its generation.
+constexpr std::uint32_t maxSlots = indexMask;
+constexpr std::size_t reservedBodies = 256;
+constexpr std::size_t reservedContacts = 512;
+
+struct Slot {
+    b2Body* body = nullptr;  // null while the slot is free
+    std::uint16_t generation = 0;
+    std::uint64_t userData = 0;
+    Shape shape;
+    int layer = 0;
+    bool swept = false;
+    bool enabled = true;
+    Pose target;             // where the engine last put the body
+    Pose handed;             // what Box2D was last given
+    Pose origin;             // where a swept body stood at the previous step
+    bool stretched = false;  // the swept fixture covers a flight, not just the box
+};
+
+b2Vec2 toB2(float x, float y) {
+    return b2Vec2(x, y);
+}
+
+void writeBox(const BoxShape& shape, b2PolygonShape& polygon) {
+    BoxShape box = clampedBox(shape);
+    polygon.SetAsBox(box.halfWidth, box.halfHeight, toB2(box.offsetX, box.offsetY), 0.0f);
+}
+
+void writeCircle(const CircleShape& shape, b2CircleShape& circle) {
+    CircleShape c = clampedCircle(shape);
+    circle.m_p = toB2(c.offsetX, c.offsetY);
+    circle.m_radius = c.radius;
+}
+
+// The collider itself at the body's pose, whatever the fixture holds while a swept body flies.
+const b2Shape* ownShape(const Slot& slot, b2PolygonShape& polygon, b2CircleShape& circle) {
+    if (const auto* box = std::get_if<BoxShape>(&slot.shape)) {
+        writeBox(*box, polygon);
+        return &polygon;
+    }
+    writeCircle(std::get<CircleShape>(slot.shape), circle);
+    return &circle;
+}
+
+// Swept bodies always hold a polygon, so a flight can reshape it without a new fixture.
+b2Shape::Type fixtureType(const Slot& slot) {
+    if (slot.swept || std::holds_alternative<BoxShape>(slot.shape)) return b2Shape::e_polygon;
+    return b2Shape::e_circle;
+}
+
+// Fills `shape`, whose Box2D type is fixtureType(slot), with what the fixture should cover now.
+void writeGeometry(const Slot& slot, b2Shape& shape) {
+    if (shape.GetType() == b2Shape::e_circle) {
+        writeCircle(std::get<CircleShape>(slot.shape), static_cast<b2CircleShape&>(shape));
+        return;
+    }
+    auto& polygon = static_cast<b2PolygonShape&>(shape);
+    const auto* box = std::get_if<BoxShape>(&slot.shape);
+    if (!slot.swept) {
+        writeBox(*box, polygon);
+        return;
+    }
+    Outline outline =
+        box ? sweptBoxOutline(*box, slot.origin, slot.handed)
+            : sweptCircleOutline(std::get<CircleShape>(slot.shape), slot.origin, slot.handed);
+    std::array<b2Vec2, 8> points;
+    for (int i = 0; i < outline.count; ++i)
+        points[i] = toB2(outline.points[i].x, outline.points[i].y);
+    // Set keeps the convex hull of the points, which is the swept region.
+    polygon.Set(points.data(), outline.count);
+}
+
+std::uint32_t encode(std::uint32_t index, std::uint16_t generation) {
+    return (std::uint32_t{generation} << indexBits) | index;
+}
+
+}  // namespace
+
+class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilter {
+  public:
+    Impl() : world_(b2Vec2(0.0f, 0.0f)) {
+        world_.SetAllowSleeping(false);
+        // Sensors take no part in time of impact; swept fixtures do that job.
+        world_.SetContinuousPhysics(false);
+        world_.SetContactListener(this);
+        world_.SetContactFilter(this);
+        slots_.reserve(reservedBodies);
+        freeSlots_.reserve(reservedBodies);
+        contacts_.reserve(reservedContacts);
+    }
+
+    Slot* find(BodyId id) {
+        std::uint32_t index = id.value & indexMask;
+        if (!id.valid() || index >= slots_.size()) return nullptr;
+        Slot& slot = slots_[index];
+        if (slot.body == nullptr || slot.generation != (id.value >> indexBits)) return nullptr;
+        return &slot;
+    }
+
+    const Slot& slotOf(b2Fixture* fixture) const {
+        return slots_[fixture->GetBody()->GetUserData().pointer];
+    }
+
+    BodyId create(const BodyDef& def) {
+        if (!LayerMatrix::validLayer(def.layer)) return {};
+        std::uint32_t index;
+        if (!freeSlots_.empty()) {
+            index = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            if (slots_.size() >= maxSlots) return {};
+            index = static_cast<std::uint32_t>(slots_.size());
+            slots_.emplace_back();
+        }
+        Slot& slot = slots_[index];
+        slot.userData = def.userData;
+        slot.shape = def.shape;
+        slot.layer = def.layer;
+        slot.swept = def.swept;
+        slot.enabled = def.enabled;
+        slot.target = slot.handed = slot.origin = Pose{def.x, def.y, def.angleRadians};
+        slot.stretched = false;
+
+        b2BodyDef bodyDef;
+        // Box2D only reports pairs with a dynamic body in them, and only while it is awake.
+        bodyDef.type = b2_dynamicBody;
+        bodyDef.gravityScale = 0.0f;
+        bodyDef.allowSleep = false;
+        bodyDef.awake = true;
+        bodyDef.enabled = def.enabled;
+        bodyDef.position = toB2(def.x, def.y);
+        bodyDef.angle = def.angleRadians;
+        bodyDef.userData.pointer = index;
+        slot.body = world_.CreateBody(&bodyDef);
+        addFixture(slot);
+        ++liveBodies_;
+        return BodyId{encode(index, slot.generation)};
+    }
+
+    void destroy(BodyId id) {
+        Slot* slot = find(id);
+        if (!slot) return;
+        world_.DestroyBody(slot->body);
+        slot->body = nullptr;
+        ++slot->generation;
+        freeSlots_.push_back(static_cast<std::uint32_t>(slot - slots_.data()));
+        --liveBodies_;
+    }
+
+    void addFixture(Slot& slot) {
+        b2PolygonShape polygon;
+        b2CircleShape circle;
+        b2Shape* shape = &polygon;
+        if (fixtureType(slot) == b2Shape::e_circle) shape = &circle;
+        writeGeometry(slot, *shape);
+        b2FixtureDef fixtureDef;
+        fixtureDef.shape = shape;
+        fixtureDef.isSensor = true;
+        fixtureDef.density = 0.0f;
+        slot.body->CreateFixture(&fixtureDef);
+    }
+
+    // Rewrites the fixture's geometry, in place when Box2D's shape type allows it so that
+    // ongoing contacts carry on instead of beginning again.
+    void reshape(Slot& slot) {
+        b2Fixture* fixture = slot.body->GetFixtureList();
+        if (fixture->GetType() == fixtureType(slot)) {
+            writeGeometry(slot, *fixture->GetShape());
+        } else {
+            slot.body->DestroyFixture(fixture);
+            addFixture(slot);
+        }
+    }
+
+    // Box2D recomputes a fixture's broadphase box only when the body is placed, and the next
+    // step looks for new pairs only after a body was placed, so placing it again is the refresh.
+    static void refreshBroadphase(Slot& slot) {
+        slot.body->SetTransform(toB2(slot.handed.x, slot.handed.y), slot.handed.angle);
+    }
+
+    // Gives Box2D the slot's target, but only when it (or the swept region) differs from what
+    // Box2D already has.
+    void hand(Slot& slot) {
+        bool moved = !(slot.target == slot.handed);
+        bool stretch = slot.swept && !(slot.origin == slot.target);
+        if (!moved && stretch == slot.stretched) return;
+        slot.handed = slot.target;
+        if (slot.swept) {
+            slot.stretched = stretch;
+            reshape(slot);
+        }
+        refreshBroadphase(slot);
+    }
+
+    void place(BodyId id, Pose pose, bool jump) {
+        Slot* slot = find(id);
+        if (!slot) return;
+        slot->target = pose;
+        if (jump) slot->origin = pose;
+        if (slot->enabled) hand(*slot);
+    }
+
+    void enable(BodyId id, bool enabled) {
+        Slot* slot = find(id);
+        if (!slot || slot->enabled == enabled) return;
+        slot->enabled = enabled;
+        if (enabled) {
+            // Where it waited while disabled is no flight; the proxies are made where it stands.
+            slot->origin = slot->target;
+            hand(*slot);
+        }
+        slot->body->SetEnabled(enabled);
+    }
+
+    void setShape(BodyId id, const Shape& shape) {
+        Slot* slot = find(id);
+        if (!slot) return;
+        slot->shape = shape;
+        reshape(*slot);
+        refreshBroadphase(*slot);
+    }
+
+    void setLayer(BodyId id, int layer) {
+        Slot* slot = find(id);
+        if (!slot || !LayerMatrix::validLayer(layer) || slot->layer == layer) return;
+        slot->layer = layer;
+        refilter(*slot);
+    }
+
+    void setLayerCollision(int a, int b, bool collide) {
+        if (matrix_.collides(a, b) == collide || !matrix_.set(a, b, collide)) return;
+        for (Slot& slot : slots_)
+            if (slot.body && (slot.layer == a || slot.layer == b)) refilter(slot);
+    }
+
+    void refilter(Slot& slot) {
+        slot.body->GetFixtureList()->Refilter();
+        refreshBroadphase(slot);
+    }
+
+    void step(float dt) {
+        contacts_.clear();
+        // A swept body that stood still since the previous step shrinks back to its box.
+        for (Slot& slot : slots_)
+            if (slot.body && slot.enabled && slot.swept) hand(slot);
+        world_.Step(dt, 1, 1);
+        for (Slot& slot : slots_)
+            if (slot.body && slot.swept) slot.origin = slot.handed;
+    }
+
+    // Box2D's filter bits hold 16 categories, the game's matrix 32 layers, so pairs are judged
+    // here instead.
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return matrix_.collides(slotOf(a).layer, slotOf(b).layer);
+    }
+
+    // Called inside Step, while the world is locked: only record.
+    void BeginContact(b2Contact* contact) override {
+        contacts_.push_back(
+            {slotOf(contact->GetFixtureA()).userData, slotOf(contact->GetFixtureB()).userData});
+    }
+
+    void queryPoint(float x, float y, std::vector<std::uint64_t>& out) const;
+    std::optional<CastHit> circleCast(b2Vec2 origin, float radius, b2Vec2 dir, float distance,
+                                      int layer) const;
+
+    b2World world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<ContactPair> contacts_;
+    LayerMatrix matrix_;
+    std::size_t liveBodies_ = 0;
+};
+
+void PhysicsWorld::Impl::queryPoint(float x, float y, std::vector<std::uint64_t>& out) const {
+    // QueryAABB ignores filters and disabled bodies have no proxies, so every enabled body
+    // whose box touches the point turns up here.
+    struct Query final : b2QueryCallback {
+        const Impl& impl;
+        b2Vec2 point;
+        std::vector<std::uint64_t>& out;
+        Query(const Impl& i, b2Vec2 p, std::vector<std::uint64_t>& o) : impl(i), point(p), out(o) {}
+        bool ReportFixture(b2Fixture* fixture) override {
+            const Slot& slot = impl.slotOf(fixture);
+            b2PolygonShape polygon;
+            b2CircleShape circle;
+            if (ownShape(slot, polygon, circle)
+                    ->TestPoint(fixture->GetBody()->GetTransform(), point))
+                out.push_back(slot.userData);
+            return true;
+        }
+    };
+    out.clear();
+    b2Vec2 point(x, y);
+    Query query(*this, point, out);
+    b2AABB box;
+    box.lowerBound = point - b2Vec2(0.001f, 0.001f);
+    box.upperBound = point + b2Vec2(0.001f, 0.001f);
+    world_.QueryAABB(&query, box);
+}
+
+std::optional<CastHit> PhysicsWorld::Impl::circleCast(b2Vec2 origin, float radius, b2Vec2 dir,
+                                                      float distance, int layer) const {
+    struct Query final : b2QueryCallback {
+        const Impl& impl;
+        int layer;
+        b2CircleShape ball;
+        b2Transform start;
+        b2Vec2 translation;
+        std::optional<CastHit> best;
+
+        Query(const Impl& i, int l) : impl(i), layer(l) {}
+        void keep(const Slot& slot, float fraction, b2Vec2 point) {
+            // Equal fractions go to the smaller userData so the answer does not depend on the
+            // order of Box2D's tree.
+            if (best && (fraction > best->fraction ||
+                         (fraction == best->fraction && slot.userData >= best->userData)))
+                return;
+            best = CastHit{slot.userData, fraction, point.x, point.y};
+        }
+        bool ReportFixture(b2Fixture* fixture) override {
+            const Slot& slot = impl.slotOf(fixture);
+            if (slot.layer != layer) return true;
+            b2PolygonShape polygon;
+            b2CircleShape circle;
+            const b2Shape* shape = ownShape(slot, polygon, circle);
+            const b2Transform& xf = fixture->GetBody()->GetTransform();
+            // The cast reports no hit for a start that already overlaps, so test that first.
+            if (b2TestOverlap(shape, 0, &ball, 0, xf, start)) {
+                keep(slot, 0.0f, start.p);
+                return true;
+            }
+            if (translation.LengthSquared() == 0.0f) return true;
+            b2ShapeCastInput input;
+            input.proxyA.Set(shape, 0);
+            input.proxyB.Set(&ball, 0);
+            input.transformA = xf;
+            input.transformB = start;
+            input.translationB = translation;
+            b2ShapeCastOutput output;
+            if (b2ShapeCast(&output, &input)) keep(slot, output.lambda, output.point);
+            return true;
+        }
+    };
+    if (!LayerMatrix::validLayer(layer)) return std::nullopt;
+    Query query(*this, layer);
+    query.ball.m_radius = std::max(radius, 0.0f);
+    query.ball.m_p.SetZero();
+    query.start.Set(origin, 0.0f);
+    float length = dir.Length();
+    distance = std::max(distance, 0.0f);
+    query.translation = length > 0.0f ? (distance / length) * dir : b2Vec2_zero;
+    b2Vec2 end = origin + query.translation;
+    b2Vec2 reach(query.ball.m_radius, query.ball.m_radius);
+    b2AABB box;
+    box.lowerBound = b2Min(origin, end) - reach;
+    box.upperBound = b2Max(origin, end) + reach;
+    world_.QueryAABB(&query, box);
+    return query.best;
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+    impl_->setLayerCollision(a, b, collide);
+}
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    return impl_->matrix_.collides(a, b);
+}
+BodyId PhysicsWorld::createBody(const BodyDef& def) {
+    return impl_->create(def);
+}
+void PhysicsWorld::destroyBody(BodyId id) {
+    impl_->destroy(id);
+}
+void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
+    impl_->enable(id, enabled);
+}
+void PhysicsWorld::setTransform(BodyId id, float x, float y, float angleRadians) {
+    impl_->place(id, Pose{x, y, angleRadians}, false);
+}
+void PhysicsWorld::teleport(BodyId id, float x, float y, float angleRadians) {
+    impl_->place(id, Pose{x, y, angleRadians}, true);
+}
+void PhysicsWorld::setShape(BodyId id, const Shape& shape) {
+    impl_->setShape(id, shape);
+}
+void PhysicsWorld::setLayer(BodyId id, int layer) {
+    impl_->setLayer(id, layer);
+}
+void PhysicsWorld::step(float dt) {
+    impl_->step(dt);
+}
+std::span<const ContactPair> PhysicsWorld::beginContacts() const {
+    return impl_->contacts_;
+}
+void PhysicsWorld::queryPoint(float x, float y, std::vector<std::uint64_t>& out) const {
+    impl_->queryPoint(x, y, out);
+}
+std::optional<CastHit> PhysicsWorld::circleCast(float originX, float originY, float radius,
+                                                float dirX, float dirY, float distance,
+                                                int layer) const {
+    return impl_->circleCast(b2Vec2(originX, originY), radius, b2Vec2(dirX, dirY), distance, layer);
+}
+std::size_t PhysicsWorld::bodyCount() const {
+    return impl_->liveBodies_;
+}
+
+}  // namespace qv::physics

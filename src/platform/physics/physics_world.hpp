@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/physics/physics_types.hpp"
+
+namespace qv::physics {
+
+// The trigger-only 2D world the scenes run on. Bodies never push each other: the engine places
+// them each frame, `step` reports which pairs started touching, and taps and aim checks ask the
+// world what lies under a point or along a path. Calls with an unknown or destroyed id do
+// nothing; createBody returns an invalid id for a layer outside 0..31.
+class PhysicsWorld {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Symmetric; every pair of layers meets until turned off. Existing bodies follow at once:
+    // touching pairs that may no longer meet end, overlapping pairs that now may begin.
+    void setLayerCollision(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const;
+
+    BodyId createBody(const BodyDef& def);
+    void destroyBody(BodyId id);
+    // A disabled body meets nothing and is not found by queries; its contacts end. Enabled again,
+    // it starts from where it stands (a swept body does not sweep from where it was parked).
+    void setEnabled(BodyId id, bool enabled);
+    // Flight: a swept body covers the way from where it stood at the previous step.
+    void setTransform(BodyId id, float x, float y, float angleRadians);
+    // A jump (parking, unparking): a swept body covers only its new place.
+    void teleport(BodyId id, float x, float y, float angleRadians);
+    void setShape(BodyId id, const Shape& shape);
+    void setLayer(BodyId id, int layer);
+
+    // Steps the world and gathers the pairs that started touching during this step; a pair that
+    // stays in touch is not reported again until it has parted.
+    void step(float dt);
+    // Valid until the next step.
+    std::span<const ContactPair> beginContacts() const;
+
+    // Every enabled body whose shape contains the point, whatever its layer; `out` is cleared
+    // first. A swept body counts by its box where it stands, not the way it flew.
+    void queryPoint(float x, float y, std::vector<std::uint64_t>& out) const;
+    // The nearest enabled body on `layer` touched by a circle of `radius` moved from the origin
+    // along (dirX, dirY) over `distance`; fraction 0 when the circle already overlaps it.
+    std::optional<CastHit> circleCast(float originX, float originY, float radius, float dirX,
+                                      float dirY, float distance, int layer) const;
+
+    std::size_t bodyCount() const;
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv::physics

@@ -1,0 +1,120 @@
+#pragma once
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace qv {
+
+// Fixed blocks for coroutine frames, owned by a scene: starting a routine during play takes a
+// block from a free list instead of the heap. Frames larger than a block, or an exhausted pool,
+// fall back to the heap (counted, so a benchmark shows it).
+class RoutinePool {
+public:
+    static constexpr std::size_t smallBlock = 512, largeBlock = 4096;
+    explicit RoutinePool(std::size_t smallCount = 256, std::size_t largeCount = 16);
+    void* allocate(std::size_t size);
+    void release(void* p, std::size_t size);
+    std::size_t heapFallbacks() const { return heapFallbacks_; }
+
+private:
+    struct Tier {
+        std::size_t blockSize;
+        std::vector<unsigned char> memory;
+        std::vector<void*> free;
+        bool owns(const void* p) const;
+    };
+    Tier small_, large_;
+    std::size_t heapFallbacks_ = 0;
+};
+
+// What the running engine tells routines about "now".
+struct RoutineClock {
+    double now = 0;           // seconds of the current scene
+    std::uint64_t frame = 0;  // step number
+    RoutinePool* pool = nullptr;
+};
+
+// The running engine sets this while a scene exists; routines read it when they wait.
+RoutineClock& routineClock();
+
+struct RoutineWait {
+    enum class Kind { Ready, Seconds, NextFrame, EndOfFrame, Until };
+    Kind kind = Kind::Ready;
+    double resumeAt = 0;
+    std::uint64_t frameIssued = 0;
+    bool (*predicate)(void*) = nullptr;
+    void* predicateContext = nullptr;
+};
+
+// A timed routine: a C++20 coroutine that runs at once until its first wait, then resumes in the
+// frame step for routines when its wait is over. Start it with Behaviour::startRoutine.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        RoutineWait wait;
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size);
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    ~Routine();
+    Handle release() {
+        Handle h = handle_;
+        handle_ = {};
+        return h;
+    }
+
+private:
+    Handle handle_;
+};
+
+// Awaitables.
+struct WaitSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+struct WaitFrame {
+    RoutineWait::Kind kind;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+template <class Predicate>
+struct WaitUntil {
+    Predicate predicate;
+    bool await_ready() { return predicate(); }
+    void await_suspend(Routine::Handle h) {
+        auto& w = h.promise().wait;
+        w.kind = RoutineWait::Kind::Until;
+        w.frameIssued = routineClock().frame;
+        w.predicate = [](void* p) { return (*static_cast<Predicate*>(p))(); };
+        w.predicateContext = &predicate;
+    }
+    void await_resume() const noexcept {}
+};
+
+inline WaitSeconds waitSeconds(float seconds) { return {seconds}; }
+inline WaitFrame nextFrame() { return {RoutineWait::Kind::NextFrame}; }
+inline WaitFrame endOfFrame() { return {RoutineWait::Kind::EndOfFrame}; }
+template <class Predicate>
+WaitUntil<Predicate> waitUntil(Predicate p) {
+    return {std::move(p)};
+}
+
+}  // namespace qv

@@ -1,0 +1,385 @@
+#include "platform/scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace qv {
+
+namespace {
+// A wait that ends this close to its time counts as due, so 0.8 s after a frame is exactly 48
+// frames at 60 frames a second instead of 49 through float rounding of the delay.
+constexpr double dueSlack = 1e-6;
+}  // namespace
+
+Scene::Scene(Engine& engine, std::string_view name)
+    : engine_(&engine),
+      name_(name),
+      camera_(engine.screen()),
+      physics_(std::make_unique<physics::PhysicsWorld>()) {
+    objects_.reserve(512);
+    delayed_.reserve(256);
+    destroyQueue_.reserve(64);
+    running_.reserve(256);
+    pickScratch_.reserve(64);
+}
+
+Scene::~Scene() {
+    // Routines first: their frames live in this scene's pool and may refer to its objects.
+    for (auto& r : running_) r.handle.destroy();
+    running_.clear();
+    delayed_.clear();
+    objects_.clear();
+}
+
+GameObject& Scene::createObject(std::string_view name) {
+    auto object = std::make_unique<GameObject>(*this, name);
+    GameObject& ref = *object;
+    ref.setCreationIndex(nextCreationIndex_++);
+    objects_.push_back(std::move(object));
+    return ref;
+}
+
+GameObject& Scene::instantiate(Template build, Vec3 position, float rotationDegrees) {
+    GameObject& object = createObject("instance");
+    build(object);
+    object.transform().setPosition(position);
+    object.transform().setRotation(rotationDegrees);
+    if (!building_) awakeObject(object);
+    return object;
+}
+
+void Scene::destroy(GameObject& object, float seconds) {
+    if (seconds <= 0) {
+        if (!object.destroyed()) {
+            object.markDestroyed();
+            anyDestroyed_ = true;
+        }
+        return;
+    }
+    destroyQueue_.push_back({object.handle(), engine_->sceneTime() + double(seconds)});
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->destroyed() && o->activeSelf() && o->tag() == tag) return o.get();
+    return nullptr;
+}
+
+void Scene::setLayerCollision(int a, int b, bool collide) {
+    physics_->setLayerCollision(a, b, collide);
+}
+
+bool Scene::layersCollide(int a, int b) const { return physics_->layersCollide(a, b); }
+
+std::optional<CastResult> Scene::circleCast(Vec2 origin, float radius, Vec2 direction,
+                                            float distance, int layer) {
+    syncBodies();
+    auto hit = physics_->circleCast(origin.x, origin.y, radius, direction.x, direction.y, distance,
+                                    layer);
+    if (!hit) return std::nullopt;
+    GameObject* object = ObjectHandle::unpack(hit->userData).get();
+    if (!object) return std::nullopt;
+    return CastResult{object, hit->fraction, {hit->pointX, hit->pointY}};
+}
+
+GameObject* Scene::pick(Vec2 p) {
+    syncBodies();
+    physics_->queryPoint(p.x, p.y, pickScratch_);
+    GameObject* best = nullptr;
+    int bestOrder = 0;
+    for (std::uint64_t id : pickScratch_) {
+        GameObject* o = ObjectHandle::unpack(id).get();
+        if (!o || o->destroyed() || !o->activeSelf()) continue;
+        int order = o->sprite() ? o->sprite()->sortingOrder : 0;
+        if (!best || order > bestOrder ||
+            (order == bestOrder && o->creationIndex() > best->creationIndex())) {
+            best = o;
+            bestOrder = order;
+        }
+    }
+    return best;
+}
+
+void Scene::awakeObject(GameObject& object) {
+    if (!object.activeSelf()) return;
+    for (auto& b : object.behaviours()) b->awake();
+}
+
+void Scene::finishBuilding() {
+    building_ = false;
+    // Objects made by awake calls are awoken by instantiate itself, so walk only the first ones.
+    std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) awakeObject(*objects_[i]);
+}
+
+void Scene::runStart() {
+    // Starts may create objects whose behaviours start in this same phase.
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (o.destroyed() || !o.activeSelf()) continue;
+        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
+            Behaviour& b = *o.behaviours()[k];
+            if (!b.started() && b.enabled()) {
+                b.markStarted();
+                b.start();
+            }
+        }
+    }
+}
+
+void Scene::runUpdate() {
+    std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject& o = *objects_[i];
+        if (o.destroyed() || !o.activeSelf()) continue;
+        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
+            Behaviour& b = *o.behaviours()[k];
+            if (!b.enabled() || !o.activeSelf()) continue;
+            // A behaviour enabled since the start phase (by a tap) starts before its first update.
+            if (!b.started()) {
+                b.markStarted();
+                b.start();
+            }
+            b.update();
+        }
+    }
+}
+
+void Scene::deliverTap(GameObject& target) {
+    for (std::size_t k = 0; k < target.behaviours().size(); ++k) {
+        Behaviour& b = *target.behaviours()[k];
+        if (b.enabled() && target.activeSelf() && !target.destroyed()) b.onTap();
+    }
+}
+
+void Scene::deliverFocus(bool focused) {
+    std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject& o = *objects_[i];
+        if (o.destroyed() || !o.activeSelf()) continue;
+        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
+            Behaviour& b = *o.behaviours()[k];
+            if (b.enabled()) b.onApplicationFocus(focused);
+        }
+    }
+}
+
+void Scene::scheduleCall(Behaviour& owner, BoundCall<> call, float seconds) {
+    call.bindOwner(owner.gameObject().handle());
+    delayed_.push_back({call, engine_->sceneTime() + double(seconds)});
+}
+
+void Scene::startRoutine(Behaviour& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    running_.push_back({h, owner.gameObject().handle()});
+}
+
+void Scene::runDelayed() {
+    double now = engine_->sceneTime();
+    // Calls due now run in the order they were asked for; calls they schedule wait at least
+    // until the next frame.
+    std::size_t count = delayed_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (delayed_[i].due - dueSlack <= now) {
+            BoundCall<> call = delayed_[i].call;
+            delayed_[i].due = -1;
+            call();
+        }
+    }
+    std::erase_if(delayed_, [](const DelayedCall& c) { return c.due < 0 || !c.call.alive(); });
+
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        if (destroyQueue_[i].due - dueSlack <= now) {
+            if (GameObject* o = destroyQueue_[i].object.get()) destroy(*o);
+            destroyQueue_[i].due = -1;
+        }
+    }
+    std::erase_if(destroyQueue_, [](const DelayedDestroy& d) { return d.due < 0; });
+
+    for (auto& o : objects_)
+        if (o->image() && o->image()->fading()) o->image()->advance(engine_->deltaTime());
+
+    resumeRoutines(false);
+}
+
+void Scene::resumeRoutines(bool endOfFrame) {
+    double now = engine_->sceneTime();
+    std::uint64_t frame = engine_->frame();
+    std::size_t count = running_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Running& r = running_[i];
+        if (!r.handle) continue;
+        GameObject* owner = r.owner.get();
+        if (!owner || owner->destroyed() || !owner->activeSelf()) {
+            r.handle.destroy();
+            r.handle = {};
+            continue;
+        }
+        RoutineWait& w = r.handle.promise().wait;
+        bool due = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::Seconds: due = !endOfFrame && w.resumeAt - dueSlack <= now; break;
+            case RoutineWait::Kind::NextFrame: due = !endOfFrame && frame > w.frameIssued; break;
+            case RoutineWait::Kind::EndOfFrame: due = endOfFrame; break;
+            case RoutineWait::Kind::Until:
+                due = !endOfFrame && frame > w.frameIssued && w.predicate(w.predicateContext);
+                break;
+            case RoutineWait::Kind::Ready: due = true; break;
+        }
+        if (!due) continue;
+        w.kind = RoutineWait::Kind::Ready;
+        Routine::Handle h = r.handle;
+        h.resume();
+        // running_ may have grown (and moved) while the routine ran.
+        if (h.done()) {
+            h.destroy();
+            running_[i].handle = {};
+        }
+    }
+    std::erase_if(running_, [](const Running& r) { return !r.handle; });
+}
+
+void Scene::runEndOfFrame() { resumeRoutines(true); }
+
+void Scene::objectActivated(GameObject& object, bool active) {
+    for (AudioSource& a : object.audioSources()) a.ownerActivated(active);
+    if (!active && object.sprite()) object.sprite()->wasVisible = false;
+}
+
+void Scene::syncBodies() {
+    for (auto& holder : objects_) {
+        GameObject& o = *holder;
+        Collider2D* c = o.collider();
+        if (!c) continue;
+        bool inWorld = !o.destroyed() && o.activeSelf() && c->enabled();
+        Transform& t = o.transform();
+        Vec3 s = t.localScale();
+        auto shape = [&]() -> physics::Shape {
+            if (c->isBox())
+                return physics::BoxShape{c->size.x * 0.5f * std::fabs(s.x),
+                                         c->size.y * 0.5f * std::fabs(s.y), c->offset.x * s.x,
+                                         c->offset.y * s.y};
+            return physics::CircleShape{c->radius * std::max(std::fabs(s.x), std::fabs(s.y)),
+                                        c->offset.x * s.x, c->offset.y * s.y};
+        };
+        Vec3 p = t.position();
+        float angle = t.rotation() * degToRad;
+        if (c->bodyId == UINT32_MAX) {
+            if (!inWorld) continue;
+            physics::BodyDef def;
+            def.shape = shape();
+            def.layer = o.layer();
+            def.userData = o.handle().packed();
+            def.swept = c->swept;
+            def.x = p.x;
+            def.y = p.y;
+            def.angleRadians = angle;
+            c->bodyId = physics_->createBody(def).value;
+            c->shapeDirty = false;
+            c->inWorld = true;
+            t.markSynced();
+            continue;
+        }
+        physics::BodyId id{c->bodyId};
+        if (inWorld != c->inWorld) {
+            physics_->setEnabled(id, inWorld);
+            c->inWorld = inWorld;
+            if (inWorld) {
+                physics_->teleport(id, p.x, p.y, angle);
+                t.markSynced();
+            }
+        }
+        if (!inWorld) continue;
+        if (c->shapeDirty) {
+            physics_->setShape(id, shape());
+            physics_->setLayer(id, o.layer());
+            c->shapeDirty = false;
+        }
+        if (t.changedSinceSync()) {
+            if (t.jumpedSinceSync()) {
+                Vec3 from = t.sweepStart();
+                physics_->teleport(id, from.x, from.y, t.sweepStartRotation() * degToRad);
+            }
+            physics_->setTransform(id, p.x, p.y, angle);
+            t.markSynced();
+        }
+    }
+}
+
+void Scene::runPhysics(float dt) {
+    syncBodies();
+    physics_->step(dt);
+    for (const physics::ContactPair& pair : physics_->beginContacts()) {
+        GameObject* a = ObjectHandle::unpack(pair.a).get();
+        GameObject* b = ObjectHandle::unpack(pair.b).get();
+        if (!a || !b) continue;
+        for (int side = 0; side < 2; ++side) {
+            GameObject* self = side == 0 ? a : b;
+            GameObject* other = side == 0 ? b : a;
+            if (self->destroyed() || !self->activeSelf()) continue;
+            for (std::size_t k = 0; k < self->behaviours().size(); ++k)
+                self->behaviours()[k]->onTriggerEnter(*other);
+        }
+    }
+}
+
+void Scene::runVisibility() {
+    float hw = camera_.halfWidth(), hh = camera_.halfHeight();
+    Vec3 c = camera_.position;
+    std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject& o = *objects_[i];
+        SpriteRenderer* s = o.sprite();
+        if (!s || o.destroyed() || !o.activeSelf()) continue;
+        bool visible = false;
+        if (s->enabled()) {
+            Vec2 size = s->boundsSize();
+            Vec2 at = s->boundsCenter();
+            visible = std::fabs(at.x - c.x) <= hw + size.x * 0.5f &&
+                      std::fabs(at.y - c.y) <= hh + size.y * 0.5f;
+        }
+        if (s->wasVisible && !visible) {
+            s->wasVisible = false;
+            for (std::size_t k = 0; k < o.behaviours().size(); ++k)
+                o.behaviours()[k]->onBecameInvisible();
+        } else {
+            s->wasVisible = visible;
+        }
+    }
+}
+
+void Scene::flushDestroyed() {
+    if (!anyDestroyed_) return;
+    anyDestroyed_ = false;
+    for (auto& o : objects_) {
+        if (!o->destroyed()) continue;
+        if (Collider2D* c = o->collider(); c && c->bodyId != UINT32_MAX)
+            physics_->destroyBody(physics::BodyId{c->bodyId});
+        for (AudioSource& a : o->audioSources())
+            if (a.enabled() && o->activeSelf()) a.stop();
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+}
+
+InputField* Scene::focusedField() const {
+    for (auto& o : objects_)
+        if (o->activeSelf() && o->inputField() && o->inputField()->focused())
+            return o->inputField();
+    return nullptr;
+}
+
+Dropdown* Scene::openDropdown() const {
+    for (auto& o : objects_)
+        if (o->activeSelf() && o->dropdown() && o->dropdown()->expanded()) return o->dropdown();
+    return nullptr;
+}
+
+}  // namespace qv

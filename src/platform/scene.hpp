@@ -1,0 +1,121 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bound_call.hpp"
+#include "platform/camera.hpp"
+#include "platform/game_object.hpp"
+#include "platform/routine.hpp"
+
+namespace qv {
+
+class Engine;
+namespace physics {
+class PhysicsWorld;
+}
+
+// A template builds one kind of object (a shape, a bullet, an explosion) into a fresh object.
+using Template = void (*)(GameObject&);
+
+// What a circle cast found.
+struct CastResult {
+    GameObject* object = nullptr;
+    float fraction = 0;
+    Vec2 point{};
+};
+
+// One loaded scene: its objects, its camera, its physics world, and the delayed calls and
+// routines of its behaviours, which all end with it.
+class Scene {
+public:
+    Scene(Engine& engine, std::string_view name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return *engine_; }
+    Camera& mainCamera() { return camera_; }
+
+    // Building. Objects made while the scene is built get awake once it is complete; objects
+    // made later (instantiate) get it at once.
+    GameObject& createObject(std::string_view name);
+    GameObject& instantiate(Template build, Vec3 position, float rotationDegrees = 0);
+    // Destroys the object at the end of this frame, or after `seconds` of game time.
+    void destroy(GameObject& object, float seconds = 0);
+
+    // The first active object with this tag, in creation order.
+    GameObject* findWithTag(std::string_view tag) const;
+    std::span<const std::unique_ptr<GameObject>> objects() const { return objects_; }
+
+    // Physics queries and layers.
+    void setLayerCollision(int layerA, int layerB, bool collide);
+    bool layersCollide(int layerA, int layerB) const;
+    // Sweeps a circle from `origin` along `direction` over `distance` against the colliders of
+    // one layer; the nearest one touched.
+    std::optional<CastResult> circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                                         int layer);
+    // The front-most enabled collider under a world point (highest sorting order, then the most
+    // recently made object), or null.
+    GameObject* pick(Vec2 worldPoint);
+
+    // Engine side: the phases of a frame.
+    void finishBuilding();
+    void runStart();
+    void runUpdate();
+    void runDelayed();
+    void runPhysics(float dt);
+    void runVisibility();
+    void runEndOfFrame();
+    void flushDestroyed();
+    void deliverTap(GameObject& target);
+    void deliverFocus(bool focused);
+    void scheduleCall(Behaviour& owner, BoundCall<> call, float seconds);
+    void startRoutine(Behaviour& owner, Routine routine);
+    void objectActivated(GameObject& object, bool active);
+    RoutinePool& routinePool() { return routines_; }
+    InputField* focusedField() const;
+    Dropdown* openDropdown() const;
+    std::size_t runningRoutines() const { return running_.size(); }
+    std::size_t pendingCalls() const { return delayed_.size(); }
+
+private:
+    void syncBodies();
+    void awakeObject(GameObject& object);
+    void resumeRoutines(bool endOfFrame);
+
+    Engine* engine_;
+    std::string name_;
+    Camera camera_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    bool building_ = true;
+    std::uint64_t nextCreationIndex_ = 0;
+    std::unique_ptr<physics::PhysicsWorld> physics_;
+    std::vector<std::uint64_t> pickScratch_;
+
+    struct DelayedCall {
+        BoundCall<> call;
+        double due;
+    };
+    std::vector<DelayedCall> delayed_;
+    struct DelayedDestroy {
+        ObjectHandle object;
+        double due;
+    };
+    std::vector<DelayedDestroy> destroyQueue_;
+    bool anyDestroyed_ = false;
+
+    RoutinePool routines_;
+    struct Running {
+        Routine::Handle handle;
+        ObjectHandle owner;
+    };
+    std::vector<Running> running_;
+};
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+#include "platform/scene_dump.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+namespace qv {
+
+void writeSceneDump(Scene& scene, Trace& out) {
+    for (auto& holder : scene.objects()) {
+        GameObject& o = *holder;
+        if (o.destroyed()) continue;
+        Vec3 p = o.transform().position(), s = o.transform().localScale();
+        std::string components;
+        auto add = [&](const char* name, bool enabled) {
+            if (!components.empty()) components += ' ';
+            components += name;
+            components += enabled ? "" : "(off)";
+        };
+        if (auto* c = o.sprite()) add("sprite", c->enabled());
+        if (auto* c = o.collider()) add(c->isBox() ? "box_collider" : "circle_collider", c->enabled());
+        for (AudioSource& a : o.audioSources()) add("audio", a.enabled());
+        if (auto* c = o.text()) add("text", c->enabled());
+        if (auto* c = o.image()) add("image", c->enabled());
+        if (o.dropdown()) add("dropdown", true);
+        if (o.inputField()) add("input_field", true);
+        std::string behaviours;
+        for (auto& b : o.behaviours()) {
+            if (!behaviours.empty()) behaviours += ' ';
+            const Behaviour& behaviour = *b;
+            int status = 0;
+            char* name = abi::__cxa_demangle(typeid(behaviour).name(), nullptr, nullptr, &status);
+            std::string_view n = status == 0 && name ? name : typeid(behaviour).name();
+            if (auto colon = n.rfind("::"); colon != std::string_view::npos) n = n.substr(colon + 2);
+            behaviours += n;
+            std::free(name);
+            behaviours += b->enabled() ? "" : "(off)";
+        }
+        out.event("object")
+            .field("name", o.name())
+            .field("tag", o.tag())
+            .field("layer", Engine::layerName(o.layer()))
+            .field("active", o.activeSelf())
+            .field("x", p.x)
+            .field("y", p.y)
+            .field("z", p.z)
+            .field("rotation", o.transform().rotation())
+            .field("scale_x", s.x)
+            .field("scale_y", s.y)
+            .field("components", components)
+            .field("behaviours", behaviours);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#include "platform/services/device_facts.hpp"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace qv {
+namespace {
+
+InterfaceAddress describe(const ifaddrs& entry) {
+    InterfaceAddress address;
+    address.up = (entry.ifa_flags & IFF_UP) != 0;
+    address.running = (entry.ifa_flags & IFF_RUNNING) != 0;
+    address.loopback = (entry.ifa_flags & IFF_LOOPBACK) != 0;
+    if (!entry.ifa_addr) return address;
+    if (entry.ifa_addr->sa_family == AF_INET) {
+        address.family = AddressFamily::IPv4;
+        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry.ifa_addr);
+        std::memcpy(address.bytes.data(), &ipv4->sin_addr, 4);
+    } else if (entry.ifa_addr->sa_family == AF_INET6) {
+        address.family = AddressFamily::IPv6;
+        const auto* ipv6 = reinterpret_cast<const sockaddr_in6*>(entry.ifa_addr);
+        std::memcpy(address.bytes.data(), &ipv6->sin6_addr, 16);
+    }
+    return address;
+}
+
+}  // namespace
+
+bool addressLooksOnline(const InterfaceAddress& address) {
+    if (!address.up || !address.running || address.loopback) return false;
+    switch (address.family) {
+        case AddressFamily::IPv4:
+            return true;
+        case AddressFamily::IPv6:
+            return !(address.bytes[0] == 0xfe && (address.bytes[1] & 0xc0) == 0x80);
+        case AddressFamily::Other:
+            return false;
+    }
+    return false;
+}
+
+bool internetReachableFromInterfaces() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool online = false;
+    for (const ifaddrs* entry = list; entry && !online; entry = entry->ifa_next) {
+        online = addressLooksOnline(describe(*entry));
+    }
+    freeifaddrs(list);
+    return online;
+}
+
+std::string languageFromEnvironment() {
+    return languageFromEnvironment([](const char* name) { return std::getenv(name); });
+}
+
+std::string languageFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    std::string_view value;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* found = getenv(name);
+        if (found && *found) {
+            value = found;
+            break;
+        }
+    }
+    value = value.substr(0, value.find_first_of(".@"));
+    if (value.empty() || value == "C" || value == "POSIX") return "en";
+    return std::string(value);
+}
+
+}  // namespace qv

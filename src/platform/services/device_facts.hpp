@@ -1,0 +1,41 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qv {
+
+// What the game asks about the machine it runs on.
+struct DeviceFacts {
+    std::string installer;
+    bool internetReachable = false;
+    std::string language;  // "pt_BR", "en_US", "en"
+};
+
+enum class AddressFamily { Other, IPv4, IPv6 };
+
+// One address of one network interface, as getifaddrs lists it.
+struct InterfaceAddress {
+    bool up = false;
+    bool running = false;
+    bool loopback = false;
+    AddressFamily family = AddressFamily::Other;
+    std::array<std::uint8_t, 16> bytes{};  // network order; IPv4 uses the first 4
+};
+
+// An address on an interface that is up and running, not loopback, and not IPv6 link-local
+// (fe80::/10, which every interface gets without any network behind it).
+bool addressLooksOnline(const InterfaceAddress& address);
+
+// Whether any interface has such an address. No packet is sent: a cheap guess made once per
+// scene, so the game can hide online buttons on a machine with no network at all.
+bool internetReachableFromInterfaces();
+
+// LC_ALL, then LC_MESSAGES, then LANG; the first that is set and not empty wins. The codeset
+// and modifier go ("de_DE.UTF-8" gives "de_DE", "ca_ES@valencia" gives "ca_ES"); "C", "POSIX"
+// and nothing at all give "en".
+std::string languageFromEnvironment();
+std::string languageFromEnvironment(const std::function<const char*(const char*)>& getenv);
+
+}  // namespace qv

@@ -1,0 +1,368 @@
+#include "platform/services/sqlite_database.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/services/file_quarantine.hpp"
+#include "platform/services/utc_time.hpp"
+
+namespace qv {
+namespace {
+
+// Long enough for another game process to finish a write, short enough not to feel hung.
+constexpr int kBusyTimeoutMs = 5000;
+
+struct ConnectionCloser {
+    void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+enum class Problem { None, Damaged, Unusable };
+
+struct Attempt {
+    Connection connection;
+    Problem problem = Problem::None;
+    std::string reason;
+};
+
+// Only these say the bytes themselves are bad; busy, locked, permission or I/O errors say
+// nothing about the data, and a file is never moved aside for them.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+Attempt failed(Connection connection, int code, std::string_view doing) {
+    std::string reason(doing);
+    reason += ": ";
+    reason += connection ? sqlite3_errmsg(connection.get()) : sqlite3_errstr(code);
+    return {std::move(connection), isDamage(code) ? Problem::Damaged : Problem::Unusable,
+            std::move(reason)};
+}
+
+struct TextResult {
+    int code = SQLITE_OK;
+    std::string text;
+};
+
+// The first column of the first row, as for a PRAGMA that answers with one value.
+TextResult queryText(sqlite3* connection, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    TextResult result;
+    result.code = sqlite3_prepare_v2(connection, sql, -1, &raw, nullptr);
+    if (result.code != SQLITE_OK) return result;
+    const int step = sqlite3_step(raw);
+    if (step == SQLITE_ROW) {
+        if (const unsigned char* text = sqlite3_column_text(raw, 0)) {
+            result.text = reinterpret_cast<const char*>(text);
+        }
+        result.code = SQLITE_OK;
+    } else {
+        result.code = step == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(connection);
+    }
+    sqlite3_finalize(raw);
+    return result;
+}
+
+enum class Shape { Missing, Matches, Differs };
+
+// SQLite keeps a declared type as written, so "integer" and "INTEGER" are the same column.
+bool sameType(std::string_view expected, std::string_view declared) {
+    if (expected.size() != declared.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (std::toupper((unsigned char)expected[i]) != std::toupper((unsigned char)declared[i]))
+            return false;
+    }
+    return true;
+}
+
+Shape tableShape(sqlite3* connection, const SqliteSchema& schema, int& code) {
+    const std::string sql = "PRAGMA table_info(\"" + std::string(schema.table) + "\")";
+    sqlite3_stmt* raw = nullptr;
+    code = sqlite3_prepare_v2(connection, sql.c_str(), -1, &raw, nullptr);
+    if (code != SQLITE_OK) return Shape::Differs;
+    std::size_t seen = 0;
+    bool same = true;
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
+        if (seen >= schema.columns.size() || !name || !type || schema.columns[seen].name != name ||
+            !sameType(schema.columns[seen].type, type)) {
+            same = false;
+        }
+        ++seen;
+    }
+    code = step == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(connection);
+    sqlite3_finalize(raw);
+    if (seen == 0) return Shape::Missing;
+    return same && seen == schema.columns.size() ? Shape::Matches : Shape::Differs;
+}
+
+// Makes the table, or checks the one that is there, in one IMMEDIATE transaction so two game
+// processes starting at once do not both try to create it.
+Attempt prepareSchema(Connection connection, const SqliteSchema& schema) {
+    sqlite3* db = connection.get();
+    int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return failed(std::move(connection), code, "starting a transaction");
+
+    auto abandon = [&](Problem problem, std::string reason) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Attempt{std::move(connection), problem, std::move(reason)};
+    };
+    auto abandonOnError = [&](int errorCode, std::string_view doing) {
+        // The message is taken before the rollback replaces it.
+        return abandon(isDamage(errorCode) ? Problem::Damaged : Problem::Unusable,
+                       std::string(doing) + ": " + sqlite3_errmsg(db));
+    };
+
+    const TextResult version = queryText(db, "PRAGMA user_version");
+    if (version.code != SQLITE_OK) return abandonOnError(version.code, "reading the version");
+    const int fileVersion = std::atoi(version.text.c_str());
+    const bool fromLaterVersion = fileVersion > schema.version;
+
+    switch (tableShape(db, schema, code)) {
+        case Shape::Matches:
+            break;
+        case Shape::Missing:
+            if (code != SQLITE_OK) return abandonOnError(code, "reading the table");
+            if (fromLaterVersion) {
+                return abandon(Problem::Unusable, "it was written by a later version of the game");
+            }
+            code =
+                sqlite3_exec(db, std::string(schema.createSql).c_str(), nullptr, nullptr, nullptr);
+            if (code != SQLITE_OK) return abandonOnError(code, "creating the table");
+            break;
+        case Shape::Differs:
+            if (code != SQLITE_OK) return abandonOnError(code, "reading the table");
+            if (fromLaterVersion) {
+                return abandon(Problem::Unusable, "it was written by a later version of the game");
+            }
+            return abandon(Problem::Damaged, "its table \"" + std::string(schema.table) +
+                                                 "\" does not have the expected columns");
+    }
+
+    // Older versions would be migrated here, each step in this same transaction.
+    if (fileVersion < schema.version) {
+        const std::string sql = "PRAGMA user_version = " + std::to_string(schema.version);
+        code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) return abandonOnError(code, "writing the version");
+    }
+    code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return abandonOnError(code, "committing the table");
+    return {std::move(connection), Problem::None, {}};
+}
+
+// Every SQLite file that is not empty starts with these 16 bytes. Checking them before SQLite
+// sees the file matters: SQLite would replay (and so delete) a -journal or -wal lying beside a
+// garbage file before it noticed the garbage, and those companions are moved aside with it.
+bool startsLikeSqlite(const char* name) {
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file) return true;  // missing, or unreadable: SQLite itself will tell which
+    char header[sizeof kMagic];
+    const std::size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    return read == 0 || (read == sizeof header && std::memcmp(header, kMagic, read) == 0);
+}
+
+Attempt tryOpen(const char* name, const SqliteSchema& schema) {
+    if (!startsLikeSqlite(name)) {
+        return {nullptr, Problem::Damaged, "it does not start like an SQLite file"};
+    }
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open_v2(name, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Connection connection(raw);
+    if (code != SQLITE_OK) return failed(std::move(connection), code, "opening");
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(raw, "main") == 1) {
+        return {std::move(connection), Problem::Unusable, "it can only be read"};
+    }
+
+    // SQLite reads a file lazily, so this is where damage past the header shows.
+    const TextResult check = queryText(raw, "PRAGMA quick_check");
+    if (check.code != SQLITE_OK) return failed(std::move(connection), check.code, "checking");
+    if (check.text != "ok") {
+        return {std::move(connection), Problem::Damaged, "its check says: " + check.text};
+    }
+
+    code = sqlite3_exec(raw, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return failed(std::move(connection), code, "choosing the sync mode");
+    Attempt attempt = prepareSchema(std::move(connection), schema);
+    if (attempt.problem != Problem::None) return attempt;
+
+    // Only now that the file is known to be ours may it change. WAL with synchronous=FULL
+    // syncs the log on every commit, so a write that returned survives a kill or a power cut,
+    // and a reader in another process never blocks a writer. Where WAL cannot be had (no
+    // shared memory on the file system) the rollback journal stays, which still keeps every
+    // returned write through a kill.
+    queryText(raw, "PRAGMA journal_mode = WAL");
+    return attempt;
+}
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+FileIdentity identify(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+std::string quoted(const std::filesystem::path& file) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string.
+    std::string text(1, '"');
+    text += file.string();
+    text += '"';
+    return text;
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(sqlite3* connection, bool inMemory)
+    : connection_(connection), inMemory_(inMemory) {
+    begin_ = prepare("BEGIN IMMEDIATE");
+    commit_ = prepare("COMMIT");
+    rollback_ = prepare("ROLLBACK");
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    close();
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)),
+      inMemory_(other.inMemory_),
+      begin_(std::move(other.begin_)),
+      commit_(std::move(other.commit_)),
+      rollback_(std::move(other.rollback_)),
+      lastError_(std::move(other.lastError_)) {}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
+    if (this != &other) {
+        close();
+        connection_ = std::exchange(other.connection_, nullptr);
+        inMemory_ = other.inMemory_;
+        begin_ = std::move(other.begin_);
+        commit_ = std::move(other.commit_);
+        rollback_ = std::move(other.rollback_);
+        lastError_ = std::move(other.lastError_);
+    }
+    return *this;
+}
+
+void SqliteDatabase::close() {
+    begin_ = SqliteStatement();
+    commit_ = SqliteStatement();
+    rollback_ = SqliteStatement();
+    // close_v2 waits for statements the store still holds; they finalize right after.
+    sqlite3_close_v2(connection_);
+    connection_ = nullptr;
+}
+
+SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const SqliteSchema& schema,
+                                    Log& log) {
+    const std::string what = "the " + std::string(schema.purpose) + " file " + quoted(file);
+    const std::string inMemoryNote =
+        "; keeping " + std::string(schema.purpose) + " in memory for this session";
+    auto inMemory = [&](const std::string& line) {
+        log.error(line + inMemoryNote);
+        Attempt attempt = tryOpen(":memory:", schema);
+        if (attempt.problem != Problem::None) return SqliteDatabase();
+        return SqliteDatabase(attempt.connection.release(), true);
+    };
+
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        return inMemory("cannot make the folder " + quoted(file.parent_path()) + " for " + what +
+                        " (" + ec.message() + ")");
+    }
+
+    // Two tries: if another game process moved a damaged file aside and made a new one while
+    // this one looked at it, the second try opens that new file instead of moving it too.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const FileIdentity before = identify(file);
+        Attempt first = tryOpen(file.c_str(), schema);
+        if (first.problem == Problem::None) {
+            return SqliteDatabase(first.connection.release(), false);
+        }
+        if (first.problem == Problem::Unusable) {
+            return inMemory("cannot use " + what + " (" + first.reason + ")");
+        }
+        first.connection.reset();
+        if (identify(file) != before) continue;
+
+        std::string moveError;
+        const auto movedTo = moveFileAside(file, unixMillisNow() / 1000, moveError);
+        if (!movedTo) {
+            return inMemory(what + " is damaged (" + first.reason +
+                            ") and cannot be moved aside (" + moveError + ")");
+        }
+        const std::string moved =
+            what + " is damaged (" + first.reason + "); moved it to " + quoted(*movedTo);
+        Attempt fresh = tryOpen(file.c_str(), schema);
+        if (fresh.problem != Problem::None) {
+            return inMemory(moved + " but cannot make a new one (" + fresh.reason + ")");
+        }
+        log.error(moved + " and started an empty one");
+        return SqliteDatabase(fresh.connection.release(), false);
+    }
+    return inMemory(what + " keeps changing while it is opened");
+}
+
+SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
+    if (!connection_) {
+        lastError_ = "the database is not open";
+        return {};
+    }
+    sqlite3_stmt* raw = nullptr;
+    const int code = sqlite3_prepare_v3(connection_, sql.data(), int(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (code != SQLITE_OK) {
+        lastError_ = sqlite3_errmsg(connection_);
+        sqlite3_finalize(raw);
+        return {};
+    }
+    return SqliteStatement(raw);
+}
+
+bool SqliteDatabase::write(SqliteStatement& statement) {
+    if (begin_.step() != StepResult::Done) {
+        lastError_ = begin_.errorMessage();
+        begin_.reset();
+        statement.reset();
+        return false;
+    }
+    begin_.reset();
+
+    const bool wrote = statement.step() != StepResult::Failed;
+    if (!wrote) lastError_ = statement.errorMessage();
+    statement.reset();
+    if (wrote) {
+        const bool committed = commit_.step() == StepResult::Done;
+        if (!committed) lastError_ = commit_.errorMessage();
+        commit_.reset();
+        if (committed) return true;
+    }
+    if (connection_ && sqlite3_get_autocommit(connection_) == 0) {
+        rollback_.step();
+        rollback_.reset();
+    }
+    return false;
+}
+
+}  // namespace qv

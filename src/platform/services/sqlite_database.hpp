@@ -1,0 +1,69 @@
+#pragma once
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/services/log.hpp"
+#include "platform/services/sqlite_statement.hpp"
+
+struct sqlite3;
+
+namespace qv {
+
+struct SqliteColumn {
+    std::string_view name;
+    std::string_view type;
+};
+
+// What a store keeps in its file: one table, checked column by column on every open.
+struct SqliteSchema {
+    std::string_view purpose;  // "preferences": names the file in log lines
+    std::string_view table;
+    std::span<const SqliteColumn> columns;
+    std::string_view createSql;
+    int version = 1;  // PRAGMA user_version; a file from a later version is never thrown away
+};
+
+// A connection that is always usable. Opening checks the file and, when it is damaged, moves
+// it aside and starts an empty one; when even that fails it works in memory for the session.
+// Either way exactly one error line tells what happened, and the game goes on.
+class SqliteDatabase {
+  public:
+    // Creates the file's folder when missing.
+    static SqliteDatabase open(const std::filesystem::path& file, const SqliteSchema& schema,
+                               Log& log);
+
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(SqliteDatabase&& other) noexcept;
+    SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // True when the file could not be used and nothing will outlive the session.
+    bool inMemory() const { return inMemory_; }
+
+    // Kept for the life of the connection; invalid (and lastError() set) if the SQL is wrong.
+    SqliteStatement prepare(std::string_view sql);
+
+    // Runs an already bound write in a transaction of its own, taken IMMEDIATE so a second game
+    // process waits on the busy timeout instead of failing. On true the write is on disk.
+    // Resets the statement either way.
+    bool write(SqliteStatement& statement);
+
+    const std::string& lastError() const { return lastError_; }
+
+  private:
+    SqliteDatabase(sqlite3* connection, bool inMemory);
+    void close();
+
+    sqlite3* connection_ = nullptr;
+    bool inMemory_ = false;
+    SqliteStatement begin_;
+    SqliteStatement commit_;
+    SqliteStatement rollback_;
+    std::string lastError_;
+};
+
+}  // namespace qv

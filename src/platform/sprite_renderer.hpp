@@ -1,0 +1,39 @@
+#pragma once
+#include <string_view>
+
+#include "platform/math.hpp"
+
+namespace qv {
+
+class GameObject;
+
+// Draws one vector picture for its object. `picture` names what the front-end draws ("dot",
+// "square", "starField", ...); `size` is the picture's extent in world units at scale 1.
+class SpriteRenderer {
+public:
+    std::string_view picture;
+    Vec2 size{1, 1};
+    Color color{};
+    // Higher orders draw on top and take taps first.
+    int sortingOrder = 0;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
+
+    // World-space size of the axis-aligned box around the rotated, scaled picture.
+    Vec2 boundsSize() const;
+    // Centre of those bounds (the object's position).
+    Vec2 boundsCenter() const;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // Engine side: visibility bookkeeping for onBecameInvisible.
+    bool wasVisible = false;
+    void attach(GameObject* owner) { owner_ = owner; }
+
+private:
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "platform/math.hpp"
+
+namespace qv {
+
+class GameObject;
+
+enum class TextAlign { Left, Center, Right };
+
+// A text label placed at its object's position. `fontSize` is in screen points of a 720-pixel
+// high reference screen, so text keeps its share of the screen at any window size. `fontName`
+// names a font asset ("Default", "NotoNaskhArabic-Bold SDF", ...); `material` names its look.
+class TextLabel {
+public:
+    std::string text;
+    Color color{};
+    std::string fontName = "Default";
+    std::string material;
+    float fontSize = 36;
+    bool rightToLeft = false;
+    // Rich labels take a font asset and material; plain ones only text and colour.
+    bool rich = true;
+    TextAlign align = TextAlign::Center;
+    int sortingOrder = 100;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    GameObject& gameObject() const { return *owner_; }
+    void attach(GameObject* owner) { owner_ = owner; }
+
+private:
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+}  // namespace qv

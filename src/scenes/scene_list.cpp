@@ -1,0 +1,7 @@
+#include "scenes/scene_list.hpp"
+
+namespace qv {
+
+std::span<const SceneEntry> sceneList() { return {}; }
+
+}  // namespace qv

@@ -1,0 +1,151 @@
+// Visibility, weak handles, random numbers, routine frames, the trace and determinism.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/headless/replay.hpp"
+#include "platform/headless/script.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace qv {
+namespace {
+
+class Leaver : public Behaviour {
+public:
+    int invisible = 0;
+    void update() override { transform().translate({0.5f, 0, 0}); }
+    void onBecameInvisible() override { ++invisible; }
+};
+
+TEST(Visibility, OnceEachTimeTheSpriteLeavesTheView) {
+    testing::EngineFixture f;
+    Scene& s = f.open("v", [](Scene& sc) {
+        GameObject& o = sc.createObject("o");
+        o.addSprite("rayBullet", {0.8f, 0.1f}, {});
+        o.addBehaviour<Leaver>();
+    });
+    GameObject& o = *s.objects()[0];
+    auto* l = o.getBehaviour<Leaver>();
+    f.steps(60);  // 30 units to the right: well out of the 8.9-unit half width
+    EXPECT_EQ(l->invisible, 1);
+    o.transform().setPosition({0, 0, 0});
+    f.steps(60);
+    EXPECT_EQ(l->invisible, 2);
+    // A sprite parked out of view from the start never "leaves".
+    o.transform().setPosition({100, 100, 0});
+    f.steps(1);
+    EXPECT_EQ(l->invisible, 2);
+}
+
+TEST(RandomNumbers, IntegerRangesAreHalfOpenAndFloatRangesClosed) {
+    Random r(42);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int v = r.range(1, 5);
+        ASSERT_GE(v, 1);
+        ASSERT_LT(v, 5);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(r.range(3, 3), 3);
+    for (int i = 0; i < 2000; ++i) {
+        float v = r.range(-2.0f, 2.0f);
+        ASSERT_GE(v, -2.0f);
+        ASSERT_LE(v, 2.0f);
+    }
+    Random a(7), b(7);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(a.next(), b.next());
+}
+
+class Spawner : public Behaviour {
+public:
+    void start() override { startRoutine(loop()); }
+    Routine loop() {
+        for (;;) {
+            co_await waitSeconds(0.1f);
+            startRoutine(shortLived());
+        }
+    }
+    Routine shortLived() { co_await nextFrame(); }
+};
+
+TEST(Routines, FramesComeFromTheScenePool) {
+    testing::EngineFixture f;
+    Scene& s = f.open("r", [](Scene& sc) { sc.createObject("o").addBehaviour<Spawner>(); });
+    f.steps(600);
+    EXPECT_EQ(s.routinePool().heapFallbacks(), 0u);
+    EXPECT_LE(s.runningRoutines(), 2u);  // the loop, and a short one waiting for its frame
+}
+
+TEST(TraceFormat, LinesCarryFrameTimeEventAndExactNumbers) {
+    testing::EngineFixture f;
+    f.trace.setClock(12, 0.2);
+    f.trace.event("spawn").field("kind", "square").field("x", 0.1f).field("slot", 3).field(
+        "placed", true).null("tag").field("quote", "a\"b");
+    ASSERT_EQ(f.lines.size(), 1u);
+    EXPECT_EQ(f.lines[0],
+              R"({"frame":12,"t":0.2,"event":"spawn","kind":"square","x":0.1,"slot":3,)"
+              R"("placed":true,"tag":null,"quote":"a\"b"})");
+}
+
+TEST(Script, ParsesInputsAndNamesTheBadLine) {
+    auto ok = parseScript("# warm-up\n2.5 tap 960 540\n3 focus off\n4 focus on\n5 text Ann Lee\n6 key Return\n");
+    ASSERT_TRUE(std::holds_alternative<std::vector<ScriptInput>>(ok));
+    auto& in = std::get<std::vector<ScriptInput>>(ok);
+    ASSERT_EQ(in.size(), 5u);
+    EXPECT_EQ(in[0].event.kind, InputEvent::Kind::Tap);
+    EXPECT_FLOAT_EQ(in[0].event.x, 960);
+    EXPECT_FALSE(in[1].event.focused);
+    EXPECT_EQ(in[3].event.text, "Ann Lee");
+    EXPECT_EQ(frameForTime(2.5, 60), 150u);
+
+    struct Bad {
+        const char* text;
+        int line;
+    } cases[] = {{"1 tap 3\n", 1},
+                 {"1 tap 1 1\nx tap 1 1\n", 2},
+                 {"2 tap 1 1\n1 tap 1 1\n", 2},
+                 {"\n\n1 jump\n", 3},
+                 {"1 focus maybe\n", 1},
+                 {"1 key\n", 1}};
+    for (const Bad& b : cases) {
+        auto r = parseScript(b.text);
+        ASSERT_TRUE(std::holds_alternative<ScriptError>(r)) << b.text;
+        EXPECT_EQ(std::get<ScriptError>(r).line, b.line) << b.text;
+    }
+}
+
+TEST(Replay, RecordingRoundTripsThroughItsFile) {
+    Recording r;
+    r.seed = 99;
+    r.screen = {1280, 720};
+    r.fps = 30;
+    r.scene = "game";
+    r.installer = "com.android.vending";
+    r.language = "pt_BR";
+    r.online = true;
+    r.prefs = {{"bestTime", true, 0, "60"}, {"plays", false, 3, ""}, {"odd key", true, 0, ""}};
+    r.inputs = {{10, {InputEvent::Kind::Tap, 960.25f, 0.1f, true, {}}},
+                {11, {InputEvent::Kind::Text, 0, 0, true, "Ann 100%"}},
+                {12, {InputEvent::Kind::Focus, 0, 0, false, {}}}};
+    r.frames = 500;
+    auto file = std::filesystem::temp_directory_path() / "qv_replay_roundtrip.qvreplay";
+    ASSERT_TRUE(writeRecording(r, file));
+    auto back = readRecording(file);
+    ASSERT_TRUE(std::holds_alternative<Recording>(back)) << std::get<std::string>(back);
+    Recording& b = std::get<Recording>(back);
+    EXPECT_EQ(b.seed, 99u);
+    EXPECT_EQ(b.screen.width, 1280);
+    EXPECT_EQ(b.installer, "com.android.vending");
+    EXPECT_EQ(b.prefs, r.prefs);
+    ASSERT_EQ(b.inputs.size(), 3u);
+    EXPECT_EQ(b.inputs[0].event.x, 960.25f);
+    EXPECT_EQ(b.inputs[0].event.y, 0.1f);
+    EXPECT_EQ(b.inputs[1].event.text, "Ann 100%");
+    EXPECT_FALSE(b.inputs[2].event.focused);
+    EXPECT_EQ(b.frames, 500u);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace qv

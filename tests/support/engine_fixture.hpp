@@ -1,0 +1,90 @@
+#pragma once
+// A whole engine with in-memory services and a trace kept as lines, for tests of the engine and
+// of game behaviours.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/headless/recording_services.hpp"
+#include "platform/scene.hpp"
+#include "platform/services/device_facts.hpp"
+#include "platform/services/log.hpp"
+#include "platform/services/memory_analytics.hpp"
+#include "platform/services/memory_preference_store.hpp"
+#include "platform/traced_services.hpp"
+
+namespace qv::testing {
+
+class EngineFixture {
+public:
+    explicit EngineFixture(EngineConfig config = {{1920, 1080}, 60, 1})
+        : prefs(store, trace),
+          analytics(analyticsStore, trace),
+          display(trace),
+          gameNetwork(trace),
+          share(trace),
+          links(trace),
+          notifications(trace),
+          backend(trace),
+          capture(trace) {
+        trace.setLineListener(
+            [](void* self, std::string_view line) {
+                static_cast<EngineFixture*>(self)->lines.emplace_back(line);
+            },
+            this);
+        Services s;
+        s.prefs = &prefs;
+        s.analytics = &analytics;
+        s.log = &log;
+        s.audio = &audio;
+        s.device = &device;
+        s.display = &display;
+        s.gameNetwork = &gameNetwork;
+        s.share = &share;
+        s.links = &links;
+        s.notifications = &notifications;
+        s.backend = &backend;
+        s.capture = &capture;
+        engine = std::make_unique<Engine>(config, s, trace);
+    }
+
+    // Registers `builder` under `name`, loads it and runs the frame that builds it.
+    Scene& open(std::string_view name, SceneBuilder builder) {
+        engine->registerScene(name, builder);
+        engine->loadScene(name);
+        engine->step();
+        return *engine->scene();
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) engine->step();
+    }
+    // Trace lines that mention this event.
+    std::vector<std::string> events(std::string_view name) const {
+        std::vector<std::string> out;
+        std::string needle = "\"event\":\"" + std::string(name) + "\"";
+        for (auto& l : lines)
+            if (l.find(needle) != std::string::npos) out.push_back(l);
+        return out;
+    }
+
+    Trace trace;
+    std::vector<std::string> lines;
+    MemoryLog log;
+    MemoryPreferenceStore store;
+    TracedPreferenceStore prefs;
+    MemoryAnalytics analyticsStore;
+    TracedAnalytics analytics;
+    RecordingAudioSink audio;
+    DeviceFacts device;
+    RecordingDisplay display;
+    RecordingGameNetwork gameNetwork;
+    RecordingShare share;
+    RecordingLinks links;
+    RecordingNotifications notifications;
+    RecordingBackend backend;
+    RecordingCapture capture;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace qv::testing
