@@ -31,6 +31,12 @@ public:
     std::uint32_t bodyId = UINT32_MAX;
     bool shapeDirty = true;
     bool inWorld = false;
+    // On a layer that meets no layer: only taps can find it, so it stays out of the physics
+    // world and taps test its shape directly.
+    bool tapOnly = false;
+    bool classified = false;
+    // Whether a world point lies inside the collider, for tap-only colliders.
+    bool contains(Vec2 worldPoint) const;
 
 private:
     GameObject* owner_ = nullptr;

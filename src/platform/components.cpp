@@ -24,6 +24,20 @@ Vec2 SpriteRenderer::boundsCenter() const {
 
 void Collider2D::setEnabled(bool on) { enabled_ = on; }
 
+bool Collider2D::contains(Vec2 p) const {
+    const Transform& t = owner_->transform();
+    Vec3 at = t.position(), s = t.localScale();
+    Vec2 local = rotateVector({p.x - at.x, p.y - at.y}, -t.rotation());
+    local.x -= offset.x * s.x;
+    local.y -= offset.y * s.y;
+    if (kind == Kind::Circle) {
+        float r = radius * std::max(std::fabs(s.x), std::fabs(s.y));
+        return local.x * local.x + local.y * local.y <= r * r;
+    }
+    return std::fabs(local.x) <= size.x * 0.5f * std::fabs(s.x) &&
+           std::fabs(local.y) <= size.y * 0.5f * std::fabs(s.y);
+}
+
 void AudioSource::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;

@@ -90,15 +90,19 @@ GameObject* Scene::pick(Vec2 p) {
     physics_->queryPoint(p.x, p.y, pickScratch_);
     GameObject* best = nullptr;
     int bestOrder = 0;
-    for (std::uint64_t id : pickScratch_) {
-        GameObject* o = ObjectHandle::unpack(id).get();
-        if (!o || o->destroyed() || !o->activeSelf()) continue;
+    auto consider = [&](GameObject* o) {
+        if (!o || o->destroyed() || !o->activeSelf()) return;
         int order = o->sprite() ? o->sprite()->sortingOrder : 0;
         if (!best || order > bestOrder ||
             (order == bestOrder && o->creationIndex() > best->creationIndex())) {
             best = o;
             bestOrder = order;
         }
+    };
+    for (std::uint64_t id : pickScratch_) consider(ObjectHandle::unpack(id).get());
+    for (auto& o : objects_) {
+        Collider2D* c = o->collider();
+        if (c && c->tapOnly && c->enabled() && c->contains(p)) consider(o.get());
     }
     return best;
 }
@@ -259,6 +263,17 @@ void Scene::syncBodies() {
         GameObject& o = *holder;
         Collider2D* c = o.collider();
         if (!c) continue;
+        if (!c->classified) {
+            // Decided once, when the scene first sees the collider: the scene sets its
+            // collision matrix while it is built.
+            c->classified = true;
+            bool meets = false;
+            for (int other = 0; other < 32 && !Engine::layerName(other).empty() && !meets;
+                 ++other)
+                meets = physics_->layersCollide(o.layer(), other);
+            c->tapOnly = !meets;
+        }
+        if (c->tapOnly) continue;
         bool inWorld = !o.destroyed() && o.activeSelf() && c->enabled();
         Transform& t = o.transform();
         Vec3 s = t.localScale();

@@ -96,7 +96,10 @@ std::uint32_t encode(std::uint32_t index, std::uint16_t generation) {
 class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilter {
   public:
     Impl() : world_(b2Vec2(0.0f, 0.0f)) {
-        world_.SetAllowSleeping(false);
+        // Bodies that rest fall asleep and drop out of the step's work; every placement wakes
+        // its body again, and a pair is still checked while either body is awake, so a resting
+        // dot or parked pool loses no contact with anything that moves.
+        world_.SetAllowSleeping(true);
         // Sensors take no part in time of impact; swept fixtures do that job.
         world_.SetContinuousPhysics(false);
         world_.SetContactListener(this);
@@ -139,10 +142,10 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         slot.stretched = false;
 
         b2BodyDef bodyDef;
-        // Box2D only reports pairs with a dynamic body in them, and only while it is awake.
+        // Box2D only reports pairs with a dynamic body in them, and only while one is awake.
         bodyDef.type = b2_dynamicBody;
         bodyDef.gravityScale = 0.0f;
-        bodyDef.allowSleep = false;
+        bodyDef.allowSleep = true;
         bodyDef.awake = true;
         bodyDef.enabled = def.enabled;
         bodyDef.position = toB2(def.x, def.y);
@@ -193,6 +196,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
     // step looks for new pairs only after a body was placed, so placing it again is the refresh.
     static void refreshBroadphase(Slot& slot) {
         slot.body->SetTransform(toB2(slot.handed.x, slot.handed.y), slot.handed.angle);
+        slot.body->SetAwake(true);
     }
 
     // Gives Box2D the slot's target, but only when it (or the swept region) differs from what
@@ -227,6 +231,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
             hand(*slot);
         }
         slot->body->SetEnabled(enabled);
+        if (enabled) slot->body->SetAwake(true);
     }
 
     void setShape(BodyId id, const Shape& shape) {

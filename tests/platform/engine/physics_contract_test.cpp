@@ -71,7 +71,7 @@ void stackScene(Scene& s) {
 TEST(PhysicsContract, ContactsOnlyAcrossTheMatrixAndOncePerContact) {
     testing::EngineFixture f;
     Scene& s = f.open("stack", stackScene);
-    f.steps(5);
+    f.steps(60);  // long enough for resting bodies to fall asleep in the physics world
     auto count = [&](std::string_view name) {
         int n = 0;
         for (auto& o : s.objects())
@@ -173,7 +173,12 @@ public:
 TEST(PhysicsContract, ATapGoesToTheFrontMostColliderOnly) {
     testing::EngineFixture f;
     Scene& s = f.open("taps", [](Scene& sc) {
+        // The field only takes taps: its layer meets nothing, so it never enters the physics
+        // world and taps test its box directly.
+        int ui = Engine::layer("test-ui");
+        for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
         GameObject& field = sc.createObject("stars");
+        field.setLayer(ui);
         field.addSprite("starField", {20, 20}, {}, -10);
         field.addBoxCollider({20, 20});
         field.addBehaviour<Tapped>();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct _FcConfig;
+
+namespace qv {
+class Log;
+}
+
+namespace qv::sdl {
+
+// A font face on disk as fontconfig resolved it.
+struct FontFile {
+    std::string path;
+    int faceIndex = 0;
+    std::string family;  // the family fontconfig reports for this face
+    bool operator==(const FontFile&) const = default;
+};
+
+// What an asset name such as "NotoSansDevanagari-ExtraCondensedBold SDF" asks fontconfig for.
+struct FontRequest {
+    std::string family;  // "Noto Sans Devanagari"
+    int weight = 80;     // fontconfig weight (80 regular, 200 bold)
+    int width = 100;     // fontconfig width (100 normal, 63 extra-condensed)
+    bool italic = false;
+    bool bold() const { return weight >= 180; }  // semi-bold and heavier
+    bool operator==(const FontRequest&) const = default;
+};
+
+// Maps the game's font asset names to font files through fontconfig. Answers are cached, so a
+// name that cannot be found is reported once however often it is asked for.
+class FontLocator {
+  public:
+    // With a fontconfig file, only the fonts that file names are used (a game may ship its
+    // own fonts); otherwise the system's fontconfig setup.
+    explicit FontLocator(Log& log, std::optional<std::filesystem::path> configFile = {});
+    ~FontLocator();
+    FontLocator(const FontLocator&) = delete;
+    FontLocator& operator=(const FontLocator&) = delete;
+
+    // The face for an asset name, or the default face when fontconfig has no such family.
+    // Empty only when not even the default font exists.
+    std::optional<FontFile> locate(std::string_view assetName);
+
+    // The face used for "Default" labels and for names that cannot be found.
+    std::optional<FontFile> defaultFont();
+
+    // A face that has glyphs for every given character, preferring the default font's design
+    // family (so Arabic in a Latin label gets Noto Sans Arabic rather than some other design).
+    // Falls back to the face covering most of them; empty when no face covers any.
+    std::optional<FontFile> locateCovering(std::u32string_view characters, bool bold);
+
+    // Splits "Family-Style" (with any " SDF" suffix) into what to ask fontconfig for.
+    static FontRequest parseAssetName(std::string_view assetName);
+    // "NotoSansCJKjp" -> "Noto Sans CJK JP".
+    static std::string spaceFamilyName(std::string_view camelCase);
+
+  private:
+    std::optional<FontFile> match(const FontRequest& request) const;
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+
+    Log& log_;
+    _FcConfig* config_ = nullptr;
+    bool ready_ = false;
+    bool defaultResolved_ = false;
+    std::optional<FontFile> default_;
+    std::unordered_map<std::string, std::optional<FontFile>, NameHash, std::equal_to<>> byName_;
+};
+
+}  // namespace qv::sdl

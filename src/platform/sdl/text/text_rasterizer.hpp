@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl/text/font_cache.hpp"
+#include "platform/sdl/text/font_locator.hpp"
+#include "platform/sdl/text/run_splitter.hpp"
+#include "platform/sdl/text/text_style.hpp"
+
+struct SDL_Surface;
+struct _TTF_Font;
+
+namespace qv {
+class Log;
+}
+
+namespace qv::sdl {
+
+// Turns a label's UTF-8 text into pixels: lines split on '\n', each line cut into bidi/script
+// runs, each run shaped by SDL_ttf's HarfBuzz in a font that has its glyphs, the runs placed
+// left to right on a shared baseline and the lines centred on the widest.
+class TextRasterizer {
+  public:
+    TextRasterizer(Log& log, FontLocator& locator);
+
+    bool ready() const { return fonts_.ready(); }
+    // A new ARGB8888 surface the caller frees with SDL_FreeSurface; null when there is
+    // nothing to draw or no font to draw it with.
+    SDL_Surface* rasterize(std::string_view utf8, const TextStyle& style);
+
+  private:
+    struct Piece {
+        SDL_Surface* surface = nullptr;
+        int baseline = 0;  // rows from the surface's top
+    };
+    struct Line {
+        std::size_t firstPiece = 0, pieceCount = 0;
+        int width = 0, above = 0, below = 0;  // extent around the shared baseline
+    };
+
+    void layoutLine(std::u32string_view line, const TextStyle& style, _TTF_Font* primary,
+                    bool bold);
+    void addPiece(_TTF_Font* font, std::u32string_view text, const TextRun& run);
+    _TTF_Font* scriptFont(const TextRun& run, std::u32string_view text, int pixelSize, bool bold);
+    _TTF_Font* characterFont(char32_t c, int pixelSize, bool bold);
+    SDL_Surface* compose(const TextStyle& style);
+    void releasePieces();
+
+    FontLocator& locator_;
+    FontCache fonts_;
+    RunSplitter splitter_;
+    std::map<std::pair<std::string, bool>, std::optional<FontFile>> scriptFallback_;
+    std::map<std::pair<char32_t, bool>, std::optional<FontFile>> characterFallback_;
+
+    std::string input_;
+    std::vector<char32_t> codepoints_;
+    std::vector<TextRun> runs_;
+    std::vector<_TTF_Font*> charFonts_;
+    std::vector<char32_t> missing_;
+    std::string utf8_;
+    std::vector<Piece> pieces_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace qv::sdl
