@@ -3,6 +3,7 @@
 //
 //   qv_synth_preview OUTPUT_FOLDER
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +31,9 @@ std::vector<char> wavHeader(std::uint32_t dataBytes) {
     using qv::synth::kSampleRate;
     std::vector<char> header;
     header.reserve(44);
-    auto tag = [&header](std::string_view text) { header.insert(header.end(), text.begin(), text.end()); };
+    auto tag = [&header](std::string_view text) {
+        header.insert(header.end(), text.begin(), text.end());
+    };
     tag("RIFF");
     putLittleEndian(header, 36 + dataBytes, 4);
     tag("WAVE");
@@ -98,10 +101,13 @@ int main(int argc, char** argv) {
         qv::synth::SongStream stream(song);
         std::vector<std::int16_t> samples(std::size_t(kSongSeconds) * qv::synth::kSampleRate *
                                           qv::synth::kChannels);
+        auto started = std::chrono::steady_clock::now();
         stream.render(samples.data(), kSongSeconds * qv::synth::kSampleRate);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         std::filesystem::path path = folder / fileName(clips::songs[song]);
         if (!writeWav(path, samples)) ++failures;
-        std::printf("%s\n", path.string().c_str());
+        // How much faster than real time the song renders: the share of one core it takes.
+        std::printf("%s (%.0fx real time)\n", path.string().c_str(), kSongSeconds / took.count());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/audio/synth_effects.hpp"
 #include "platform/sdl/audio/synth_format.hpp"
@@ -22,7 +23,7 @@ constexpr int kMixChannels = 32;
 constexpr int kChunkFrames = 1024;
 
 constexpr std::array<std::string_view, 8> kEffects = {
-    clips::buttonClick, clips::rayShot,  clips::explosion, clips::medalBronze,
+    clips::buttonClick, clips::rayShot,   clips::explosion, clips::medalBronze,
     clips::medalSilver, clips::medalGold, clips::gameOver,  clips::bootVoice};
 
 int effectIndex(std::string_view clip) {
@@ -41,15 +42,17 @@ int songIndex(std::string_view clip) {
 
 // What the audio thread may touch: the song being streamed and the mute flag, nothing else.
 struct MusicFeed {
-    // Only changed while the hook is detached (Mix_HookMusic takes the device lock, so no
-    // callback is running then); atomic so the audio thread never reads a torn value.
     std::atomic<synth::SongStream*> stream{nullptr};
     std::atomic<bool> muted{false};
+    // Set while the audio thread is inside a stream. The game thread clears `stream` and then
+    // waits for this to drop before it touches the stream: a wait of at most one callback.
+    std::atomic<bool> rendering{false};
 };
 
 void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
     auto* feed = static_cast<MusicFeed*>(data);
-    synth::SongStream* stream = feed->stream.load(std::memory_order_acquire);
+    feed->rendering.store(true);
+    synth::SongStream* stream = feed->stream.load();
     int frames = bytes / int(sizeof(std::int16_t) * synth::kChannels);
     if (stream != nullptr && frames > 0) {
         // The mixer's buffer is S16 stereo at 48 kHz, exactly what the synthesizer makes.
@@ -59,6 +62,7 @@ void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
     if (stream == nullptr || feed->muted.load(std::memory_order_relaxed)) {
         std::memset(out, 0, std::size_t(bytes));
     }
+    feed->rendering.store(false);
 }
 
 }  // namespace
@@ -122,10 +126,13 @@ SdlAudioSink::~SdlAudioSink() = default;
 
 void SdlAudioSink::stopSong() {
     if (!device_->hooked) return;
-    // Detaching takes the device lock: once it returns the audio thread is out of the stream.
+    // Both sides use sequentially consistent atomics: either the callback sees no stream, or
+    // this thread sees it rendering and waits. A vanished device runs no callback, so this
+    // never waits on it.
+    device_->feed.stream.store(nullptr);
+    while (device_->feed.rendering.load()) std::this_thread::yield();
     Mix_HookMusic(nullptr, nullptr);
     device_->hooked = false;
-    device_->feed.stream.store(nullptr, std::memory_order_release);
     device_->songSource = 0;
 }
 
@@ -133,7 +140,7 @@ void SdlAudioSink::playSong(std::uint64_t sourceId, int song) {
     stopSong();
     synth::SongStream* stream = device_->songs[std::size_t(song)].get();
     stream->restart();
-    device_->feed.stream.store(stream, std::memory_order_release);
+    device_->feed.stream.store(stream);
     device_->songSource = sourceId;
     Mix_HookMusic(feedMusic, &device_->feed);
     device_->hooked = true;

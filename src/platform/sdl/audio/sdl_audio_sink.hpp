@@ -15,7 +15,7 @@ class Log;
 // on mixer channels, songs stream from the synthesizer through the music hook. Without an
 // audio device it is a sink that stays silent, so the game runs the same either way.
 class SdlAudioSink : public AudioSink {
-public:
+  public:
     // Never null. Logs one line: what device it plays on, or why it stays silent.
     static std::unique_ptr<SdlAudioSink> open(Log& log);
     ~SdlAudioSink() override;
@@ -30,7 +30,7 @@ public:
     // False when no device could be opened and nothing will ever be heard.
     bool hasDevice() const { return device_ != nullptr; }
 
-private:
+  private:
     struct Device;
 
     SdlAudioSink(Log& log, std::unique_ptr<Device> device);

@@ -89,7 +89,7 @@ std::vector<std::int16_t> bootVoice() {
     clip.addNote(sub, 38.0f, 0.0f, 0.85f);
     Instrument glint{.wave = Wave::Fm,
                      .fmRatio = 3.5f,
-                     .fmIndex = 2.5f,
+                     .fmIndex = 1.2f,
                      .fmDecay = 0.2f,
                      .amp = {0.002f, 0.35f, 0.0f, 0.3f},
                      .filter = FilterMode::Off,

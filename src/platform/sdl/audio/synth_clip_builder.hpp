@@ -9,7 +9,7 @@ namespace qv::synth {
 // A float stereo buffer that a one-shot effect is composed in, note by note, before it becomes
 // int16 samples. Effects are rendered once when the game starts, so this may allocate freely.
 class ClipBuilder {
-public:
+  public:
     explicit ClipBuilder(float seconds);
 
     int frames() const { return int(left_.size()); }
@@ -29,7 +29,7 @@ public:
     // `fadeSeconds` to silence so the clip never ends in a click, and converts.
     std::vector<std::int16_t> finish(float peak, float fadeSeconds = 0.008f) const;
 
-private:
+  private:
     std::vector<float> left_;
     std::vector<float> right_;
 };

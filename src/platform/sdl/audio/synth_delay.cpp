@@ -1,6 +1,7 @@
 #include "platform/sdl/audio/synth_delay.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::synth {
 
@@ -25,6 +26,9 @@ void StereoDelay::process(float* left, float* right, int frames) {
         float echoRight = right_[index_];
         toneLeft_ += (echoRight - toneLeft_) * kTone;
         toneRight_ += (echoLeft - toneRight_) * kTone;
+        // Echoes of silence would fade into denormal floats, which are very slow to compute.
+        if (std::fabs(toneLeft_) < 1.0e-20f) toneLeft_ = 0.0f;
+        if (std::fabs(toneRight_) < 1.0e-20f) toneRight_ = 0.0f;
         float input = (left[i] + right[i]) * 0.5f;
         left_[index_] = input + toneLeft_ * feedback_;
         right_[index_] = toneRight_ * feedback_;

@@ -15,14 +15,14 @@ struct EnvelopeShape {
 // constants: the level falls to about a third in that time). A retrigger rises from the level
 // the previous note had reached, so fast repeated notes do not click.
 class Envelope {
-public:
+  public:
     void trigger(const EnvelopeShape& shape);
     void release();
     float next();
     bool active() const { return stage_ != Stage::Idle; }
     float level() const { return level_; }
 
-private:
+  private:
     enum class Stage : std::uint8_t { Idle, Attack, Decay, Release };
 
     Stage stage_ = Stage::Idle;

@@ -12,9 +12,9 @@ namespace {
 struct MedalTier {
     float seconds;
     int noteCount;
-    float spacing;     // seconds between the notes of the run
-    float fmIndex;     // more index, more overtones: the brighter metal
-    float sparkle;     // level of the high glints over the last note
+    float spacing;  // seconds between the notes of the run
+    float fmIndex;  // more index, more overtones: the brighter metal
+    float sparkle;  // level of the high glints over the last note
 };
 
 constexpr std::array<MedalTier, 3> kTiers = {{

@@ -6,13 +6,13 @@ namespace qv::synth {
 // would pass the threshold and recovers slowly, then a soft clip that rounds whatever still gets
 // through. Nothing it returns can exceed the ceiling, so the int16 conversion never wraps.
 class Limiter {
-public:
+  public:
     explicit Limiter(float ceiling, float releaseSeconds = 0.25f);
     void process(float& left, float& right);
     void clear() { gain_ = 1.0f; }
     float ceiling() const { return ceiling_; }
 
-private:
+  private:
     float ceiling_;
     float threshold_;
     float releaseCoef_;

@@ -6,7 +6,7 @@ namespace qv::synth {
 // White noise from a xorshift generator. Every noisy sound starts from a fixed seed so a clip
 // or a song renders to the same samples on every run.
 class Noise {
-public:
+  public:
     explicit Noise(std::uint32_t seed = 0x2545F491u) { reseed(seed); }
 
     void reseed(std::uint32_t seed) { state_ = seed != 0 ? seed : 0x2545F491u; }
@@ -19,7 +19,7 @@ public:
         return float(std::int32_t(state_)) * (1.0f / 2147483648.0f);
     }
 
-private:
+  private:
     std::uint32_t state_ = 0;
 };
 

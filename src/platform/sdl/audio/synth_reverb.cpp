@@ -1,6 +1,7 @@
 #include "platform/sdl/audio/synth_reverb.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/sdl/audio/synth_format.hpp"
 
@@ -61,6 +62,8 @@ void Reverb::process(float* left, float* right, int frames) {
             for (Comb& comb : combs_[side]) {
                 float delayed = comb.buffer[comb.index];
                 comb.store = delayed + (comb.store - delayed) * damping_;
+                // A dying tail would sink into denormal floats, which are very slow to compute.
+                if (std::fabs(comb.store) < 1.0e-20f) comb.store = 0.0f;
                 comb.buffer[comb.index] = input + comb.store * feedback_;
                 if (++comb.index == comb.buffer.size()) comb.index = 0;
                 out += delayed;

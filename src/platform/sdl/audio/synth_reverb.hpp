@@ -7,7 +7,7 @@ namespace qv::synth {
 // A small Schroeder/Moorer room: parallel damped combs into series allpasses, per side with
 // slightly different lengths so the tail is wide. Buffers are allocated once, here.
 class Reverb {
-public:
+  public:
     // `size` 0..1 sets the tail length, `damping` 0..1 how fast the highs die.
     Reverb(float size, float damping);
     // Reads the send in `left`/`right` and overwrites them with the wet signal.
@@ -15,7 +15,7 @@ public:
     // Silences the tail, keeping the buffers.
     void clear();
 
-private:
+  private:
     struct Comb {
         std::vector<float> buffer;
         std::size_t index = 0;

@@ -119,17 +119,41 @@ SongDef makeSong() {
                       .pan = 0.6f,
                       .delaySend = 0.6f};
 
-    constexpr std::string_view kick = "x.........x....." "x.....x...x.....";
-    constexpr std::string_view snare = "....x.......x..." "....x.......x..o";
+    constexpr std::string_view kick =
+        "x.........x....."
+        "x.....x...x.....";
+    constexpr std::string_view snare =
+        "....x.......x..."
+        "....x.......x..o";
     constexpr std::string_view hat = "x.o.x.o.x.o.x.oo";
-    constexpr std::string_view bell = "0.....4.....7..." "9-----7.....4..." "2.....4.....0..." "4-----2.........";
-    constexpr std::string_view bellSparse = "0..............." "........4......." "7..............." "................";
-    constexpr std::string_view glass = "0.4.7.4.0.4.7.9." "0.4.7.4.9.7.4.2.";
+    constexpr std::string_view bell =
+        "0.....4.....7..."
+        "9-----7.....4..."
+        "2.....4.....0..."
+        "4-----2.........";
+    constexpr std::string_view bellSparse =
+        "0..............."
+        "........4......."
+        "7..............."
+        "................";
+    constexpr std::string_view glass =
+        "0.4.7.4.0.4.7.9."
+        "0.4.7.4.9.7.4.2.";
     constexpr std::string_view pad = "0---------------";
-    constexpr std::string_view bass = "0-----0-..0-----" "0-----0-..4-2---";
+    constexpr std::string_view bass =
+        "0-----0-..0-----"
+        "0-----0-..4-2---";
     constexpr std::string_view bassLong = "0---------------";
-    constexpr std::string_view theremin = "7-------9---7-4-" "4-------------.." "2-------4---7---" "9-------7-------";
-    constexpr std::string_view zap = "..............7." "......4........." "...........7...." "................";
+    constexpr std::string_view theremin =
+        "7-------9---7-4-"
+        "4-------------.."
+        "2-------4---7---"
+        "9-------7-------";
+    constexpr std::string_view zap =
+        "..............7."
+        "......4........."
+        "...........7...."
+        "................";
 
     s.sectionCount = 6;
     SectionDef& intro = s.sections[0];

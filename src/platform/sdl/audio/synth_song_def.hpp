@@ -19,13 +19,13 @@ inline constexpr int kStepsPerBar = 16;
 //   'r'               degree 0 twice in the step (a roll)
 struct TrackDef {
     Instrument instrument{};
-    int polyphony = 1;      // 1: each note retriggers the same voice (basses, drums)
-    int note = 0;           // semitones above the song's root for degree 0
-    bool drum = false;      // degrees count from `note` and ignore the chords
-    int chordSize = 1;      // 3: each note is a triad stacked in thirds on its degree
-    float gate = 0.7f;      // fraction of a step a note holds; ties add whole steps
+    int polyphony = 1;  // 1: each note retriggers the same voice (basses, drums)
+    int note = 0;       // semitones above the song's root for degree 0
+    bool drum = false;  // degrees count from `note` and ignore the chords
+    int chordSize = 1;  // 3: each note is a triad stacked in thirds on its degree
+    float gate = 0.7f;  // fraction of a step a note holds; ties add whole steps
     float level = 1.0f;
-    float pan = 0.0f;       // -1 left .. 1 right
+    float pan = 0.0f;  // -1 left .. 1 right
     float delaySend = 0.0f;
     float reverbSend = 0.0f;
     float lfoDepth = 0.0f;  // octaves the cutoff wanders up and down
@@ -41,8 +41,8 @@ struct SectionDef {
     std::array<std::string_view, kMaxTracks> patterns{};
     // Replaces the pattern (one bar, indexed by step) on the last bar of every four.
     std::array<std::string_view, kMaxTracks> fills{};
-    float sweepFrom = 0.0f;  // octaves added to sweeping tracks' cutoffs at the section start
-    float sweepTo = 0.0f;    // ... and at its end
+    float sweepFrom = 0.0f;       // octaves added to sweeping tracks' cutoffs at the section start
+    float sweepTo = 0.0f;         // ... and at its end
     float masterFrom = 20000.0f;  // master lowpass in Hz across the section
     float masterTo = 20000.0f;
     // Stutter on the mix: 'x' loops half-step slices for a step, 'r' quarter-step slices.

@@ -122,25 +122,55 @@ SongDef makeSong() {
                        .drum = true,
                        .pan = -0.35f};
 
-    constexpr std::string_view kick = "X.x.......xx...." "X.x...x...x.....";
-    constexpr std::string_view snare = "....X..o.x..X..o" "....X..o.x....X.";
-    constexpr std::string_view hat = "x.x.x.x.x.x.x.xo" "x.x.x.x.x.x.xox.";
-    constexpr std::string_view hatBusy = "xoxoXoxoxoxoXoxo" "xoxoXoxoxoxoXoxx";
+    constexpr std::string_view kick =
+        "X.x.......xx...."
+        "X.x...x...x.....";
+    constexpr std::string_view snare =
+        "....X..o.x..X..o"
+        "....X..o.x....X.";
+    constexpr std::string_view hat =
+        "x.x.x.x.x.x.x.xo"
+        "x.x.x.x.x.x.xox.";
+    constexpr std::string_view hatBusy =
+        "xoxoXoxoxoxoXoxo"
+        "xoxoXoxoxoxoXoxx";
     constexpr std::string_view kickFill = "X.x.....x.x.....";
     constexpr std::string_view snareFill = "....X..o.xrrX.rX";
     constexpr std::string_view hatFill = "x.x.x.x.x.x.....";
-    constexpr std::string_view tomsIntro = "X.....x...4..7.." "x.....4...x.7.4.";
-    constexpr std::string_view tomsSparse = "X.......4.....7." "x.......4...7.4.";
-    constexpr std::string_view tomsLate = "......4.......7." "......4...7.4...";
-    constexpr std::string_view wood = "..x...x...x...xx" "..x...x.x.x...x.";
-    constexpr std::string_view bassA = "0------.....0-.." "0-------..4-2-0-";
-    constexpr std::string_view bassB = "0--.0--.0-.0-.3-" "0--.0--.0---7-5-";
-    constexpr std::string_view bassLong = "0---------------" "0-----------4---";
+    constexpr std::string_view tomsIntro =
+        "X.....x...4..7.."
+        "x.....4...x.7.4.";
+    constexpr std::string_view tomsSparse =
+        "X.......4.....7."
+        "x.......4...7.4.";
+    constexpr std::string_view tomsLate =
+        "......4.......7."
+        "......4...7.4...";
+    constexpr std::string_view wood =
+        "..x...x...x...xx"
+        "..x...x.x.x...x.";
+    constexpr std::string_view bassA =
+        "0------.....0-.."
+        "0-------..4-2-0-";
+    constexpr std::string_view bassB =
+        "0--.0--.0-.0-.3-"
+        "0--.0--.0---7-5-";
+    constexpr std::string_view bassLong =
+        "0---------------"
+        "0-----------4---";
     constexpr std::string_view pad = "0---------------";
-    constexpr std::string_view stabB = "0..0...0..0.0..." "0..0...0...4.2..";
-    constexpr std::string_view stabC = "...0..0....0.0.." "...0..0...0..4..";
-    constexpr std::string_view stabSparse = "0..............." "........0.......";
-    constexpr std::string_view ride = "x...x...x...x..." "x...x...x...x.x.";
+    constexpr std::string_view stabB =
+        "0..0...0..0.0..."
+        "0..0...0...4.2..";
+    constexpr std::string_view stabC =
+        "...0..0....0.0.."
+        "...0..0...0..4..";
+    constexpr std::string_view stabSparse =
+        "0..............."
+        "........0.......";
+    constexpr std::string_view ride =
+        "x...x...x...x..."
+        "x...x...x...x.x.";
     constexpr std::string_view buildRoll = "r.r.r.r.rrrrrrrr";
 
     s.sectionCount = 6;
@@ -150,7 +180,9 @@ SongDef makeSong() {
     intro.patterns[kPad] = pad;
     intro.patterns[kTom] = tomsIntro;
     intro.patterns[kWood] = wood;
-    intro.patterns[kHat] = "....x.......x..." "....x.......x.xo";
+    intro.patterns[kHat] =
+        "....x.......x..."
+        "....x.......x.xo";
     intro.sweepFrom = -1.5f;
     intro.masterFrom = 500.0f;
     intro.masterTo = 12000.0f;

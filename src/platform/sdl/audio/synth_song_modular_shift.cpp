@@ -21,7 +21,7 @@ SongDef makeSong() {
     s.delayFeedback = 0.45f;
     s.reverbSize = 0.6f;
     s.reverbDamping = 0.45f;
-    s.gain = 0.25f;
+    s.gain = 0.3f;
 
     s.tracks[kKick] = {.instrument = {.wave = Wave::Sine,
                                       .pitchDrop = 24.0f,
@@ -126,16 +126,26 @@ SongDef makeSong() {
     constexpr std::string_view kick = "x...x...x...x...";
     constexpr std::string_view clap = "....x.......x...";
     constexpr std::string_view clapFill = "....x.......x.xx";
-    constexpr std::string_view hat = "..x...x...x...x." "..x...x...x..xx.";
+    constexpr std::string_view hat =
+        "..x...x...x...x."
+        "..x...x...x..xx.";
     constexpr std::string_view hatSixteen = "oox.oox.oox.ooxo";
     constexpr std::string_view arpUp = "0247424702479742";
-    constexpr std::string_view arpWide = "0479b97402479b74" "047e9740247e9742";
+    constexpr std::string_view arpWide =
+        "0479b97402479b74"
+        "047e9740247e9742";
     constexpr std::string_view counter = "7.4.9.7.b.9.";
-    constexpr std::string_view bass = "0.0700.30.0.70.5" "0.0700.30.0.7.a.";
+    constexpr std::string_view bass =
+        "0.0700.30.0.70.5"
+        "0.0700.30.0.7.a.";
     constexpr std::string_view bassRolling = "0070007000700470";
     constexpr std::string_view pad = "0---------------";
-    constexpr std::string_view blips = "..7....3..b...5." "....9.....2..7..";
-    constexpr std::string_view rim = "...x.....x....x." "...x..x..x......";
+    constexpr std::string_view blips =
+        "..7....3..b...5."
+        "....9.....2..7..";
+    constexpr std::string_view rim =
+        "...x.....x....x."
+        "...x..x..x......";
 
     s.sectionCount = 6;
     SectionDef& intro = s.sections[0];
@@ -144,7 +154,9 @@ SongDef makeSong() {
     intro.patterns[kArp] = arpUp;
     intro.patterns[kHat] = hat;
     intro.patterns[kRim] = rim;
-    intro.sweepFrom = -2.5f;
+    intro.patterns[kPad] = pad;
+    intro.patterns[kBlip] = blips;
+    intro.sweepFrom = -1.5f;
     intro.sweepTo = 0.0f;
 
     SectionDef& a = s.sections[1];

@@ -110,22 +110,58 @@ SongDef makeSong() {
                         .reverbSend = 0.3f,
                         .sweeps = true};
 
-    constexpr std::string_view kick = "X...x...x...x..x" "X...x...x.x.x...";
-    constexpr std::string_view kickHalf = "X.......x......." "X.......x.....x.";
-    constexpr std::string_view snare = "....X.......X..." "....X.......X.oo";
+    constexpr std::string_view kick =
+        "X...x...x...x..x"
+        "X...x...x.x.x...";
+    constexpr std::string_view kickHalf =
+        "X.......x......."
+        "X.......x.....x.";
+    constexpr std::string_view snare =
+        "....X.......X..."
+        "....X.......X.oo";
     constexpr std::string_view snareFill = "....X...X.X.rrrr";
     constexpr std::string_view hat = "x.xxx.xxx.xxx.xx";
     constexpr std::string_view hatOff = "..x...x...x...x.";
-    constexpr std::string_view crash = "X..............." "................" "................" "................";
-    constexpr std::string_view crashTwice = "X..............." "................" "X..............." "........X.......";
-    constexpr std::string_view bass = "0.00.0.00.0.3.1." "0.00.0.00.0.5.3.";
-    constexpr std::string_view bassDrive = "00.000.000.0.1.0" "00.000.000.07.5.";
-    constexpr std::string_view stab = "0.....0.....0..." "......0...3.0...";
-    constexpr std::string_view stabBusy = "0..0..0..0..0.0." "0..0..0...3.1...";
-    constexpr std::string_view bleep = "..7...a....3..e." "....7.....b..2..";
-    constexpr std::string_view riser = "0---------------" "----------------" "----------------" "----------------";
-    constexpr std::string_view glitch = "................" "..............x." "................" "............r.x.";
-    constexpr std::string_view glitchBusy = "..........x....." "......x.....r.x." ".....x.........." "........x.r.rxrx";
+    constexpr std::string_view crash =
+        "X..............."
+        "................"
+        "................"
+        "................";
+    constexpr std::string_view crashTwice =
+        "X..............."
+        "................"
+        "X..............."
+        "........X.......";
+    constexpr std::string_view bass =
+        "0.00.0.00.0.3.1."
+        "0.00.0.00.0.5.3.";
+    constexpr std::string_view bassDrive =
+        "00.000.000.0.1.0"
+        "00.000.000.07.5.";
+    constexpr std::string_view stab =
+        "0.....0.....0..."
+        "......0...3.0...";
+    constexpr std::string_view stabBusy =
+        "0..0..0..0..0.0."
+        "0..0..0...3.1...";
+    constexpr std::string_view bleep =
+        "..7...a....3..e."
+        "....7.....b..2..";
+    constexpr std::string_view riser =
+        "0---------------"
+        "----------------"
+        "----------------"
+        "----------------";
+    constexpr std::string_view glitch =
+        "................"
+        "..............x."
+        "................"
+        "............r.x.";
+    constexpr std::string_view glitchBusy =
+        "..........x....."
+        "......x.....r.x."
+        ".....x.........."
+        "........x.r.rxrx";
 
     s.sectionCount = 6;
     SectionDef& intro = s.sections[0];

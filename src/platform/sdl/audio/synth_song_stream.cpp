@@ -37,7 +37,9 @@ int sectionIndex(const SongDef& song, int arrangementIndex) {
                       song.sectionCount - 1);
 }
 
-std::uint32_t trackSeed(int track) { return 0x9E3779B1u * std::uint32_t(track + 1); }
+std::uint32_t trackSeed(int track) {
+    return 0x9E3779B1u * std::uint32_t(track + 1);
+}
 
 }  // namespace
 
@@ -80,6 +82,8 @@ void SongStream::restart() {
     untilStep_ = 0;
     sounding_ = &song_->sections[0];
     progress_ = 0.0f;
+    readyFrames_ = 0;
+    readyAt_ = 0;
 }
 
 double SongStream::loopSeconds() const {
@@ -152,7 +156,8 @@ void SongStream::playNote(int track, char symbol, std::string_view pattern, int 
 }
 
 void SongStream::onStep() {
-    const SectionDef& section = song_->sections[std::size_t(sectionIndex(*song_, arrangementIndex_))];
+    const SectionDef& section =
+        song_->sections[std::size_t(sectionIndex(*song_, arrangementIndex_))];
     int stepInSection = bar_ * kStepsPerBar + step_;
     bool phraseEnd = bar_ % 4 == 3;
     int chordRoot = 0;
@@ -256,34 +261,43 @@ void SongStream::mixBlock(float* left, float* right, int frames) {
     stutter_.process(left, right, frames);
 }
 
+void SongStream::produceBlock() {
+    if (untilStep_ == 0) onStep();
+    int n = std::min(untilStep_, kBlock);
+    for (int t = 0; t < song_->trackCount; ++t) {
+        const TrackState& state = tracks_[std::size_t(t)];
+        if (state.rollFrames > 0) n = std::min(n, state.rollFrames);
+    }
+    mixBlock(mixLeft_.data(), mixRight_.data(), n);
+    for (int i = 0; i < n; ++i) {
+        float l = mixLeft_[std::size_t(i)] * song_->gain;
+        float r = mixRight_[std::size_t(i)] * song_->gain;
+        limiter_.process(l, r);
+        ready_[std::size_t(2 * i)] = std::int16_t(std::lround(l * 32767.0f));
+        ready_[std::size_t(2 * i + 1)] = std::int16_t(std::lround(r * 32767.0f));
+    }
+    readyFrames_ = n;
+    readyAt_ = 0;
+    for (int t = 0; t < song_->trackCount; ++t) {
+        TrackState& state = tracks_[std::size_t(t)];
+        if (state.rollFrames < 0) continue;
+        state.rollFrames -= n;
+        if (state.rollFrames == 0) {
+            state.rollFrames = -1;
+            trigger(t, state.rollFrequency, state.rollVelocity,
+                    int(song_->tracks[std::size_t(t)].gate * float(stepFrames_) * 0.5f));
+        }
+    }
+    untilStep_ -= n;
+}
+
 void SongStream::render(std::int16_t* out, int frames) {
     while (frames > 0) {
-        if (untilStep_ == 0) onStep();
-        int n = std::min({frames, untilStep_, kBlock});
-        for (int t = 0; t < song_->trackCount; ++t) {
-            const TrackState& state = tracks_[std::size_t(t)];
-            if (state.rollFrames > 0) n = std::min(n, state.rollFrames);
-        }
-        mixBlock(mixLeft_.data(), mixRight_.data(), n);
-        for (int i = 0; i < n; ++i) {
-            float l = mixLeft_[std::size_t(i)] * song_->gain;
-            float r = mixRight_[std::size_t(i)] * song_->gain;
-            limiter_.process(l, r);
-            out[0] = std::int16_t(std::lround(l * 32767.0f));
-            out[1] = std::int16_t(std::lround(r * 32767.0f));
-            out += 2;
-        }
-        for (int t = 0; t < song_->trackCount; ++t) {
-            TrackState& state = tracks_[std::size_t(t)];
-            if (state.rollFrames < 0) continue;
-            state.rollFrames -= n;
-            if (state.rollFrames == 0) {
-                state.rollFrames = -1;
-                trigger(t, state.rollFrequency, state.rollVelocity,
-                        int(song_->tracks[std::size_t(t)].gate * float(stepFrames_) * 0.5f));
-            }
-        }
-        untilStep_ -= n;
+        if (readyAt_ == readyFrames_) produceBlock();
+        int n = std::min(frames, readyFrames_ - readyAt_);
+        std::copy_n(ready_.data() + 2 * readyAt_, 2 * n, out);
+        out += 2 * n;
+        readyAt_ += n;
         frames -= n;
     }
 }

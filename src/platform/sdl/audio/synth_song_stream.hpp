@@ -19,7 +19,7 @@ inline constexpr int kSongCount = 4;
 // sections in order and loops back past the intro. Every buffer is made in the constructor,
 // so `render` allocates nothing and may run on the audio thread.
 class SongStream {
-public:
+  public:
     // 0 "Jungle Storm", 1 "Modular Shift", 2 "Artifacts From The Future",
     // 3 "Spontaneous Crash"; other values are clamped into that range.
     explicit SongStream(int songIndex);
@@ -34,7 +34,7 @@ public:
     // repeats itself exactly.
     double loopSeconds() const;
 
-private:
+  private:
     static constexpr int kBlock = 64;
 
     struct TrackState {
@@ -49,6 +49,9 @@ private:
     void onStep();
     void playNote(int track, char symbol, std::string_view pattern, int index, int chordRoot);
     void trigger(int track, float frequency, float velocity, int gateFrames);
+    // Makes the next block of sound. Its length depends only on where the song is, never on
+    // how much the caller asked for, so any buffer size gives the same samples.
+    void produceBlock();
     void mixBlock(float* left, float* right, int frames);
     int stepFrames(std::int64_t step) const;
     float degreeSemitones(int degree) const;
@@ -74,6 +77,10 @@ private:
     int untilStep_ = 0;
     const SectionDef* sounding_ = nullptr;
     float progress_ = 0.0f;
+
+    std::array<std::int16_t, kBlock * 2> ready_{};
+    int readyFrames_ = 0;
+    int readyAt_ = 0;
 
     std::array<float, kBlock> mixLeft_{};
     std::array<float, kBlock> mixRight_{};

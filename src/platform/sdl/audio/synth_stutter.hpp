@@ -7,13 +7,13 @@ namespace qv::synth {
 // and loops them like a skipping record, then hands back to the live signal. Short fades at the
 // slice edges and at both hand-overs keep it a stutter rather than a click.
 class Stutter {
-public:
+  public:
     explicit Stutter(int maxSliceFrames);
     void trigger(int sliceFrames, int lengthFrames);
     void process(float* left, float* right, int frames);
     void clear();
 
-private:
+  private:
     std::vector<float> historyLeft_;
     std::vector<float> historyRight_;
     std::vector<float> sliceLeft_;

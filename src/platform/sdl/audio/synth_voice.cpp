@@ -60,7 +60,9 @@ void Voice::start(const Instrument& instrument, float frequency, float velocity,
     envelope_.trigger(instrument.amp);
 }
 
-void Voice::release() { envelope_.release(); }
+void Voice::release() {
+    envelope_.release();
+}
 
 void Voice::updateControls(float cutoffOctaves) {
     const Instrument& in = *instrument_;

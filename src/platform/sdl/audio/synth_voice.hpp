@@ -11,7 +11,7 @@ namespace qv::synth {
 
 // One sounding note of an instrument. Owns no memory, so the song keeps a fixed pool of them.
 class Voice {
-public:
+  public:
     // `gateFrames`: how long the note is held before it is released (drums ignore it: their
     // envelopes have no sustain). A voice still sounding the same instrument is retriggered
     // from where it is, without resetting its oscillators, so fast repeats do not click.
@@ -22,7 +22,7 @@ public:
     void render(float* left, float* right, int frames, float cutoffOctaves = 0.0f);
     bool active() const { return envelope_.active(); }
 
-private:
+  private:
     void updateControls(float cutoffOctaves);
 
     const Instrument* instrument_ = nullptr;

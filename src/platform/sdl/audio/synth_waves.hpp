@@ -21,7 +21,9 @@ inline float polyBlep(float t, float step) {
     return 0.0f;
 }
 
-inline float saw(float phase, float step) { return 2.0f * phase - 1.0f - polyBlep(phase, step); }
+inline float saw(float phase, float step) {
+    return 2.0f * phase - 1.0f - polyBlep(phase, step);
+}
 
 inline float square(float phase, float step, float width) {
     float shifted = phase + (1.0f - width);
