@@ -135,6 +135,8 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
     st.device.language = o.language.empty() ? languageFromEnvironment() : o.language;
 
+    st.audio.keepHistory = false;
+    st.audio.playing.reserve(64);
     st.display = std::make_unique<RecordingDisplay>(st.trace);
     st.gameNetwork = std::make_unique<RecordingGameNetwork>(st.trace);
     st.share = std::make_unique<RecordingShare>(st.trace);

@@ -37,6 +37,8 @@ private:
     GameObject* owner_ = nullptr;
     std::uint64_t id_ = 0;
     bool enabled_ = true;
+    // Started and not stopped since (an effect that ended by itself still counts).
+    bool playing_ = false;
 };
 
 }  // namespace qv

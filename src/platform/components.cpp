@@ -51,10 +51,13 @@ void AudioSource::setEnabled(bool on) {
 void AudioSource::play() {
     Engine& engine = owner_->scene().engine();
     engine.services().audio->play(id_, clip, loop);
+    playing_ = true;
     engine.trace().event("sound").field("clip", clip).field("action", "start");
 }
 
 void AudioSource::stop() {
+    if (!playing_) return;
+    playing_ = false;
     Engine& engine = owner_->scene().engine();
     engine.services().audio->stop(id_);
     engine.trace().event("sound").field("clip", clip).field("action", "stop");

@@ -7,7 +7,7 @@ namespace qv {
 void RecordingAudioSink::play(std::uint64_t sourceId, std::string_view clip, bool) {
     stop(sourceId);
     playing.emplace_back(sourceId, std::string(clip));
-    started.emplace_back(clip);
+    if (keepHistory) started.emplace_back(clip);
 }
 
 void RecordingAudioSink::stop(std::uint64_t sourceId) {

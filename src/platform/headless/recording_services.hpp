@@ -22,7 +22,10 @@ public:
     // Clips playing now, by source: a looping song stays until stopped; effects count as
     // playing until their source stops or restarts.
     std::vector<std::pair<std::uint64_t, std::string>> playing;
+    // Every clip started, in order; kept only while `keepHistory` (tests), so long runs do not
+    // grow it.
     std::vector<std::string> started;
+    bool keepHistory = true;
 
 private:
     bool muted_ = false;
