@@ -1,8 +1,8 @@
-#include "platform/headless/input_driver.hpp"
+#include "autopilot/autopilot.hpp"
 #include "scenes/scenes.hpp"
 
 namespace qv {
 
-std::unique_ptr<InputDriver> makeAutopilot() { return nullptr; }
+std::unique_ptr<InputDriver> makeAutopilot() { return std::make_unique<Autopilot>(); }
 
 }  // namespace qv

@@ -1,0 +1,169 @@
+#include "autopilot/autopilot.hpp"
+
+#include <cmath>
+#include <string_view>
+
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr float bulletSpeed = 84.85f;  // 60 x sqrt(2) units a second, from 0.75 out
+constexpr float bulletStart = 0.75f;
+
+bool isShape(std::string_view tag) {
+    return tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
+}
+
+float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+}  // namespace
+
+Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {
+    tutorialDelay_ = 0.9 + 0.2 * double(random_.range(0.0f, 1.0f));
+}
+
+void Autopilot::observe(Scene& scene, double now, float dt) {
+    const Camera& cam = scene.mainCamera();
+    float hw = cam.halfWidth(), hh = cam.halfHeight();
+    for (std::size_t i = 0; i < trackCount_; ++i) tracks_[i].present = false;
+    for (auto& holder : scene.objects()) {
+        GameObject& o = *holder;
+        if (o.destroyed() || !o.activeSelf() || !isShape(o.tag())) continue;
+        Vec3 p = o.transform().position();
+        // Only what a player sees: shapes inside the view.
+        if (std::fabs(p.x) > hw || std::fabs(p.y) > hh) continue;
+        Track* t = nullptr;
+        for (std::size_t i = 0; i < trackCount_ && !t; ++i)
+            if (tracks_[i].object == o.handle()) t = &tracks_[i];
+        Vec2 now2{p.x, p.y};
+        if (!t) {
+            if (trackCount_ == tracks_.size()) continue;
+            t = &tracks_[trackCount_++];
+            *t = Track{o.handle(), now2, {}, now, -1, 0, true};
+            continue;
+        }
+        Vec2 step{now2.x - t->position.x, now2.y - t->position.y};
+        // A jump (triangle) or a pool reuse is not motion: start the estimate again.
+        if (length(step) > 1.0f) {
+            *t = Track{o.handle(), now2, {}, now, -1, 0, true};
+            continue;
+        }
+        t->velocity = {step.x / dt, step.y / dt};
+        t->position = now2;
+        t->present = true;
+    }
+    // Forget shapes that left the view or went back to their pool.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < trackCount_; ++i)
+        if (tracks_[i].present) tracks_[kept++] = tracks_[i];
+    trackCount_ = kept;
+}
+
+bool Autopilot::aim(const Track& t, Vec2& point, double& flight) const {
+    // Where will the shape be when a bullet launched now reaches it? A few fixed-point rounds
+    // of "time = distance / bullet speed" settle it.
+    Vec2 p = t.position;
+    double time = 0;
+    for (int i = 0; i < 4; ++i) {
+        float d = std::max(length(p) - bulletStart, 0.0f);
+        time = d / bulletSpeed + 1.0 / 60.0;
+        p = {t.position.x + t.velocity.x * float(time), t.position.y + t.velocity.y * float(time)};
+    }
+    if (length(p) < 0.6f) return false;  // too close: a bullet starts beyond it
+    point = p;
+    flight = time;
+    return true;
+}
+
+Autopilot::Track* Autopilot::choose(double now) {
+    Track* best = nullptr;
+    double bestThreat = 1e9;
+    for (std::size_t i = 0; i < trackCount_; ++i) {
+        Track& t = tracks_[i];
+        if (now - t.firstSeen < reactionTime) continue;
+        GameObject* o = t.object.get();
+        if (!o) continue;
+        // A diamond out of sight lets bullets through: wait until it shows again.
+        if (o->sprite() && !o->sprite()->enabled()) continue;
+        // A bullet is already on its way.
+        if (t.shotAt >= 0 && now < t.shotHits + 0.05) continue;
+        float d = length(t.position);
+        float toward = -(t.position.x * t.velocity.x + t.position.y * t.velocity.y) / std::max(d, 1e-3f);
+        // Seconds until it reaches the dot, for a shape heading in; a resting or sideways one
+        // (a circle between hops) may dash at any moment, so it ranks as fairly urgent.
+        double threat = toward > 0.2f ? (d - 0.5f) / toward : 0.9 + d * 0.05;
+        if (threat < bestThreat) {
+            bestThreat = threat;
+            best = &t;
+        }
+    }
+    return best;
+}
+
+bool Autopilot::tapTutorial(Engine& engine, Scene& scene, double now) {
+    GameObject* panel = scene.findWithTag("HowToPlay");
+    if (!panel || !panel->collider() || !panel->collider()->enabled()) return false;
+    if (now >= tutorialDelay_ && lastTap_ < 0) {
+        Vec3 s = scene.mainCamera().worldToScreen(panel->transform().position());
+        engine.input().tap(s.x, s.y);
+        lastTap_ = now;
+    }
+    return true;
+}
+
+bool Autopilot::pressPlay(Engine& engine, Scene& scene, double now) {
+    // On the home screen, press play after a moment's look, once.
+    GameObject* play = scene.findWithTag("PlayButton");
+    if (!play || now < 1.0 || pressedPlay_) return false;
+    Vec3 s = scene.mainCamera().worldToScreen(play->transform().position());
+    engine.input().tap(s.x, s.y);
+    pressedPlay_ = true;
+    return true;
+}
+
+void Autopilot::beforeStep(Engine& engine) {
+    Scene* scene = engine.scene();
+    if (!scene) return;
+    double now = engine.sceneTime();
+    if (scene->name() == "home") {
+        if (scene != scene_ || now < lastNow_) pressedPlay_ = false;
+        scene_ = scene;
+        lastNow_ = now;
+        pressPlay(engine, *scene, now);
+        return;
+    }
+    if (scene->name() != "game") return;
+    // A new scene (its clock starts again, even if it took the old one's place in memory).
+    if (scene != scene_ || now < lastNow_) {
+        scene_ = scene;
+        trackCount_ = 0;
+        lastTap_ = -1;
+    }
+    lastNow_ = now;
+    if (tapTutorial(engine, *scene, now)) return;
+    GameObject* dot = scene->findWithTag("centerdot");
+    if (!dot || !dot->sprite() || !dot->sprite()->enabled()) return;
+    observe(*scene, now, engine.deltaTime());
+    if (lastTap_ >= 0 && now - lastTap_ < minTapInterval - 1e-9) return;
+    Track* target = choose(now);
+    if (!target) return;
+    Vec2 point;
+    double flight;
+    if (!aim(*target, point, flight)) return;
+    // The bearing is what counts: keep the tap inside the screen along the same line.
+    const Camera& cam = scene->mainCamera();
+    float k = 1.0f;
+    float lim = 0.95f;
+    if (std::fabs(point.x) > cam.halfWidth() * lim) k = std::min(k, cam.halfWidth() * lim / std::fabs(point.x));
+    if (std::fabs(point.y) > cam.halfHeight() * lim) k = std::min(k, cam.halfHeight() * lim / std::fabs(point.y));
+    Vec3 screen = cam.worldToScreen({point.x * k, point.y * k, 0});
+    engine.input().tap(screen.x, screen.y);
+    lastTap_ = now;
+    target->shotAt = now;
+    target->shotHits = now + flight;
+}
+
+}  // namespace qv

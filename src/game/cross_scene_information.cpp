@@ -1,0 +1,8 @@
+#include "game/cross_scene_information.hpp"
+
+namespace qv {
+
+std::optional<std::string> CrossSceneInformation::homeTimeText;
+bool CrossSceneInformation::fromGameScene = false;
+
+}  // namespace qv

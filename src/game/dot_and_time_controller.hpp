@@ -1,0 +1,65 @@
+#pragma once
+#include <string_view>
+
+#include "platform/behaviour.hpp"
+#include "platform/scene.hpp"
+
+namespace qv {
+
+class GameObject;
+class Log;
+class TextLabel;
+class Transform;
+
+// The centre dot: spins, runs the game clock, starts the song, checks the medals, and ends the
+// game on the first contact of its trigger. On a first play it waits for the tutorial tap, and
+// every time rule of the game scene counts from that tap.
+class DotAndTimeController : public Behaviour {
+  public:
+    // The clock label; its text is also the game's score.
+    TextLabel* gameScoreText = nullptr;
+
+  private:
+    bool triggered = false;
+
+  public:
+    // Shown where the dot was when the game ends.
+    Template hitEffect = nullptr;
+
+  private:
+    Transform* myTransform = nullptr;
+    int plays = 0;
+    bool firstTime = true;
+    bool earnedBronze = false;
+    bool earnedSilver = false;
+    bool earnedGold = false;
+    GameObject* obj = nullptr;
+
+  public:
+    // Seconds since scene load at which a first play's clock started; far in the future until
+    // the tutorial is tapped, so every game time is about -100000 before that.
+    static float timeUntilHowToPlayClicked;
+
+    void start() override;
+    void update() override;
+    void onTriggerEnter(GameObject& other) override;
+    void onApplicationFocus(bool focused) override;
+
+    // Enables the dot's audio source at the "song" index; an index out of range plays nothing.
+    void startMusic();
+    // Bronze, silver and gold at 60, 120 and 180 whole seconds of game time.
+    void checkGameMedals();
+    // Music off, dot hidden, hit effect, fade out; ends one frame later.
+    Routine TakeGameSSAndFade();
+    // Counts the finished game and goes home.
+    void loadHome();
+    // Writes "High Score" on the hosted back-end.
+    void SubmitScore(int playerScore);
+    static void FailureCallback(Log& log, std::string_view report);
+    void rotateSafetyNet();
+
+  private:
+    void showClock(float seconds);
+};
+
+}  // namespace qv

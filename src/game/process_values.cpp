@@ -1,0 +1,25 @@
+#include "game/process_values.hpp"
+
+#include "game/cross_scene_information.hpp"
+#include "game/dot_and_time_controller.hpp"
+#include "game/fade_in.hpp"
+#include "game/how_to_play.hpp"
+#include "menus/orientation_safety_net.hpp"
+#include "menus/test.hpp"
+#include "shapes/stars_controller.hpp"
+
+namespace qv {
+
+void resetProcessValues() {
+    CrossSceneInformation::homeTimeText.reset();
+    CrossSceneInformation::fromGameScene = false;
+    Test::installer.clear();
+    Test::kickoffNetworkedServices = false;
+    HowToPlay::tapped = false;
+    DotAndTimeController::timeUntilHowToPlayClicked = 100000.0f;
+    fadeIn::instance.reset();
+    StarsController::resetStatics();
+    OrientationSafetyNet::owed.reset();
+}
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#include "menus/play_button.hpp"
+
+#include "game/scene_names.hpp"
+#include "menus/orientation_safety_net.hpp"
+#include "menus/test.hpp"
+#include "platform/engine.hpp"
+#include "platform/services/device_facts.hpp"
+
+namespace qv {
+
+void PlayButton::start() {
+    findButtonClick();
+    // A boot without internet left the services waiting; the first home screen that finds the
+    // internet reachable lets them start, once per process.
+    if (engine().services().device->internetReachable && !Test::kickoffNetworkedServices) {
+        Test::kickoffNetworkedServices = true;
+        // The network start-up (LeaderBoardsSetup::initializeLeaderboards) hooks in here.
+    }
+}
+
+void PlayButton::onTap() {
+    press(ClickVariant::Enable, &PlayButton::loadGame, 0.2f);
+}
+
+void PlayButton::onApplicationFocus(bool focused) {
+    OrientationSafetyNet::focusChanged(*this, focused);
+}
+
+void PlayButton::loadGame() {
+    engine().loadScene(scenes::game);
+}
+
+void PlayButton::rotateSafetyNet() {
+    OrientationSafetyNet::forceLandscapeLeft(engine());
+}
+
+}  // namespace qv

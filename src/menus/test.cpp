@@ -1,0 +1,45 @@
+#include "menus/test.hpp"
+
+#include "game/one_time_event.hpp"
+#include "game/preference_keys.hpp"
+#include "game/scene_names.hpp"
+#include "platform/device_services.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "platform/services/device_facts.hpp"
+
+namespace qv {
+
+std::string Test::installer;
+bool Test::kickoffNetworkedServices = false;
+
+void Test::start() {
+    Services& services = engine().services();
+    sendOneTimeEvent(engine(), prefs::newInstall);
+    services.display->setTargetFrameRate(targetFrameRate);
+    services.display->setNeverSleep(true);
+    installer = services.device->installer;
+
+    // Google Play and Apple installs keep the label empty; anything else (another store, a
+    // side-load with no installer at all) shows where the game came from.
+    if (installer != googlePlay && installer.find("Apple") == std::string::npos) {
+        if (GameObject* label = scene().findWithTag("packageIDText"))
+            if (TextLabel* text = label->text()) text->text = installer;
+    }
+
+    invoke(&Test::playVoice, voiceDelay);
+    invoke(&Test::loadHome, homeDelay);
+
+    // Mobile data or a local network both count; nothing sets the flag back.
+    if (services.device->internetReachable) kickoffNetworkedServices = true;
+}
+
+void Test::playVoice() {
+    if (AudioSource* voice = gameObject().audio()) voice->play();
+}
+
+void Test::loadHome() {
+    engine().loadScene(scenes::home);
+}
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+#include "scenes/boot_scene.hpp"
+
+#include "menus/dot_spin.hpp"
+#include "menus/test.hpp"
+#include "platform/audio_sink.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "scenes/game_templates.hpp"
+#include "scenes/palette.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr int starOrder = -100, dotOrder = 10;
+
+// Nothing on the boot screen meets anything, and nothing takes a tap either.
+void setCollisionMatrix(Scene& s) {
+    GameLayers l = GameLayers::get();
+    for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
+        for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
+}
+
+void addStarField(Scene& s) {
+    GameObject& stars = s.createObject("Stars");
+    stars.setLayer(GameLayers::get().ui);
+    // Dimmer than in a game, so the name stands out.
+    stars.addSprite("starField", {26, 21}, palette::hex(0xFFFFFF, 0.6f), starOrder);
+}
+
+void addTitle(Scene& s) {
+    GameObject& title = s.createObject("Title");
+    title.transform().setPosition({0, 1.45f, 0});
+    title.addText("Quorvane", 112, palette::text);
+
+    GameObject& studio = s.createObject("Studio");
+    studio.transform().setPosition({0, 0.45f, 0});
+    studio.addText("a Marrowfen game", 30, palette::textDim);
+}
+
+void addDot(Scene& s) {
+    GameObject& dot = s.createObject("Dot");
+    dot.transform().setPosition({0, -1.35f, 0});
+    dot.addSprite("dot", {0.9f, 0.9f}, palette::dot, dotOrder);
+    dot.addBehaviour<DotSpin>();
+}
+
+void addPackageId(Scene& s) {
+    GameObject& id = s.createObject("PackageID");
+    id.setTag("packageIDText");
+    // Small, along the bottom edge: a note for testers, not part of the picture.
+    id.transform().setPosition({0, -3.25f, 0});
+    TextLabel& label = id.addText("", 20, palette::textDim);
+    label.rich = false;
+}
+
+void addBoot(Scene& s) {
+    GameObject& boot = s.createObject("Test");
+    // Test plays the voice itself, half a second in.
+    boot.addAudio(clips::bootVoice, true).playOnEnable = false;
+    boot.addBehaviour<Test>();
+}
+
+}  // namespace
+
+void buildBootScene(Scene& s) {
+    setCollisionMatrix(s);
+    addStarField(s);
+    addTitle(s);
+    addDot(s);
+    addPackageId(s);
+    addBoot(s);
+}
+
+}  // namespace qv

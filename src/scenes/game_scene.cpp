@@ -1,0 +1,148 @@
+#include "scenes/game_scene.hpp"
+
+#include "game/dot_and_time_controller.hpp"
+#include "game/fade_in.hpp"
+#include "game/game_controller.hpp"
+#include "game/how_to_play.hpp"
+#include "game/tap_left_text_scaler.hpp"
+#include "game/tap_right_text_scaler.hpp"
+#include "platform/audio_sink.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "scenes/game_templates.hpp"
+#include "scenes/palette.hpp"
+#include "shapes/stars_controller.hpp"
+
+namespace qv {
+
+namespace {
+
+// Interface above the play area: medals, labels and the tutorial; the fade covers everything.
+constexpr int starOrder = -100, dotOrder = 10, medalOrder = 40, panelOrder = 50,
+              tutorialSquareOrder = 55;
+
+void setCollisionMatrix(Scene& s) {
+    GameLayers l = GameLayers::get();
+    for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
+        for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
+    s.setLayerCollision(l.centerdot, l.shape, true);
+    s.setLayerCollision(l.bullet, l.shape, true);
+}
+
+GameObject& addClock(Scene& s) {
+    GameObject& clock = s.createObject("Clock");
+    clock.setTag("GameTime");
+    clock.transform().setPosition({0, 3.05f, 0});
+    TextLabel& label = clock.addText("0", 56, palette::text);
+    label.sortingOrder = 120;
+    return clock;
+}
+
+void addDot(Scene& s, TextLabel& clock) {
+    GameObject& dot = s.createObject("CenterDot");
+    dot.setTag("centerdot");
+    dot.setLayer(GameLayers::get().centerdot);
+    dot.addSprite("dot", {0.5f, 0.5f}, palette::dot, dotOrder);
+    // Bullets start 0.75 out and do not meet the dot's layer anyway; shapes touch it at 0.25.
+    dot.addCircleCollider(0.25f);
+    // One music source per song, in the song list's order, silent until the game enables one.
+    dot.reserveAudio(4);
+    for (std::string_view song : clips::songs) dot.addAudio(song, false, true);
+    auto& controller = dot.addBehaviour<DotAndTimeController>();
+    controller.gameScoreText = &clock;
+    controller.hitEffect = buildHitEffect;
+}
+
+void addSpawner(Scene& s) {
+    auto& spawner = s.createObject("GameController").addBehaviour<GameController>();
+    spawner.square = buildSquare;
+    spawner.diamond = buildDiamond;
+    spawner.circle = buildCircle;
+    spawner.triangle = buildTriangle;
+}
+
+void addStarField(Scene& s) {
+    GameObject& stars = s.createObject("Stars");
+    stars.setTag("Stars");
+    stars.setLayer(GameLayers::get().ui);
+    // The picture repeats every 6.5 units; the collider covers any landscape screen from every
+    // point of the scroll (the view is 7.2 high and at most about 16 wide).
+    stars.addSprite("starField", {26, 21}, palette::stars, starOrder);
+    stars.addBoxCollider({26, 21});
+    auto& field = stars.addBehaviour<StarsController>();
+    field.rayBullet = buildRayBullet;
+    field.hitEffect = buildExplosion;
+}
+
+void addMedals(Scene& s) {
+    struct M {
+        const char* tag;
+        std::string_view picture, clip;
+        Color color;
+    } medals[] = {{"Bronze", "medalBronze", clips::medalBronze, palette::bronze},
+                  {"Silver", "medalSilver", clips::medalSilver, palette::silver},
+                  {"Gold", "medalGold", clips::medalGold, palette::gold}};
+    float x = -5.6f;
+    for (const M& m : medals) {
+        GameObject& o = s.createObject(m.tag);
+        o.setTag(m.tag);
+        o.transform().setPosition({x, 2.95f, 0});
+        // Hidden until earned in this game.
+        o.addSprite(m.picture, {0.8f, 0.8f}, m.color, medalOrder).setEnabled(false);
+        o.addAudio(m.clip, true).playOnEnable = false;
+        x += 0.95f;
+    }
+}
+
+void addTutorial(Scene& s) {
+    GameLayers l = GameLayers::get();
+    GameObject& panel = s.createObject("HowToPlay");
+    panel.setTag("HowToPlay");
+    panel.setLayer(l.ui);
+    panel.transform().setPosition({0, -1.75f, 0});
+    panel.addSprite("panel", {9.4f, 2.2f}, palette::panel, panelOrder);
+    panel.addBoxCollider({9.4f, 2.2f});
+    panel.addBehaviour<HowToPlay>();
+
+    GameObject& square = s.createObject("HowToPlaySquare");
+    square.setTag("HowToPlaySquare");
+    square.setLayer(l.shape);
+    square.transform().setPosition({3.2f, 1.4f, 0});
+    square.addSprite("tutorialSquare", {0.5f, 0.5f}, palette::square, tutorialSquareOrder);
+    square.addBoxCollider({0.5f, 0.5f});
+
+    GameObject& left = s.createObject("tapLeft");
+    left.setTag("tapLeft");
+    left.transform().setPosition({-2.35f, -1.75f, 0});
+    left.addText("Tap anywhere to fire\ntoward that point", 26, palette::text).sortingOrder = 130;
+    left.addBehaviour<tapLeftTextScaler>();
+
+    GameObject& right = s.createObject("tapRight");
+    right.setTag("tapRight");
+    right.transform().setPosition({2.35f, -1.75f, 0});
+    right.addText("Keep every shape\naway from the dot", 26, palette::text).sortingOrder = 130;
+    right.addBehaviour<tapRightTextScaler>();
+}
+
+void addFade(Scene& s) {
+    GameObject& fade = s.createObject("Fade");
+    Image& image = fade.addImage({0, 0, 0, 0}, true);
+    image.sortingOrder = 1000;
+    fade.addAudio(clips::gameOver, false);
+    fade.addBehaviour<fadeIn>().fadeInImage = &image;
+}
+
+}  // namespace
+
+void buildGameScene(Scene& s) {
+    setCollisionMatrix(s);
+    addStarField(s);
+    TextLabel& clock = *addClock(s).text();
+    addDot(s, clock);
+    addSpawner(s);
+    addMedals(s);
+    addTutorial(s);
+    addFade(s);
+}
+
+}  // namespace qv

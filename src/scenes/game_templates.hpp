@@ -1,0 +1,26 @@
+#pragma once
+
+namespace qv {
+
+class GameObject;
+
+// The objects the game scene makes while it plays: the four shapes, the ray bullet, the
+// explosion of a hit and the hit effect at the end of a game.
+void buildSquare(GameObject& o);
+void buildDiamond(GameObject& o);
+void buildCircle(GameObject& o);
+void buildTriangle(GameObject& o);
+void buildRayBullet(GameObject& o);
+void buildExplosion(GameObject& o);
+void buildHitEffect(GameObject& o);
+
+// Physics layers of the game scene. The dot meets only shapes (and the tutorial square, which
+// lies on the shapes' layer); bullets meet only shapes; shapes do not meet shapes and bullets do
+// not meet bullets, so pooled objects parked on top of each other stay quiet. The interface layer
+// (star field, tutorial panel) meets nothing and only takes taps.
+struct GameLayers {
+    int centerdot, shape, bullet, ui;
+    static GameLayers get();
+};
+
+}  // namespace qv

@@ -1,0 +1,44 @@
+#include "shapes/square.hpp"
+
+#include "game/game_time.hpp"
+#include "game/preference_keys.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "platform/services/preference_store.hpp"
+#include "shapes/tap_handler.hpp"
+
+namespace qv {
+
+void Square::setShapeSpeed() {
+    shapespeed = gameTime(engine(), plays) / 225.0f + 0.4f;
+}
+
+void Square::start() {
+    if (!cam) cam = &scene().mainCamera();
+    plays = engine().services().prefs->getInt(prefs::plays, 0);
+    myTransform = &transform();
+    // The spawner has just put the square on its spawn point, so these keep their values.
+    Vec3 p = myTransform->position();
+    xconstant = p.x;
+    yconstant = p.y;
+    // Again, now with the real "plays": the first activation used the default 0.
+    setShapeSpeed();
+    centerdot = scene().findWithTag("centerdot");
+}
+
+void Square::update() {
+    float dt = engine().deltaTime();
+    xdisplacement = -(shapespeed * dt * xconstant);
+    ydisplacement = -(shapespeed * dt * yconstant);
+    // Flight, not a jump; the last component pulls z back onto the play plane.
+    Vec3 p = myTransform->position();
+    myTransform->translate({xdisplacement, ydisplacement, -p.z});
+    // 600 degrees a second, clockwise on screen.
+    myTransform->rotate(dt * -600.0f);
+}
+
+void Square::onTap() {
+    fireRayBulletAtPointer(engine(), centerdot, cam);
+}
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+// A running game scene allocates nothing from frame to frame: the clock, the spin, the medal
+// checks, the spawner's steps and its pools all reuse what the scene start made.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "game/game_controller.hpp"
+#include "game/game_medals.hpp"
+#include "game/process_values.hpp"
+#include "scene_pieces.hpp"
+#include "shapes/circle.hpp"
+#include "shapes/diamond.hpp"
+#include "shapes/square.hpp"
+#include "shapes/triangle.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace qv {
+namespace {
+
+template <class Shape>
+void shapeTemplate(GameObject& o, const char* tag) {
+    o.setTag(tag);
+    o.setLayer(Engine::layer("shapes"));
+    o.addSprite(tag, {0.5f, 0.5f}, {});
+    o.addCircleCollider(0.25f);
+    o.addBehaviour<Shape>();
+}
+void squareTemplate(GameObject& o) {
+    shapeTemplate<Square>(o, "square");
+}
+void diamondTemplate(GameObject& o) {
+    shapeTemplate<Diamond>(o, "diamond");
+}
+void circleTemplate(GameObject& o) {
+    shapeTemplate<Circle>(o, "circle");
+}
+void triangleTemplate(GameObject& o) {
+    shapeTemplate<Triangle>(o, "triangle");
+}
+
+void runningGameScene(Scene& scene) {
+    // Shapes fly through the dot here, so that the game runs on for minutes.
+    scene.setLayerCollision(Engine::layer("shapes"), Engine::layer("centerdot"), false);
+    scene.setLayerCollision(Engine::layer("shapes"), Engine::layer("shapes"), false);
+    testing::addDot(scene);
+    testing::addMedals(scene);
+    scene.createObject("medals").addBehaviour<GameMedals>();
+    auto& spawner = scene.createObject("spawner").addBehaviour<GameController>();
+    spawner.square = squareTemplate;
+    spawner.diamond = diamondTemplate;
+    spawner.circle = circleTemplate;
+    spawner.triangle = triangleTemplate;
+}
+
+TEST(GameSceneAllocation, FramesOfARunningGameAllocateNothing) {
+    resetProcessValues();
+    testing::EngineFixture f;
+    f.store.setInt("plays", 1);
+    f.open("game", runningGameScene);
+    // Past the quick medals: their flags, events and sounds go to the services, once.
+    f.steps(60 * 20);
+    // The fixture keeps each trace line as a string; a real trace writes into a fixed buffer.
+    f.trace.setLineListener(nullptr, nullptr);
+    long before = allocations.load();
+    f.steps(60 * 39);  // on through the pause at 55 s
+    EXPECT_EQ(allocations.load() - before, 0);
+
+    f.steps(60 * 2);  // the dot's bronze at 60 s
+    before = allocations.load();
+    f.steps(60 * 58);  // a swarm, a minute of play and the next pause
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+}  // namespace
+}  // namespace qv

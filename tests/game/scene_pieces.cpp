@@ -1,0 +1,87 @@
+#include "scene_pieces.hpp"
+
+#include "game/dot_and_time_controller.hpp"
+#include "game/fade_in.hpp"
+
+namespace qv::testing {
+
+void hitEffectTemplate(GameObject& object) {
+    object.setTag("hitEffect");
+    object.addSprite("explosion", {0.8f, 0.8f}, {});
+}
+
+void emptyScene(Scene&) {}
+
+DotAndTimeController& addDot(Scene& scene) {
+    GameObject& clock = scene.createObject("clock");
+    clock.setTag("clock");
+    TextLabel& label = clock.addText("start", 36);
+
+    GameObject& dot = scene.createObject("centerdot");
+    dot.setTag("centerdot");
+    dot.setLayer(Engine::layer("centerdot"));
+    dot.addSprite("dot", {0.5f, 0.5f}, {});
+    dot.addCircleCollider(0.25f);
+    static const char* const songClips[] = {"song0", "song1", "song2", "song3",
+                                            "song4", "song5", "song6", "song7"};
+    for (int i = 0; i < sceneOptions.songs && i < 8; ++i) dot.addAudio(songClips[i], false, true);
+    auto& controller = dot.addBehaviour<DotAndTimeController>();
+    controller.gameScoreText = &label;
+    controller.hitEffect = hitEffectTemplate;
+    return controller;
+}
+
+void addMedals(Scene& scene) {
+    for (const char* tag : {"Bronze", "Silver", "Gold"}) {
+        GameObject& medal = scene.createObject(tag);
+        medal.setTag(tag);
+        medal.addSprite("medal", {0.8f, 0.8f}, {}).setEnabled(false);
+        medal.addAudio(std::string_view(tag) == "Bronze"   ? "bronzeSound"
+                       : std::string_view(tag) == "Silver" ? "silverSound"
+                                                           : "goldSound",
+                       false);
+    }
+}
+
+void addFade(Scene& scene) {
+    GameObject& fade = scene.createObject("fade");
+    fade.setTag("fade");
+    Image& image = fade.addImage({0, 0, 0, 1});
+    fade.addAudio("shipDeath", false);
+    fade.addBehaviour<fadeIn>().fadeInImage = &image;
+}
+
+GameObject& addToucher(Scene& scene, Vec3 at, std::string_view tag) {
+    GameObject& shape = scene.createObject(std::string(tag));
+    shape.setTag(tag);
+    shape.addSprite("square", {0.5f, 0.5f}, {});
+    shape.addBoxCollider({0.5f, 0.5f});
+    shape.transform().setPosition(at);
+    return shape;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
+
+std::string firstLine(const std::vector<std::string>& lines) {
+    return lines.empty() ? std::string() : lines.front();
+}
+
+bool hasField(std::string_view line, std::string_view key, std::string_view value) {
+    std::string needle = quoted(key);
+    needle.push_back(':');
+    needle.append(value);
+    std::size_t at = line.find(needle);
+    if (at == std::string_view::npos) return false;
+    std::size_t end = at + needle.size();
+    // Stop at the end of the value so "6" does not match "60".
+    return end == line.size() || line[end] == ',' || line[end] == '}';
+}
+
+}  // namespace qv::testing

@@ -1,0 +1,161 @@
+// Whole games, headless, through the same session the command line uses: a first game with the
+// tutorial, a later one without it, and a replay of the recording that gives the same trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/session.hpp"
+#include "game/process_values.hpp"
+#include "platform/scene.hpp"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::size_t countEvent(const std::vector<std::string>& lines, std::string_view name) {
+    std::string needle = "\"event\":\"" + std::string(name) + "\"";
+    std::size_t n = 0;
+    for (auto& l : lines) n += l.find(needle) != std::string::npos;
+    return n;
+}
+
+const std::string* firstEvent(const std::vector<std::string>& lines, std::string_view name) {
+    std::string needle = "\"event\":\"" + std::string(name) + "\"";
+    for (auto& l : lines)
+        if (l.find(needle) != std::string::npos) return &l;
+    return nullptr;
+}
+
+struct GameRun {
+    std::vector<std::string> trace;
+    int status = -1;
+};
+
+// One process's worth of game: fresh statics, the given flags; it ends when the session does
+// or when `done` says so.
+GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
+    resetProcessValues();
+    auto created = Session::create(o, {}, false);
+    if (auto* code = std::get_if<int>(&created)) return {{}, *code};
+    auto& session = *std::get<std::unique_ptr<Session>>(created);
+    while (session.step()) {
+        if (done && done(session)) break;
+    }
+    GameRun r;
+    r.status = session.finish();
+    r.trace = readLines(*o.trace);
+    return r;
+}
+
+class WholeGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("qv_whole_game_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    RunOptions options(const std::string& name) {
+        RunOptions o;
+        o.headless = true;
+        o.scene = "game";
+        o.seed = 11;
+        o.autoplay = true;
+        o.dataDir = dir / "data";
+        o.until = "game_over";
+        o.trace = dir / (name + ".jsonl");
+        o.record = dir / (name + ".qvreplay");
+        return o;
+    }
+    fs::path dir;
+};
+
+TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
+    // The first game on this install: the tutorial tap starts it.
+    RunOptions first = options("first");
+    first.until.clear();
+    first.seconds = 600;
+    // The run ends once the home screen is there: game over, 0.8 s, then "home".
+    GameRun a = play(first, [](Session& s) { return s.engine().scene()->name() == "home"; });
+    ASSERT_EQ(a.status, 0);
+    ASSERT_NE(firstEvent(a.trace, "tutorial_tap"), nullptr);
+    EXPECT_GT(countEvent(a.trace, "spawn"), 10u);
+    EXPECT_GT(countEvent(a.trace, "hit"), 5u);
+    ASSERT_EQ(countEvent(a.trace, "game_over"), 1u);
+    const std::string& over = *firstEvent(a.trace, "game_over");
+    EXPECT_NE(over.find("\"best_before\":\"0\""), std::string::npos);
+    EXPECT_NE(over.find("\"stored\":true"), std::string::npos);
+    // 0.8 s after the contact the game is counted and "home" is asked for and loads.
+    EXPECT_NE(a.trace.back().find("\"name\":\"home\""), std::string::npos) << a.trace.back();
+    const std::string* plays = nullptr;
+    for (auto& l : a.trace)
+        if (l.find("\"key\":\"plays\"") != std::string::npos) plays = &l;
+    ASSERT_NE(plays, nullptr);
+    EXPECT_NE(plays->find("\"value\":1"), std::string::npos);
+    auto frameOf = [](const std::string& line) {
+        return std::stoll(line.substr(line.find(':') + 1));
+    };
+    EXPECT_EQ(frameOf(*plays) - frameOf(over), 48);  // 0.8 s at 60 steps a second
+
+    // A later game: no tutorial, the clock runs from the first frame.
+    RunOptions later = options("later");
+    GameRun b = play(later);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_EQ(countEvent(b.trace, "tutorial_tap"), 0u);
+    EXPECT_EQ(countEvent(b.trace, "game_over"), 1u);
+    const std::string* firstSpawn = firstEvent(b.trace, "spawn");
+    ASSERT_NE(firstSpawn, nullptr);
+    EXPECT_EQ(frameOf(*firstSpawn), 0);  // the spawner's first step comes at once
+
+    // The first game again from its recording: the same trace line for line.
+    RunOptions replay;
+    replay.headless = true;
+    replay.replay = *first.record;
+    replay.trace = dir / "replayed.jsonl";
+    GameRun c = play(replay, [](Session& s) { return s.engine().scene()->name() == "home"; });
+    ASSERT_EQ(c.status, 0);
+    ASSERT_EQ(c.trace.size(), a.trace.size());
+    for (std::size_t i = 0; i < a.trace.size(); ++i) ASSERT_EQ(c.trace[i], a.trace[i]) << i;
+}
+
+TEST_F(WholeGame, SameSeedScreenAndScriptGiveTheSameTrace) {
+    std::ofstream(dir / "taps.txt") << "1 tap 960 277\n2.5 tap 1500 800\n3 tap 300 200\n";
+    RunOptions o = options("one");
+    o.autoplay = false;
+    o.until.clear();
+    o.seconds = 30;
+    o.dataDir.reset();
+    o.script = dir / "taps.txt";
+    GameRun one = play(o);
+    o.trace = dir / "two.jsonl";
+    GameRun two = play(o);
+    ASSERT_GT(one.trace.size(), 20u);
+    EXPECT_EQ(one.trace, two.trace);
+    o.seed = 12;
+    o.trace = dir / "three.jsonl";
+    EXPECT_NE(play(o).trace, one.trace);
+}
+
+TEST_F(WholeGame, BadFlagsAndScriptLinesStopWithStatusTwo) {
+    std::ofstream(dir / "bad.txt") << "1 tap 10 10\n2 tapp 3 4\n";
+    RunOptions o = options("bad");
+    o.script = dir / "bad.txt";
+    EXPECT_EQ(play(o).status, 2);
+    RunOptions s = options("scene");
+    s.scene = "nowhere";
+    EXPECT_EQ(play(s).status, 2);
+}
+
+}  // namespace
+}  // namespace qv
