@@ -101,7 +101,11 @@ void gameShapedScene(Scene& s) {
             GameObject& o = s.createObject(pictures[kind]);
             o.setLayer(shapeLayer());
             o.addSprite(pictures[kind], {0.5f, 0.5f}, {});
-            o.addBoxCollider({0.5f, 0.5f});
+            // The game's colliders: a box for the square, circles for the round-ish kinds.
+            if (kind == 0)
+                o.addBoxCollider({0.5f, 0.5f});
+            else
+                o.addCircleCollider(kind == 2 ? 0.25f : 0.2f);
             Mover& m = o.addBehaviour<Mover>();
             bool moving = i < 5;  // 20 of the 60 fly, the rest stay parked
             float a = float(kind * 5 + i) * 0.31f;
@@ -113,8 +117,8 @@ void gameShapedScene(Scene& s) {
     for (int i = 0; i < 20; ++i) {
         GameObject& b = s.createObject("bullet");
         b.setLayer(bulletLayer());
-        b.addSprite("rayBullet", {0.8f, 0.08f}, {});
-        b.addBoxCollider({0.8f, 0.08f}).swept = true;
+        b.addSprite("rayBullet", {0.57f, 0.57f}, {});
+        b.addCircleCollider(0.12f).swept = true;
         b.addAudio("rayShot", true);
         Flyer& f = b.addBehaviour<Flyer>();
         f.angle = float(i) * 36;

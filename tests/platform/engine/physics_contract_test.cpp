@@ -136,9 +136,12 @@ TEST_P(NoTunnelling, ABulletMeetsEveryShapeOnItsPathAtAnyRate) {
     flightShapeY = c.shapeY;
     Scene& s = f.open("flight", flightScene);
     f.steps(c.fps / 3);
-    for (auto& o : s.objects())
-        if (o->name() == "shape")
-            EXPECT_EQ(o->getBehaviour<Counter>()->contacts, c.expected) << o->transform().position().x;
+    for (auto& o : s.objects()) {
+        if (o->name() == "shape") {
+            EXPECT_EQ(o->getBehaviour<Counter>()->contacts, c.expected)
+                << o->transform().position().x;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, NoTunnelling,

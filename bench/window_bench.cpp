@@ -1,0 +1,212 @@
+// What a drawn frame of the desktop window costs in CPU time with SDL's software renderer at
+// 1920 x 1080, the renderer the window picks where the only GL is a CPU rasterizer (run it
+// under `xvfb-run -a -s "-screen 0 1920x1080x24"`):
+//  - BareClearAndPresent: a window that only clears and presents, the floor any frame pays;
+//  - GameSceneSwarm: the real game scene in the middle of a busy game, 20 shapes on screen
+//    flying in and spinning, 10 bullets in flight, 20 explosions going off, the dot, the star
+//    field and three labels, with the rest of the pools parked off screen (about 150 objects).
+// Counters report the heap allocations per frame (none is the rule in steady state) and the
+// process's peak and current memory.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "alloc_counter.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/sdl_window.hpp"
+#include "scenes/game_scene.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace qv::sdl {
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// VmHWM and VmRSS from /proc/self/status, in megabytes.
+double statusMegabytes(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
+}
+
+std::unique_ptr<Window> openWindow(Log& log) {
+    WindowSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.resizable = false;
+    settings.renderer = WindowSettings::Renderer::Software;
+    return Window::open(settings, log);
+}
+
+void drainEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+void BareClearAndPresent(benchmark::State& state) {
+    MemoryLog log;
+    auto window = openWindow(log);
+    if (!window) {
+        state.SkipWithError("no display; run under xvfb-run");
+        return;
+    }
+    SDL_Renderer* r = window->renderer();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        window->present();
+        drainEvents();
+    }
+}
+
+// Puts the game scene in the middle of a busy game and moves it along each frame. The game's
+// own behaviours are switched off so nothing ends the game; what is drawn is the scene's
+// real content.
+class Swarm {
+public:
+    explicit Swarm(Scene& scene) {
+        int shapes = 0, bullets = 0, explosions = 0;
+        for (const auto& holder : scene.objects()) {
+            GameObject& o = *holder;
+            for (const auto& b : o.behaviours()) b->setEnabled(false);
+            if (o.collider()) o.collider()->setEnabled(false);
+            const std::string& tag = o.tag();
+            if (tag == "HowToPlay" || tag == "HowToPlaySquare") o.setActive(false);
+            if (tag == "centerdot") dot_ = &o;
+            if (tag == "Stars") stars_ = &o;
+            bool shape = tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
+            if (shape && shapes < kShapes && perTag(tag) < kShapes / 4) {
+                o.setActive(true);
+                shapes_[shapes++] = &o;
+            } else if (tag == "rayBullet" && bullets < kBullets) {
+                o.setActive(true);
+                bullets_[bullets++] = &o;
+            } else if (tag == "explosion" && explosions < kExplosions) {
+                explosions_[explosions++] = &o;
+            }
+            if (shape) ++tagCount_[tagIndex(tag)];
+        }
+        objects_ = scene.objects().size();
+    }
+
+    std::size_t objects() const { return objects_; }
+
+    // One frame of motion: shapes close in on the dot and spin, bullets fly out, explosions go
+    // off one after another, the sky scrolls.
+    void advance(int frame, float dt) {
+        float t = float(frame) * dt;
+        for (int i = 0; i < kShapes; ++i) {
+            if (!shapes_[i]) continue;
+            float angle = float(i) * 360.0f / kShapes;
+            float r = 6.5f - std::fmod(t * 0.9f + float(i) * 0.31f, 5.6f);
+            Vec2 p = rotateVector({r, 0}, angle);
+            Transform& tr = shapes_[i]->transform();
+            tr.setPosition({p.x * 0.95f, p.y * 0.55f, 0});
+            tr.rotate(-240.0f * dt);
+        }
+        for (int i = 0; i < kBullets; ++i) {
+            if (!bullets_[i]) continue;
+            float angle = float(i) * 36.0f + 10.0f;
+            float d = 0.75f + std::fmod(t * 8.4f + float(i) * 0.7f, 7.0f);
+            Vec2 p = rotateVector({d, 0}, angle);
+            bullets_[i]->transform().setPosition({p.x, p.y, 0});
+            bullets_[i]->transform().setRotation(angle - 45);
+        }
+        // Each explosion restarts every 20 frames (its burst lasts 24), so all are on screen.
+        GameObject* e = explosions_[frame % kExplosions];
+        if (e) {
+            bool restart = e->activeSelf();
+            e->setActive(!restart);
+            if (!restart) {
+                float a = float(frame) * 47.0f;
+                Vec2 p = rotateVector({2.0f + float(frame % 7) * 0.5f, 0}, a);
+                e->transform().setPosition({p.x, p.y * 0.6f, 0});
+            }
+        }
+        if (dot_) dot_->transform().rotate(-180.0f * dt);
+        if (stars_) {
+            Vec3 s = stars_->transform().position();
+            s.y -= 10.0f * dt;
+            if (s.y < -6.5f) s.y += 6.5f;
+            stars_->transform().setPosition(s);
+        }
+    }
+
+private:
+    static constexpr int kShapes = 20, kBullets = 10, kExplosions = 20;
+    static int tagIndex(const std::string& tag) {
+        return tag == "square" ? 0 : tag == "diamond" ? 1 : tag == "circle" ? 2 : 3;
+    }
+    int perTag(const std::string& tag) const { return tagCount_[tagIndex(tag)]; }
+
+    GameObject* shapes_[kShapes] = {};
+    GameObject* bullets_[kBullets] = {};
+    GameObject* explosions_[kExplosions] = {};
+    GameObject* dot_ = nullptr;
+    GameObject* stars_ = nullptr;
+    int tagCount_[4] = {};
+    std::size_t objects_ = 0;
+};
+
+void GameSceneSwarm(benchmark::State& state) {
+    MemoryLog windowLog;
+    auto window = openWindow(windowLog);
+    if (!window) {
+        state.SkipWithError("no display; run under xvfb-run");
+        return;
+    }
+    qv::testing::EngineFixture fixture({window->drawableSize(), 60, 1});
+    Scene& scene = fixture.open("game", buildGameScene);
+    fixture.steps(2);  // the pools fill when their owners start
+    Swarm swarm(scene);
+    TextRenderer text(fixture.log);
+    FramePainterOptions options;
+    options.richGlow = false;
+    options.alwaysClear = false;
+    FramePainter painter(window->renderer(), text, fixture.log, options);
+    Engine& engine = *fixture.engine;
+    engine.setDrawHook(&FramePainter::hook, &painter);
+
+    int frame = 0;
+    auto drawFrame = [&] {
+        swarm.advance(frame++, engine.deltaTime());
+        engine.step();
+        window->present();
+        drainEvents();
+    };
+    // Warm up: text textures made, every explosion seen, buffers at their working size.
+    for (int i = 0; i < 60; ++i) drawFrame();
+
+    std::size_t before = bench::allocations.load();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        drawFrame();
+        ++frames;
+    }
+    std::size_t allocs = bench::allocations.load() - before;
+    const FramePainter::Stats& s = painter.stats();
+    state.counters["objects"] = double(swarm.objects());
+    state.counters["sprites_on_screen"] = double(s.spritesDrawn);
+    state.counters["triangles"] = double(s.triangles);
+    state.counters["labels"] = double(s.labels);
+    state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
+    state.counters["VmHWM_MB"] = statusMegabytes("VmHWM:");
+    state.counters["VmRSS_MB"] = statusMegabytes("VmRSS:");
+}
+
+BENCHMARK(BareClearAndPresent)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GameSceneSwarm)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv::sdl
+
+BENCHMARK_MAIN();
