@@ -96,10 +96,9 @@ std::uint32_t encode(std::uint32_t index, std::uint16_t generation) {
 class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilter {
   public:
     Impl() : world_(b2Vec2(0.0f, 0.0f)) {
-        // Bodies that rest fall asleep and drop out of the step's work; every placement wakes
-        // its body again, and a pair is still checked while either body is awake, so a resting
-        // dot or parked pool loses no contact with anything that moves.
-        world_.SetAllowSleeping(true);
+        // Box2D skips pairs of sleeping bodies; nothing here ever sleeps (the step below runs no
+        // solver, which is what would put bodies to sleep), and sleeping is off besides.
+        world_.SetAllowSleeping(false);
         // Sensors take no part in time of impact; swept fixtures do that job.
         world_.SetContinuousPhysics(false);
         world_.SetContactListener(this);
@@ -145,7 +144,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         // Box2D only reports pairs with a dynamic body in them, and only while one is awake.
         bodyDef.type = b2_dynamicBody;
         bodyDef.gravityScale = 0.0f;
-        bodyDef.allowSleep = true;
+        bodyDef.allowSleep = false;
         bodyDef.awake = true;
         bodyDef.enabled = def.enabled;
         bodyDef.position = toB2(def.x, def.y);
@@ -196,7 +195,6 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
     // step looks for new pairs only after a body was placed, so placing it again is the refresh.
     static void refreshBroadphase(Slot& slot) {
         slot.body->SetTransform(toB2(slot.handed.x, slot.handed.y), slot.handed.angle);
-        slot.body->SetAwake(true);
     }
 
     // Gives Box2D the slot's target, but only when it (or the swept region) differs from what
@@ -231,7 +229,6 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
             hand(*slot);
         }
         slot->body->SetEnabled(enabled);
-        if (enabled) slot->body->SetAwake(true);
     }
 
     void setShape(BodyId id, const Shape& shape) {
@@ -260,12 +257,18 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         refreshBroadphase(slot);
     }
 
-    void step(float dt) {
+    void step() {
         contacts_.clear();
         // A swept body that stood still since the previous step shrinks back to its box.
         for (Slot& slot : slots_)
             if (slot.body && slot.enabled && slot.swept) hand(slot);
-        world_.Step(dt, 1, 1);
+        // Every body is a sensor moved by the engine, so there is nothing to integrate or solve:
+        // the step is the broadphase's new pairs and the narrow phase's touching tests, which
+        // report Begin and End. Skipping the solver's island pass (which would also synchronize
+        // every awake body a second time) is most of the step's cost.
+        auto& contacts = const_cast<b2ContactManager&>(world_.GetContactManager());
+        contacts.FindNewContacts();
+        contacts.Collide();
         for (Slot& slot : slots_)
             if (slot.body && slot.swept) slot.origin = slot.handed;
     }
@@ -411,8 +414,8 @@ void PhysicsWorld::setShape(BodyId id, const Shape& shape) {
 void PhysicsWorld::setLayer(BodyId id, int layer) {
     impl_->setLayer(id, layer);
 }
-void PhysicsWorld::step(float dt) {
-    impl_->step(dt);
+void PhysicsWorld::step(float /*dt: nothing is integrated*/) {
+    impl_->step();
 }
 std::span<const ContactPair> PhysicsWorld::beginContacts() const {
     return impl_->contacts_;

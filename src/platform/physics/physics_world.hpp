@@ -38,8 +38,9 @@ class PhysicsWorld {
     void setShape(BodyId id, const Shape& shape);
     void setLayer(BodyId id, int layer);
 
-    // Steps the world and gathers the pairs that started touching during this step; a pair that
-    // stays in touch is not reported again until it has parted.
+    // Gathers the pairs that started touching since the last step, at the transforms handed in;
+    // a pair that stays in touch is not reported again until it has parted. Every body is a
+    // sensor the engine moves, so nothing is integrated and `dt` does not matter.
     void step(float dt);
     // Valid until the next step.
     std::span<const ContactPair> beginContacts() const;
