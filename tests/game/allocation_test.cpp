@@ -14,23 +14,9 @@
 #include "shapes/diamond.hpp"
 #include "shapes/square.hpp"
 #include "shapes/triangle.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace qv {
 namespace {
@@ -79,14 +65,14 @@ TEST(GameSceneAllocation, FramesOfARunningGameAllocateNothing) {
     f.steps(60 * 20);
     // The fixture keeps each trace line as a string; a real trace writes into a fixed buffer.
     f.trace.setLineListener(nullptr, nullptr);
-    long before = allocations.load();
+    long before = qv::allocationCount();
     f.steps(60 * 39);  // on through the pause at 55 s
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(qv::allocationCount() - before, 0);
 
     f.steps(60 * 2);  // the dot's bronze at 60 s
-    before = allocations.load();
+    before = qv::allocationCount();
     f.steps(60 * 58);  // a swarm, a minute of play and the next pause
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(qv::allocationCount() - before, 0);
 }
 
 }  // namespace

@@ -10,26 +10,9 @@
 #include "shapes/diamond.hpp"
 #include "shapes/square.hpp"
 #include "shapes/triangle.hpp"
+#include "support/allocation_counter.hpp"
 #include "weapon_fixture.hpp"
 
-// Counts C++ allocations while a test asks for it (Box2D's block allocator uses malloc and
-// recycles its blocks, so it is not counted).
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace qv {
 namespace {
@@ -91,11 +74,9 @@ TEST_F(WeaponAllocationTest, SteadyPlayAllocatesNothing) {
     f.trace.setLineListener(nullptr, nullptr);
     f.audio.started.reserve(f.audio.started.size() + 1000);
     f.audio.playing.reserve(100);
-    allocations = 0;
-    counting = true;
+    long before = qv::allocationCount();
     play(600);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(qv::allocationCount() - before, 0);
 }
 
 }  // namespace

@@ -7,25 +7,8 @@
 #include <vector>
 
 #include "physics_test_world.hpp"
+#include "support/allocation_counter.hpp"
 
-// Counts C++ allocations while a test asks for it. Box2D's own block allocator uses malloc and is
-// not counted: it recycles its blocks, which is what a steady frame needs.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace qv::physics {
 namespace {
@@ -86,11 +69,9 @@ TEST(PhysicsAllocationTest, SteadyFramesMakeNoCppAllocations) {
     game.run(300);  // every pool goes round at least once
 
     std::size_t contactsBefore = game.contacts;
-    allocations = 0;
-    counting = true;
+    long before = qv::allocationCount();
     game.run(600);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(qv::allocationCount() - before, 0);
     // The frames must have done real work for the count to mean anything.
     EXPECT_GT(game.contacts, contactsBefore);
     EXPECT_GT(game.casts, 0);

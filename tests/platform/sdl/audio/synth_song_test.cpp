@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.hpp"
+#include "support/allocation_counter.hpp"
 #include "audio_measure.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/sdl/audio/synth_effects.hpp"
@@ -81,11 +81,11 @@ TEST_P(SongTest, RenderingAllocatesNothing) {
     SongStream stream(GetParam());
     std::vector<std::int16_t> out(4096 * kChannels);
     // The audio thread calls render; an allocation there can stall the sound output.
-    long before = test::allocationCount();
+    long before = qv::allocationCount();
     for (int i = 0; i < 2 * kSampleRate / 4096; ++i) stream.render(out.data(), 4096);
     stream.restart();
     stream.render(out.data(), 4096);
-    EXPECT_EQ(test::allocationCount() - before, 0);
+    EXPECT_EQ(qv::allocationCount() - before, 0);
 }
 
 TEST_P(SongTest, NeverSilentAndNeverClipping) {

@@ -8,24 +8,9 @@
 #include <new>
 
 #include "platform/sdl/text/text_renderer.hpp"
+#include "support/allocation_counter.hpp"
 #include "text_test_support.hpp"
 
-// Counts heap allocations so a test can show that drawing an unchanged label allocates nothing.
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace qv::sdl {
 namespace {
@@ -83,12 +68,12 @@ TEST_F(TextCacheTest, AnUnchangedLabelCostsNoAllocation) {
     for (const std::string& label : labels) ASSERT_NE(draw(label, style).texture, nullptr);
     text_.endFrame();
 
-    const long before = allocations.load();
+    const long before = qv::allocationCount();
     for (int frame = 0; frame < 200; ++frame) {
         for (const std::string& label : labels) draw(label, style);
         text_.endFrame();
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(qv::allocationCount() - before, 0);
 }
 
 TEST_F(TextCacheTest, AnyChangeInTheRequestGivesANewTexture) {

@@ -1,4 +1,4 @@
-#include "allocation_counter.hpp"
+#include "support/allocation_counter.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -29,10 +29,10 @@ void operator delete[](void* memory, std::size_t) noexcept {
     std::free(memory);
 }
 
-namespace qv::synth::test {
+namespace qv {
 
 long allocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
 }
 
-}  // namespace qv::synth::test
+}  // namespace qv
