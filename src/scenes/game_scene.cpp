@@ -114,13 +114,13 @@ void addTutorial(Scene& s) {
     GameObject& left = s.createObject("tapLeft");
     left.setTag("tapLeft");
     left.transform().setPosition({-2.35f, -1.75f, 0});
-    left.addText("Tap anywhere to fire\ntoward that point", 26, palette::text).sortingOrder = 130;
+    left.addText("Tap here to begin;\nthen every tap fires a ray", 26, palette::text).sortingOrder = 130;
     left.addBehaviour<tapLeftTextScaler>();
 
     GameObject& right = s.createObject("tapRight");
     right.setTag("tapRight");
     right.transform().setPosition({2.35f, -1.75f, 0});
-    right.addText("Keep every shape\naway from the dot", 26, palette::text).sortingOrder = 130;
+    right.addText("Don't let any shape\ntouch the dot", 26, palette::text).sortingOrder = 130;
     right.addBehaviour<tapRightTextScaler>();
 }
 
