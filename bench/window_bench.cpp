@@ -1,6 +1,6 @@
 // What a drawn frame of the desktop window costs in CPU time with SDL's software renderer at
-// 1920 x 1080, the renderer the window picks where the only GL is a CPU rasterizer (run it
-// under `xvfb-run -a -s "-screen 0 1920x1080x24"`):
+// 1920 x 1080 (and at the window's first size, 1280 x 720), the renderer the window picks where the
+// only GL is a CPU rasterizer (run it under `xvfb-run -a -s "-screen 0 1920x1080x24"`):
 //  - BareClearAndPresent: a window that only clears and presents, the floor any frame pays;
 //  - GameSceneSwarm: the real game scene in the middle of a busy game, 20 shapes on screen
 //    flying in and spinning, 10 bullets in flight, 20 explosions going off, the dot, the star
@@ -26,8 +26,6 @@
 namespace qv::sdl {
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-
 // VmHWM and VmRSS from /proc/self/status, in megabytes.
 double statusMegabytes(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -37,10 +35,11 @@ double statusMegabytes(const char* field) {
     return 0;
 }
 
-std::unique_ptr<Window> openWindow(Log& log) {
+// The window at the size the benchmark's arguments give.
+std::unique_ptr<Window> openWindow(const benchmark::State& state, Log& log) {
     WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
+    settings.width = int(state.range(0));
+    settings.height = int(state.range(1));
     settings.resizable = false;
     settings.renderer = WindowSettings::Renderer::Software;
     return Window::open(settings, log);
@@ -54,7 +53,7 @@ void drainEvents() {
 
 void BareClearAndPresent(benchmark::State& state) {
     MemoryLog log;
-    auto window = openWindow(log);
+    auto window = openWindow(state, log);
     if (!window) {
         state.SkipWithError("no display; run under xvfb-run");
         return;
@@ -72,7 +71,7 @@ void BareClearAndPresent(benchmark::State& state) {
 // own behaviours are switched off so nothing ends the game; what is drawn is the scene's
 // real content.
 class Swarm {
-public:
+  public:
     explicit Swarm(Scene& scene) {
         int shapes = 0, bullets = 0, explosions = 0;
         for (const auto& holder : scene.objects()) {
@@ -83,7 +82,8 @@ public:
             if (tag == "HowToPlay" || tag == "HowToPlaySquare") o.setActive(false);
             if (tag == "centerdot") dot_ = &o;
             if (tag == "Stars") stars_ = &o;
-            bool shape = tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
+            bool shape =
+                tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
             if (shape && shapes < kShapes && perTag(tag) < kShapes / 4) {
                 o.setActive(true);
                 shapes_[shapes++] = &o;
@@ -121,15 +121,19 @@ public:
             bullets_[i]->transform().setPosition({p.x, p.y, 0});
             bullets_[i]->transform().setRotation(angle - 45);
         }
-        // Each explosion restarts every 20 frames (its burst lasts 24), so all are on screen.
-        GameObject* e = explosions_[frame % kExplosions];
-        if (e) {
-            bool restart = e->activeSelf();
-            e->setActive(!restart);
-            if (!restart) {
-                float a = float(frame) * 47.0f;
-                Vec2 p = rotateVector({2.0f + float(frame % 7) * 0.5f, 0}, a);
+        // Each explosion bursts for its 0.4 s (24 frames), rests one frame and bursts again
+        // somewhere else; their bursts are spread out, so all twenty show at once.
+        for (int k = 0; k < kExplosions; ++k) {
+            GameObject* e = explosions_[k];
+            if (!e) continue;
+            int phase = (frame + k * 6) % 25;
+            if (phase == 24) {
+                e->setActive(false);
+            } else if (phase == 0 || !e->activeSelf()) {
+                float a = float(frame + k * 37) * 47.0f;
+                Vec2 p = rotateVector({2.0f + float((frame + k) % 7) * 0.5f, 0}, a);
                 e->transform().setPosition({p.x, p.y * 0.6f, 0});
+                e->setActive(true);
             }
         }
         if (dot_) dot_->transform().rotate(-180.0f * dt);
@@ -141,7 +145,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr int kShapes = 20, kBullets = 10, kExplosions = 20;
     static int tagIndex(const std::string& tag) {
         return tag == "square" ? 0 : tag == "diamond" ? 1 : tag == "circle" ? 2 : 3;
@@ -157,9 +161,22 @@ private:
     std::size_t objects_ = 0;
 };
 
+// The draw hook, counting what the drawing itself allocates apart from the rest of the step
+// (the headless sound stand-in keeps a list of every clip started).
+struct CountedPainter {
+    FramePainter* painter;
+    std::size_t allocations = 0;
+    static void hook(void* self, Engine& engine) {
+        auto* c = static_cast<CountedPainter*>(self);
+        std::size_t before = bench::allocations.load();
+        c->painter->draw(engine);
+        c->allocations += bench::allocations.load() - before;
+    }
+};
+
 void GameSceneSwarm(benchmark::State& state) {
     MemoryLog windowLog;
-    auto window = openWindow(windowLog);
+    auto window = openWindow(state, windowLog);
     if (!window) {
         state.SkipWithError("no display; run under xvfb-run");
         return;
@@ -169,12 +186,11 @@ void GameSceneSwarm(benchmark::State& state) {
     fixture.steps(2);  // the pools fill when their owners start
     Swarm swarm(scene);
     TextRenderer text(fixture.log);
-    FramePainterOptions options;
-    options.richGlow = false;
-    options.alwaysClear = false;
+    FramePainterOptions options = FramePainterOptions::forRenderer(true);
     FramePainter painter(window->renderer(), text, fixture.log, options);
     Engine& engine = *fixture.engine;
-    engine.setDrawHook(&FramePainter::hook, &painter);
+    CountedPainter counted{&painter};
+    engine.setDrawHook(&CountedPainter::hook, &counted);
 
     int frame = 0;
     auto drawFrame = [&] {
@@ -183,10 +199,12 @@ void GameSceneSwarm(benchmark::State& state) {
         window->present();
         drainEvents();
     };
-    // Warm up: text textures made, every explosion seen, buffers at their working size.
-    for (int i = 0; i < 60; ++i) drawFrame();
+    // Warm up for ten seconds of play: text drawn, every turn of every spinning picture kept,
+    // buffers at their working size.
+    for (int i = 0; i < 600; ++i) drawFrame();
 
     std::size_t before = bench::allocations.load();
+    counted.allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         drawFrame();
@@ -198,13 +216,26 @@ void GameSceneSwarm(benchmark::State& state) {
     state.counters["sprites_on_screen"] = double(s.spritesDrawn);
     state.counters["triangles"] = double(s.triangles);
     state.counters["labels"] = double(s.labels);
+    state.counters["kept_pictures"] = double(painter.cachedPictures());
+    if (const PictureCache* cache = painter.pictureCache())
+        state.counters["copied_pixels"] = double(cache->copiedPixels());
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
+    state.counters["allocs_per_draw"] = frames ? double(counted.allocations) / double(frames) : 0;
     state.counters["VmHWM_MB"] = statusMegabytes("VmHWM:");
     state.counters["VmRSS_MB"] = statusMegabytes("VmRSS:");
 }
 
-BENCHMARK(BareClearAndPresent)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(GameSceneSwarm)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// 1920 x 1080 as asked of the window; 1280 x 720 is the window's own first size.
+BENCHMARK(BareClearAndPresent)
+    ->Args({1920, 1080})
+    ->Args({1280, 720})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GameSceneSwarm)
+    ->Args({1920, 1080})
+    ->Args({1280, 720})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv::sdl

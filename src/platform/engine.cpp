@@ -137,6 +137,9 @@ void Engine::handleInput() {
                 scene_->deliverTap(*target);
                 break;
             }
+            case InputEvent::Kind::Resize:
+                if (e.x >= 1 && e.y >= 1) screen_ = {int(e.x), int(e.y)};
+                break;
             case InputEvent::Kind::Text:
                 if (InputField* f = scene_->focusedField()) f->type(e.text);
                 break;

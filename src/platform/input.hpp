@@ -10,9 +10,9 @@ namespace qv {
 // What the player did, queued by the front-end (window, script, replay or autopilot) and handed
 // to the scene in the input phase of the next frame.
 struct InputEvent {
-    enum class Kind { Tap, Focus, Text, Key };
+    enum class Kind { Tap, Focus, Text, Key, Resize };
     Kind kind = Kind::Tap;
-    float x = 0, y = 0;  // screen pixels, origin bottom-left, y up
+    float x = 0, y = 0;  // screen pixels, origin bottom-left, y up; a resize's new size
     bool focused = true;
     std::string text;  // typed text or key name ("Return", "BackSpace", "Escape")
 };
@@ -24,6 +24,11 @@ public:
     void focus(bool focused) { queue_.push_back({InputEvent::Kind::Focus, 0, 0, focused, {}}); }
     void text(std::string_view t) {
         queue_.push_back({InputEvent::Kind::Text, 0, 0, true, std::string(t)});
+    }
+    // The screen changed size (a window resized): recorded like any input, so a replay of a
+    // resized game maps its taps as the game did.
+    void resize(int width, int height) {
+        queue_.push_back({InputEvent::Kind::Resize, float(width), float(height), true, {}});
     }
     void key(std::string_view name) {
         queue_.push_back({InputEvent::Kind::Key, 0, 0, true, std::string(name)});

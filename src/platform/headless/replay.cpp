@@ -50,6 +50,7 @@ const char* kindName(InputEvent::Kind k) {
         case InputEvent::Kind::Focus: return "focus";
         case InputEvent::Kind::Text: return "text";
         case InputEvent::Kind::Key: return "key";
+        case InputEvent::Kind::Resize: return "resize";
     }
     return "?";
 }
@@ -88,6 +89,9 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
                 break;
             }
             case InputEvent::Kind::Focus: out << (in.event.focused ? " on" : " off"); break;
+            case InputEvent::Kind::Resize:
+                out << " " << int(in.event.x) << " " << int(in.event.y);
+                break;
             default: out << " " << escape(in.event.text); break;
         }
         out << "\n";
@@ -156,6 +160,12 @@ std::variant<Recording, std::string> readRecording(const std::filesystem::path& 
                 item.event.kind = InputEvent::Kind::Focus;
                 if (!(words >> a) || (a != "on" && a != "off")) return bad("bad focus");
                 item.event.focused = a == "on";
+            } else if (kind == "resize") {
+                item.event.kind = InputEvent::Kind::Resize;
+                int w = 0, h = 0;
+                if (!(words >> w >> h) || w < 1 || h < 1) return bad("bad resize");
+                item.event.x = float(w);
+                item.event.y = float(h);
             } else if (kind == "text" || kind == "key") {
                 item.event.kind = kind == "text" ? InputEvent::Kind::Text : InputEvent::Kind::Key;
                 if (!(words >> a) || !unescape(a, item.event.text)) return bad("bad " + kind);

@@ -75,11 +75,17 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
             if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
             if (rest.empty()) return fail("text needs something to type: TIME text WORDS");
             in.event = {InputEvent::Kind::Text, 0, 0, true, std::string(rest)};
+        } else if (kind == "resize") {
+            double width, height;
+            if (w.size() != 4 || !number(w[2], width) || !number(w[3], height) || width < 16 ||
+                height < 16)
+                return fail("resize needs the new screen size in pixels: TIME resize W H");
+            in.event = {InputEvent::Kind::Resize, float(int(width)), float(int(height)), true, {}};
         } else if (kind == "key") {
             if (w.size() != 3) return fail("key needs one key name: TIME key Return");
             in.event = {InputEvent::Kind::Key, 0, 0, true, std::string(w[2])};
         } else {
-            return fail("unknown input \"" + std::string(kind) + "\" (use tap, focus, text or key)");
+            return fail("unknown input \"" + std::string(kind) + "\" (use tap, focus, text, key or resize)");
         }
         inputs.push_back(std::move(in));
     }

@@ -127,7 +127,8 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     r.prefs = {{"bestTime", true, 0, "60"}, {"plays", false, 3, ""}, {"odd key", true, 0, ""}};
     r.inputs = {{10, {InputEvent::Kind::Tap, 960.25f, 0.1f, true, {}}},
                 {11, {InputEvent::Kind::Text, 0, 0, true, "Ann 100%"}},
-                {12, {InputEvent::Kind::Focus, 0, 0, false, {}}}};
+                {12, {InputEvent::Kind::Focus, 0, 0, false, {}}},
+                {13, {InputEvent::Kind::Resize, 1280, 720, true, {}}}};
     r.frames = 500;
     auto file = std::filesystem::temp_directory_path() / "qv_replay_roundtrip.qvreplay";
     ASSERT_TRUE(writeRecording(r, file));
@@ -138,7 +139,9 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     EXPECT_EQ(b.screen.width, 1280);
     EXPECT_EQ(b.installer, "com.android.vending");
     EXPECT_EQ(b.prefs, r.prefs);
-    ASSERT_EQ(b.inputs.size(), 3u);
+    ASSERT_EQ(b.inputs.size(), 4u);
+    EXPECT_EQ(b.inputs[3].event.kind, InputEvent::Kind::Resize);
+    EXPECT_EQ(b.inputs[3].event.x, 1280);
     EXPECT_EQ(b.inputs[0].event.x, 960.25f);
     EXPECT_EQ(b.inputs[0].event.y, 0.1f);
     EXPECT_EQ(b.inputs[1].event.text, "Ann 100%");

@@ -1,0 +1,206 @@
+// The desktop front-end: a window, the game's scenes drawn in it at a fixed step rate, and the
+// desktop's own services (sound, links, display, screen capture).
+#include "app/window_main.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/options.hpp"
+#include "app/session.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/event_pump.hpp"
+#include "platform/sdl/window/forwarding_log.hpp"
+#include "platform/sdl/window/frame_clock.hpp"
+#include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/sdl_display.hpp"
+#include "platform/sdl/window/sdl_links.hpp"
+#include "platform/sdl/window/sdl_screen_capture.hpp"
+#include "platform/sdl/window/sdl_window.hpp"
+#ifdef QV_HAVE_SDL_AUDIO
+#include "platform/sdl/audio/sdl_audio_sink.hpp"
+#endif
+
+namespace qv {
+
+namespace {
+
+double now() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+// Saves a picture of each scene one second after it loads (--screenshots DIR).
+class SceneShots {
+  public:
+    explicit SceneShots(std::optional<std::filesystem::path> dir) : dir_(std::move(dir)) {}
+    void afterFrame(Engine& engine, SDL_Renderer* renderer) {
+        Scene* scene = engine.scene();
+        if (!dir_ || !scene) return;
+        if (scene != scene_ || engine.sceneTime() < lastTime_) {
+            scene_ = scene;
+            taken_ = false;
+        }
+        lastTime_ = engine.sceneTime();
+        if (taken_ || engine.sceneTime() < 1.0) return;
+        taken_ = true;
+        std::filesystem::path file = *dir_ / (scene->name() + ".png");
+        if (sdl::SdlScreenCapture::savePng(renderer, file, engine.log()))
+            engine.log().info("saved " + file.string());
+    }
+
+  private:
+    std::optional<std::filesystem::path> dir_;
+    const Scene* scene_ = nullptr;
+    double lastTime_ = 0;
+    bool taken_ = false;
+};
+
+// Text input follows the focused field: on while one has focus, with the input method's
+// window placed at the field.
+void followTextField(Engine& engine, sdl::Window& window) {
+    InputField* field = engine.scene() ? engine.scene()->focusedField() : nullptr;
+    if (!field) {
+        window.setTextInput(std::nullopt);
+        return;
+    }
+    const Camera& camera = engine.scene()->mainCamera();
+    Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
+    float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
+    Vec2 size{field->size.x * ppu, field->size.y * ppu};
+    window.setTextInput(
+        sdl::screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
+}
+
+}  // namespace
+
+int runWindow(const RunOptions& options) {
+    RunOptions o = options;
+    sdl::ForwardingLog log;
+
+    sdl::WindowSettings settings;
+    if (o.screenGiven) {
+        settings.width = o.screen.width;
+        settings.height = o.screen.height;
+    }
+    settings.fullscreen = o.fullscreen;
+    if (o.softwareRenderer) settings.renderer = sdl::WindowSettings::Renderer::Software;
+    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
+    if (!window) {
+        std::fprintf(stderr,
+                     "quorvane: error: no display to open the window on; "
+                     "run with --headless\n");
+        return 1;
+    }
+    // The game's screen is the window's drawable. A replay keeps the screen it was recorded
+    // on, so its taps land where they landed then; the view is scaled to fit the window.
+    bool replay = o.replay.has_value();
+    if (!replay) {
+        o.screen = window->drawableSize();
+        o.screenGiven = true;
+    }
+
+#ifdef QV_HAVE_SDL_AUDIO
+    std::unique_ptr<AudioSink> audio = SdlAudioSink::open(log);
+#else
+    std::unique_ptr<AudioSink> audio;
+#endif
+    sdl::SdlDisplay display;
+    sdl::SdlLinks links(log);
+    sdl::SdlScreenCapture capture(log);
+    FrontEndServices frontEnd;
+    frontEnd.audio = audio.get();
+    frontEnd.display = &display;
+    frontEnd.links = &links;
+    frontEnd.capture = &capture;
+
+    auto created = Session::create(o, frontEnd, true);
+    if (auto* code = std::get_if<int>(&created)) return *code;
+    std::unique_ptr<Session> session = std::move(std::get<std::unique_ptr<Session>>(created));
+    Engine& engine = session->engine();
+    log.attach(&engine.log());
+    display.setTrace(&engine.trace());
+    links.setTrace(&engine.trace());
+    capture.setTrace(&engine.trace());
+    engine.log().info(window->description());
+    if (replay) window->setLogicalScreen(engine.screen());
+
+    auto text = std::make_unique<sdl::TextRenderer>(engine.log());
+    sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
+    // A scaled replay leaves bars beside the view that the scene does not cover.
+    if (replay) paint.alwaysClear = true;
+    auto painter =
+        std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(), paint);
+
+    sdl::EventPump pump(*window);
+    sdl::FrameClock clock(engine.fps());
+    SceneShots shots(o.screenshotDir);
+    clock.reset(now());
+    Screen shown = engine.screen();
+    bool running = true;
+    while (running) {
+        pump.poll(engine.input(), engine.services().audio, !replay);
+        if (pump.quit()) break;
+        if (pump.takeResized() && !replay) {
+            Screen size = window->drawableSize();
+            engine.input().resize(size.width, size.height);
+        }
+        // A replayed resize changes the recorded screen the view is scaled from.
+        if (replay && (engine.screen().width != shown.width ||
+                       engine.screen().height != shown.height)) {
+            shown = engine.screen();
+            window->setLogicalScreen(shown);
+        }
+
+        if (!pump.active()) {
+            // In the background time stands still: one step tells the game, then the loop
+            // sleeps in SDL until the window is back.
+            engine.input().focus(false);
+            engine.setDrawHook(nullptr, nullptr);
+            running = session->step();
+            while (running && !pump.active() && !pump.quit())
+                pump.wait(engine.input(), engine.services().audio);
+            if (!running || pump.quit()) break;
+            engine.input().focus(true);
+            clock.reset(now());
+            continue;
+        }
+
+        int steps = clock.due(now());
+        if (steps == 0) {
+            SDL_Delay(Uint32(std::max(1.0, clock.untilNext(now()) * 1000.0)));
+            continue;
+        }
+        // Only the last step of a batch is drawn: the others would be painted over unseen.
+        for (int i = 0; i < steps && running; ++i) {
+            if (i == steps - 1)
+                engine.setDrawHook(&sdl::FramePainter::hook, painter.get());
+            else
+                engine.setDrawHook(nullptr, nullptr);
+            running = session->step();
+        }
+        engine.setDrawHook(nullptr, nullptr);
+        if (capture.pending()) capture.serve(window->renderer());
+        shots.afterFrame(engine, window->renderer());
+        if (!replay) followTextField(engine, *window);
+        window->present();
+    }
+
+    int status = session->finish();
+    painter.reset();
+    text.reset();
+    log.attach(nullptr);
+    display.setTrace(nullptr);
+    links.setTrace(nullptr);
+    capture.setTrace(nullptr);
+    session.reset();
+    audio.reset();
+    window.reset();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace qv

@@ -1,0 +1,99 @@
+#include "platform/sdl/window/event_pump.hpp"
+
+#include <SDL.h>
+
+#include "platform/audio_sink.hpp"
+#include "platform/input.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
+#include "platform/sdl/window/sdl_window.hpp"
+
+namespace qv::sdl {
+
+EventPump::EventPump(Window& window) : window_(window) {
+    Uint32 flags = SDL_GetWindowFlags(window.sdlWindow());
+    minimized_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void EventPump::poll(Input& input, AudioSink* audio, bool playerInput) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, input, audio, playerInput);
+}
+
+void EventPump::wait(Input& input, AudioSink* audio) {
+    SDL_Event e;
+    if (SDL_WaitEvent(&e)) handle(e, input, audio, false);
+    poll(input, audio, false);
+}
+
+void EventPump::handle(const SDL_Event& e, Input& input, AudioSink* audio, bool playerInput) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != SDL_GetWindowID(window_.sdlWindow())) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    keyboardFocus_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    keyboardFocus_ = false;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    resized_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches also arrive as mouse clicks that SDL makes up; the finger event counts.
+            if (!playerInput || e.button.which == SDL_TOUCH_MOUSEID ||
+                e.button.button != SDL_BUTTON_LEFT)
+                break;
+            {
+                Vec2 p = windowToScreen({float(e.button.x), float(e.button.y)}, window_.metrics());
+                input.tap(p.x, p.y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (!playerInput) break;
+            {
+                Vec2 p = fingerToScreen({e.tfinger.x, e.tfinger.y}, window_.metrics());
+                input.tap(p.x, p.y);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (playerInput) input.text(e.text.text);
+            break;
+        case SDL_KEYDOWN: {
+            SDL_Keycode key = e.key.keysym.sym;
+            bool typing = SDL_IsTextInputActive();
+            if (playerInput && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+                input.key("Return");
+            } else if (playerInput && key == SDLK_BACKSPACE) {
+                input.key("BackSpace");
+            } else if (key == SDLK_F11 && !e.key.repeat) {
+                window_.toggleFullscreen();
+            } else if (key == SDLK_m && !e.key.repeat && !typing && audio) {
+                // While a field takes typing, M is a letter of the name.
+                audio->setMuted(!audio->muted());
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,49 @@
+#pragma once
+
+union SDL_Event;
+
+namespace qv {
+class AudioSink;
+class Input;
+}  // namespace qv
+
+namespace qv::sdl {
+
+class Window;
+
+// Turns the window's events into the game's input and the window's own actions: a left click
+// or a touch is a tap at that screen point, typed text and the edit keys go to the focused
+// field, M mutes, F11 switches fullscreen, and closing the window ends the run. It also keeps
+// track of whether the window is in use (has keyboard focus and is not minimized).
+class EventPump {
+  public:
+    explicit EventPump(Window& window);
+
+    // Handles every waiting event. With `playerInput` false (a replay plays its own input)
+    // taps and typing are dropped; window actions still work.
+    void poll(Input& input, AudioSink* audio, bool playerInput);
+    // Sleeps until an event arrives (no CPU while the game is in the background), then handles
+    // it and every other waiting one. Player input is dropped: the click that brings the
+    // window back is not a tap in the game.
+    void wait(Input& input, AudioSink* audio);
+
+    bool quit() const { return quit_; }
+    bool active() const { return keyboardFocus_ && !minimized_; }
+    // Whether the drawable changed size since the last call.
+    bool takeResized() {
+        bool r = resized_;
+        resized_ = false;
+        return r;
+    }
+
+  private:
+    void handle(const SDL_Event& event, Input& input, AudioSink* audio, bool playerInput);
+
+    Window& window_;
+    bool quit_ = false;
+    bool keyboardFocus_ = true;
+    bool minimized_ = false;
+    bool resized_ = false;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,173 @@
+#include "platform/sdl/window/frame_painter.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.hpp"
+#include "platform/game_object.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/text/text_renderer.hpp"
+
+namespace qv::sdl {
+
+namespace {
+
+enum OverlayKind { Label, DropdownBox, Field };
+
+bool before(const auto& a, const auto& b) {
+    return a.order != b.order ? a.order < b.order : a.creation < b.creation;
+}
+
+}  // namespace
+
+FramePainter::FramePainter(SDL_Renderer* renderer, TextRenderer& text, Log& log,
+                           FramePainterOptions options)
+    : renderer_(renderer),
+      text_(text),
+      options_(options),
+      canvas_(renderer),
+      pictures_(log),
+      labels_(renderer, text),
+      widgets_(renderer, canvas_, labels_) {
+    if (options_.cachePictures) cache_ = std::make_unique<PictureCache>(renderer, pictures_);
+    sprites_.reserve(1024);
+    images_.reserve(64);
+    overlays_.reserve(256);
+}
+
+void FramePainter::hook(void* context, Engine& engine) {
+    static_cast<FramePainter*>(context)->draw(engine);
+}
+
+void FramePainter::collect(Engine& engine) {
+    sprites_.clear();
+    images_.clear();
+    overlays_.clear();
+    Scene* scene = engine.scene();
+    if (!scene) return;
+    for (const auto& holder : scene->objects()) {
+        GameObject& o = *holder;
+        if (o.destroyed() || !o.activeSelf()) continue;
+        std::uint64_t n = o.creationIndex();
+        if (SpriteRenderer* s = o.sprite(); s && s->enabled())
+            sprites_.push_back({s->sortingOrder, n, &o, 0});
+        if (Image* i = o.image(); i && i->enabled() && i->color.a > 0)
+            images_.push_back({i->sortingOrder, n, &o, 0});
+        if (TextLabel* t = o.text(); t && t->enabled() && !t->text.empty())
+            overlays_.push_back({t->sortingOrder, n, &o, Label});
+        if (Dropdown* d = o.dropdown()) overlays_.push_back({d->sortingOrder, n, &o, DropdownBox});
+        if (InputField* f = o.inputField()) overlays_.push_back({f->sortingOrder, n, &o, Field});
+    }
+    std::sort(sprites_.begin(), sprites_.end(), before<Item, Item>);
+    std::sort(images_.begin(), images_.end(), before<Item, Item>);
+    std::sort(overlays_.begin(), overlays_.end(), before<Item, Item>);
+}
+
+void FramePainter::draw(Engine& engine) {
+    collect(engine);
+    canvas_.resetCounters();
+    stats_.spritesDrawn = 0;
+    ages_.beginFrame();
+    labels_.setScreenHeight(engine.screen().height);
+
+    bool covered = std::any_of(sprites_.begin(), sprites_.end(), [](const Item& i) {
+        return i.object->sprite()->picture == "starField";
+    });
+    if (options_.alwaysClear || !covered) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    for (const Item& i : sprites_) drawSprite(*i.object, engine);
+    for (const Item& i : images_) drawImage(*i.object, engine);
+    canvas_.flush();
+    if (!engine.scene()) return;
+
+    const Camera& camera = engine.scene()->mainCamera();
+    const Dropdown* open = nullptr;
+    for (const Item& i : overlays_) {
+        GameObject& o = *i.object;
+        switch (i.kind) {
+            case Label:
+                labels_.drawLabel(*o.text(), camera, options_.labelShadows);
+                break;
+            case DropdownBox:
+                widgets_.paintDropdown(*o.dropdown(), camera);
+                if (o.dropdown()->expanded()) open = o.dropdown();
+                break;
+            case Field:
+                widgets_.paintInputField(*o.inputField(), camera, engine.time());
+                break;
+        }
+    }
+    if (open) widgets_.paintDropdownRows(*open, camera);
+    canvas_.flush();
+    text_.endFrame();
+    if (cache_) cache_->endFrame();
+
+    stats_.sprites = sprites_.size();
+    stats_.images = images_.size();
+    stats_.labels = std::size_t(std::count_if(overlays_.begin(), overlays_.end(),
+                                              [](const Item& i) { return i.kind == Label; }));
+    stats_.widgets = overlays_.size() - stats_.labels;
+    stats_.triangles = canvas_.triangleCount();
+}
+
+void FramePainter::drawSprite(GameObject& o, Engine& engine) {
+    SpriteRenderer& s = *o.sprite();
+    const Camera& camera = o.scene().mainCamera();
+    if (s.picture == "starField") {
+        canvas_.flush();
+        starField_.paint(renderer_, camera, o.transform(), s.color, engine.time());
+        return;
+    }
+    // Pools park their idle objects off the screen; their glow reaches at most this far past
+    // the picture's box.
+    constexpr float kGlowReach = 1.8f;
+    Vec2 half = s.boundsSize(), at = s.boundsCenter();
+    half = {half.x * 0.5f * kGlowReach, half.y * 0.5f * kGlowReach};
+    if (std::fabs(at.x - camera.position.x) > camera.halfWidth() + half.x ||
+        std::fabs(at.y - camera.position.y) > camera.halfHeight() + half.y)
+        return;
+    ++stats_.spritesDrawn;
+    float age = ages_.age(o, engine.time());
+    if (cache_) {
+        float ppu = pixelsPerUnit(camera);
+        Vec3 scale = o.transform().localScale();
+        PictureCache::Sprite sprite{
+            s.picture,
+            toPixels(camera, o.transform().position()),
+            {std::fabs(s.size.x * scale.x) * ppu, std::fabs(s.size.y * scale.y) * ppu},
+            o.transform().rotation(),
+            s.color,
+            age,
+            engine.time(),
+            o.creationIndex()};
+        canvas_.flush();
+        if (cache_->draw(sprite)) return;
+    }
+    PictureStyle style{canvas_,          placePicture(camera, o.transform(), s.size),
+                       s.color,          age,
+                       engine.time(),    o.creationIndex(),
+                       options_.richGlow};
+    pictures_.paint(style, s.picture);
+}
+
+void FramePainter::drawImage(GameObject& o, Engine& engine) {
+    Image& image = *o.image();
+    if (image.fullScreen) {
+        canvas_.flush();
+        Rgba c = toRgba(image.color);
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, nullptr);
+        return;
+    }
+    Placement at = placePicture(o.scene().mainCamera(), o.transform(), image.size);
+    Rgba c = toRgba(image.color);
+    canvas_.quad(at.at(-0.5f, 0.5f), at.at(0.5f, 0.5f), at.at(0.5f, -0.5f), at.at(-0.5f, -0.5f), c);
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/sdl/window/label_painter.hpp"
+#include "platform/sdl/window/object_ages.hpp"
+#include "platform/sdl/window/picture_cache.hpp"
+#include "platform/sdl/window/picture_painter.hpp"
+#include "platform/sdl/window/star_field_painter.hpp"
+#include "platform/sdl/window/vertex_canvas.hpp"
+#include "platform/sdl/window/widget_painter.hpp"
+
+struct SDL_Renderer;
+
+namespace qv {
+class Engine;
+class GameObject;
+class Log;
+}  // namespace qv
+
+namespace qv::sdl {
+
+class TextRenderer;
+
+struct FramePainterOptions {
+    // A second, wider glow layer. Worth it where blending is done by a GPU.
+    bool richGlow = true;
+    // Clear the output first even when the star field covers it (GPU back buffers want it,
+    // and a letterboxed view has bars the scene does not cover).
+    bool alwaysClear = true;
+    // Keep finished pictures in textures and copy them (the software renderer's fast path).
+    bool cachePictures = false;
+    // A soft shadow under labels; the software renderer pays a slow faded copy for each.
+    bool labelShadows = true;
+
+    // What suits the window's renderer: the GPU gets every effect, the software renderer the
+    // ones it draws fast.
+    static FramePainterOptions forRenderer(bool software) {
+        FramePainterOptions o;
+        o.richGlow = !software;
+        o.alwaysClear = !software;
+        o.cachePictures = software;
+        o.labelShadows = !software;
+        return o;
+    }
+};
+
+// Draws one frame of the current scene from the engine's own data, in phase 8 of a step:
+// sprites by sorting order (then creation order), then images, then text and widgets, then
+// an open dropdown's rows over everything. Nothing about the scene is kept between frames
+// except the age of animated pictures, so what is drawn never lags what the game holds.
+class FramePainter {
+  public:
+    FramePainter(SDL_Renderer* renderer, TextRenderer& text, Log& log,
+                 FramePainterOptions options = {});
+
+    void draw(Engine& engine);
+
+    // What the last frame drew, for benchmarks and tests.
+    struct Stats {
+        // Sprites of active objects, and those of them that were on the screen.
+        std::size_t sprites = 0, spritesDrawn = 0;
+        std::size_t images = 0, labels = 0, widgets = 0, triangles = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    // Pictures kept as textures (software renderer only).
+    std::size_t cachedPictures() const { return cache_ ? cache_->size() : 0; }
+    const PictureCache* pictureCache() const { return cache_.get(); }
+
+    // The engine's draw hook: `context` is a FramePainter.
+    static void hook(void* context, Engine& engine);
+
+  private:
+    struct Item {
+        int order;
+        std::uint64_t creation;
+        GameObject* object;
+        int kind;
+    };
+    void collect(Engine& engine);
+    void drawSprite(GameObject& object, Engine& engine);
+    void drawImage(GameObject& object, Engine& engine);
+
+    SDL_Renderer* renderer_;
+    TextRenderer& text_;
+    FramePainterOptions options_;
+    VertexCanvas canvas_;
+    PicturePainter pictures_;
+    StarFieldPainter starField_;
+    LabelPainter labels_;
+    WidgetPainter widgets_;
+    ObjectAges ages_;
+    std::unique_ptr<PictureCache> cache_;
+    std::vector<Item> sprites_, images_, overlays_;
+    Stats stats_;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,88 @@
+#include "platform/sdl/window/label_painter.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/game_object.hpp"
+#include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/placement.hpp"
+
+namespace qv::sdl {
+
+namespace {
+
+std::uint8_t channel(float v) {
+    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+// Text is rendered opaque and faded with the texture's alpha, so a label that fades in or out
+// reuses one texture instead of drawing a new one each frame.
+TextStyle styleOf(const TextLook& look, int pixelSize, Color color) {
+    TextStyle s;
+    s.fontName = look.fontName;
+    s.pixelSize = pixelSize;
+    s.r = channel(color.r);
+    s.g = channel(color.g);
+    s.b = channel(color.b);
+    s.a = 255;
+    s.rightToLeft = look.rightToLeft;
+    return s;
+}
+
+}  // namespace
+
+LabelPainter::LabelPainter(SDL_Renderer* renderer, TextRenderer& text)
+    : renderer_(renderer), text_(text) {}
+
+int LabelPainter::pixelSize(float pointSize) const {
+    return std::max(4, int(std::lround(pointSize * float(screenHeight_) / 720.0f)));
+}
+
+PixelBox LabelPainter::measure(std::string_view text, const TextLook& look) {
+    RenderedText r =
+        text_.render(renderer_, text, styleOf(look, pixelSize(look.pointSize), look.color));
+    return {0, 0, float(r.width), float(r.height)};
+}
+
+PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 anchor,
+                            TextAlign align) {
+    float alpha = std::clamp(look.color.a, 0.0f, 1.0f);
+    if (text.empty() || alpha <= 0) return {};
+    int px = pixelSize(look.pointSize);
+    RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
+    if (!r.texture) return {};
+    float x = anchor.x;
+    if (align == TextAlign::Center) x -= float(r.width) * 0.5f;
+    if (align == TextAlign::Right) x -= float(r.width);
+    PixelBox box{std::round(x), std::round(anchor.y - float(r.height) * 0.5f), float(r.width),
+                 float(r.height)};
+    if (look.shadow) {
+        RenderedText s = text_.render(renderer_, text, styleOf(look, px, Color{0, 0, 0, 1}));
+        if (s.texture) {
+            float offset = std::max(1.0f, std::round(float(px) / 18.0f));
+            SDL_SetTextureAlphaMod(s.texture, channel(alpha * 0.55f));
+            SDL_FRect d{box.x + offset, box.y + offset, float(s.width), float(s.height)};
+            SDL_RenderCopyF(renderer_, s.texture, nullptr, &d);
+        }
+    }
+    SDL_SetTextureAlphaMod(r.texture, channel(alpha));
+    SDL_FRect d{box.x, box.y, box.w, box.h};
+    SDL_RenderCopyF(renderer_, r.texture, nullptr, &d);
+    return box;
+}
+
+void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow) {
+    TextLook look;
+    look.fontName = label.fontName;
+    look.pointSize = label.fontSize;
+    look.color = label.color;
+    look.rightToLeft = label.rightToLeft;
+    look.shadow = shadow;
+    draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
+         label.align);
+}
+
+}  // namespace qv::sdl

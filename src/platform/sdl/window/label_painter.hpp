@@ -1,0 +1,54 @@
+#pragma once
+#include <string_view>
+
+#include "platform/math.hpp"
+#include "platform/text_label.hpp"
+
+struct SDL_Renderer;
+
+namespace qv {
+class Camera;
+}
+
+namespace qv::sdl {
+
+class TextRenderer;
+
+// A rectangle in renderer pixels (top-left origin).
+struct PixelBox {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// What a piece of text looks like on screen.
+struct TextLook {
+    std::string_view fontName = "Default";
+    float pointSize = 36;  // points of a 720-pixel high screen
+    Color color{};
+    bool rightToLeft = false;
+    bool shadow = false;  // a soft dark copy underneath, for text over the busy play area
+};
+
+// Puts text on the screen through the text module, which keeps the rendered textures: a
+// label that does not change costs a lookup a frame. Sizes follow the output height, so text
+// keeps its share of the screen at any window size.
+class LabelPainter {
+  public:
+    LabelPainter(SDL_Renderer* renderer, TextRenderer& text);
+
+    // Draws `text` anchored at a pixel point: its left edge, middle or right edge there by
+    // `align`, centred vertically. Returns where the ink box went (empty when nothing drew).
+    PixelBox draw(std::string_view text, const TextLook& look, Vec2 anchor, TextAlign align);
+    // The size `text` would take, without drawing it.
+    PixelBox measure(std::string_view text, const TextLook& look);
+    void drawLabel(TextLabel& label, const Camera& camera, bool shadow = true);
+    // Text sizes follow the height of the screen being drawn, in pixels.
+    void setScreenHeight(int pixels) { screenHeight_ = pixels; }
+    int pixelSize(float pointSize) const;
+
+  private:
+    SDL_Renderer* renderer_;
+    TextRenderer& text_;
+    int screenHeight_ = 720;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,200 @@
+#include "platform/sdl/window/picture_cache.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/sdl/window/picture_painter.hpp"
+
+namespace qv::sdl {
+
+namespace {
+
+// How each picture may be kept: the turn after which it looks the same again, whether it
+// changes with its age or with the clock, and how far its glow reaches past its box (as a
+// share of the box).
+struct Policy {
+    float symmetry = 360;
+    float agePeriod = 0;   // seconds over which the age matters; 0: it does not
+    float timePeriod = 0;  // the picture repeats with the clock this often; 0: it does not
+    float reach = 1.4f;
+    int variants = 1;  // scattered details that differ between objects
+};
+
+Policy policyOf(std::string_view picture) {
+    if (picture == "square") return {90, 0, 0, 1.7f};
+    if (picture == "diamond") return {180, 0, 0, 1.7f};
+    if (picture == "triangle") return {120, 0, 0, 1.75f};
+    if (picture == "circle") return {360, 0, 0, 1.7f};
+    if (picture == "dot") return {360, 0, 0, 2.0f};
+    if (picture == "rayBullet") return {360, 0, 0, 1.15f};
+    if (picture == "explosion") return {360, 0.4f, 0, 1.05f, 4};
+    if (picture == "hitEffect") return {360, 0.5f, 0, 1.25f};
+    if (picture == "tutorialSquare") return {90, 0, 1.0f, 1.9f};
+    if (picture == "panel") return {180, 0, 0, 1.05f};
+    return {360, 0, 0, 1.45f};
+}
+
+std::uint32_t pack(Color c) {
+    auto ch = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return (ch(c.r) << 24) | (ch(c.g) << 16) | (ch(c.b) << 8) | ch(c.a);
+}
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+}  // namespace
+
+std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
+    std::uint64_t h = k.pictureHash;
+    auto mix = [&](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(k.color);
+    mix((std::uint64_t(k.width) << 16) | k.height);
+    mix((std::uint64_t(k.turn) << 16) | k.moment);
+    mix(k.variant);
+    return std::size_t(h);
+}
+
+PictureCache::PictureCache(SDL_Renderer* renderer, PicturePainter& pictures)
+    : renderer_(renderer), pictures_(pictures), canvas_(renderer, 4096) {
+    canvas_.setOverwrite(true);
+    entries_.reserve(1024);
+}
+
+PictureCache::~PictureCache() {
+    clear();
+}
+
+void PictureCache::clear() {
+    for (auto& [key, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+}
+
+bool PictureCache::draw(const Sprite& s) {
+    if (failed_) return false;
+    Policy p = policyOf(s.picture);
+    // The turn in steps, folded by the picture's symmetry.
+    float step = 360.0f / kTurnSteps;
+    int stepsPerTurn = std::max(1, int(std::lround(p.symmetry / step)));
+    int turn = int(std::lround(s.rotation / step)) % stepsPerTurn;
+    if (turn < 0) turn += stepsPerTurn;
+    int moment = 0;
+    if (p.agePeriod > 0) moment = int(std::min(s.age, p.agePeriod) / kFrame);
+    if (p.timePeriod > 0) moment = int(std::fmod(s.time, double(p.timePeriod)) / kFrame);
+    // Past the end of its burst an explosion shows nothing.
+    if (s.picture == "explosion" && s.age >= p.agePeriod) return true;
+
+    float w = std::max(1.0f, std::round(s.sizePixels.x)),
+          h = std::max(1.0f, std::round(s.sizePixels.y));
+    Key key{std::hash<std::string_view>{}(s.picture),
+            pack(s.color),
+            std::uint16_t(w),
+            std::uint16_t(h),
+            std::uint16_t(turn),
+            std::uint16_t(moment),
+            std::uint8_t(s.seed % std::uint64_t(p.variants))};
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        Entry made = make(key, s, float(turn) * step, float(moment) * kFrame + kFrame * 0.5f,
+                          double(moment) * kFrame);
+        if (!made.texture) {
+            failed_ = true;
+            return false;
+        }
+        it = entries_.emplace(key, made).first;
+        ++made_;
+    }
+    Entry& e = it->second;
+    e.lastUsed = frame_;
+    SDL_FRect dst{std::round(s.centre.x) + float(e.left), std::round(s.centre.y) + float(e.top),
+                  float(e.width), float(e.height)};
+    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+    copiedPixels_ += std::size_t(e.width) * std::size_t(e.height);
+    return true;
+}
+
+PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float rotation, float age,
+                                       double time) {
+    Policy p = policyOf(s.picture);
+    float w = float(key.width), h = float(key.height);
+    Vec2 x = rotateVector({w, 0}, rotation), y = rotateVector({0, h}, rotation);
+    // The box of the turned picture, grown by the reach of its glow.
+    int tw = int(std::ceil((std::fabs(x.x) + std::fabs(y.x)) * p.reach)) + 2;
+    int th = int(std::ceil((std::fabs(x.y) + std::fabs(y.y)) * p.reach)) + 2;
+    SDL_Texture* drawn =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (!drawn) return {};
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, drawn);
+    // The picture's layers overwrite each other (see the canvas), so the texture keeps straight
+    // alpha; the clear colour is the picture's own so edges fade to its hue, not to black.
+    Rgba c = toRgba(s.color);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 0);
+    SDL_RenderClear(renderer_);
+    // The centre sits on a pixel corner, as the screen position is rounded to one.
+    Placement at{{float(tw / 2), float(th / 2)}, {x.x, -x.y}, {y.x, -y.y}};
+    PictureStyle style{canvas_, at, s.color, age, time, key.variant, false};
+    pictures_.paint(style, s.picture);
+    canvas_.flush();
+    Entry e = trim(drawn, tw, th);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_DestroyTexture(drawn);
+    return e;
+}
+
+PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
+    pixels_.resize(std::size_t(w) * std::size_t(h));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) !=
+        0)
+        return {};
+    // The faintest edge of a glow adds nothing a player sees but costs a blend a pixel.
+    constexpr std::uint32_t kVisible = 6;
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels_.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) < kVisible) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    Entry e;
+    if (right < left) {
+        left = top = 0;
+        right = bottom = 0;
+    }
+    e.width = right - left + 1;
+    e.height = bottom - top + 1;
+    e.left = left - w / 2;
+    e.top = top - h / 2;
+    e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                  e.width, e.height);
+    if (!e.texture) return e;
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(e.texture, nullptr, pixels_.data() + std::size_t(top) * w + left, w * 4);
+    return e;
+}
+
+void PictureCache::endFrame() {
+    lastCopied_ = copiedPixels_;
+    lastMade_ = made_;
+    copiedPixels_ = made_ = 0;
+    ++frame_;
+    if (frame_ <= kEvictAfterFrames) return;
+    std::uint64_t oldest = frame_ - kEvictAfterFrames;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastUsed < oldest) {
+            SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace qv::sdl

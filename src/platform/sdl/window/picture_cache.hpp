@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/sdl/window/placement.hpp"
+#include "platform/sdl/window/vertex_canvas.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace qv::sdl {
+
+class PicturePainter;
+
+// Pictures drawn once into textures and copied to the screen after that, for the software
+// renderer: it fills translucent triangles slowly (each through a scratch surface of its own),
+// while copying a finished picture costs about a nanosecond a pixel. A picture is kept per
+// size, colour, turn (in steps of 360 / 128 degrees, fewer where the shape is symmetric) and
+// moment of its animation (one a frame), and let go when unused for a while.
+class PictureCache {
+  public:
+    // A picture unused for this many drawn frames (five seconds) gives its texture back; the
+    // dot takes two seconds to turn once.
+    static constexpr std::uint64_t kEvictAfterFrames = 300;
+    static constexpr int kTurnSteps = 128;
+
+    PictureCache(SDL_Renderer* renderer, PicturePainter& pictures);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // What is needed to draw one sprite's picture.
+    struct Sprite {
+        std::string_view picture;
+        Vec2 centre;      // pixels
+        Vec2 sizePixels;  // the picture's box, scale included
+        float rotation;   // degrees, counter-clockwise
+        Color color;
+        float age;
+        double time;
+        std::uint64_t seed;
+    };
+    // Copies the picture to the screen, drawing it first if it is not kept yet. False when the
+    // picture cannot be kept (no texture could be made): the caller draws it directly.
+    bool draw(const Sprite& sprite);
+    void endFrame();
+    void clear();
+    std::size_t size() const { return entries_.size(); }
+    // Pixels copied to the screen in the last finished frame, and pictures drawn anew in it.
+    std::size_t copiedPixels() const { return lastCopied_; }
+    std::size_t madeLastFrame() const { return lastMade_; }
+
+  private:
+    struct Key {
+        std::uint64_t pictureHash;
+        std::uint32_t color;
+        std::uint16_t width, height;
+        std::uint16_t turn, moment;
+        std::uint8_t variant;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        // Where the kept picture's top-left lies from the picture's centre, in pixels: the
+        // texture is trimmed to the pixels that show.
+        int left = 0, top = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    // Cuts the drawn texture down to its visible pixels (most of a turned box is empty).
+    Entry trim(SDL_Texture* drawn, int width, int height);
+    Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
+
+    SDL_Renderer* renderer_;
+    PicturePainter& pictures_;
+    VertexCanvas canvas_;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::uint64_t frame_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    bool failed_ = false;
+    std::size_t copiedPixels_ = 0, made_ = 0;
+    std::size_t lastCopied_ = 0, lastMade_ = 0;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,123 @@
+#include "platform/sdl/window/sdl_window.hpp"
+
+#include <SDL.h>
+
+#include "platform/sdl/window/renderer_choice.hpp"
+#include "platform/services/log.hpp"
+
+namespace qv::sdl {
+
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
+    // Phones hold the game sideways; a desktop window ignores the hint.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    // Asked before SDL's video starts, so the question can go to a child process.
+    using Kind = WindowSettings::Renderer;
+    RendererChoice choice = settings.renderer == Kind::Accelerated
+                                ? RendererChoice{false, "accelerated renderer, as asked"}
+                                : chooseRenderer(settings.renderer == Kind::Software);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log.error(std::string("cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    // The game is watched, not worked in: no screen saver while it runs.
+    SDL_DisableScreenSaver();
+
+    // The software renderer draws into the window's own surface; without this hint SDL
+    // would present that surface through GL, which on a software GL costs far more than
+    // the drawing.
+    if (choice.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    w->window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.width, settings.height, flags);
+    if (!w->window_) {
+        log.error(std::string("cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    Uint32 rendererFlags = choice.software ? SDL_RENDERER_SOFTWARE
+                                           : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, rendererFlags);
+    if (!w->renderer_ && !choice.software) {
+        choice = {true, "software renderer: the accelerated one failed (" +
+                            std::string(SDL_GetError()) + ")"};
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->renderer_) {
+        log.error(std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w->renderer_, &info);
+    w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The software renderer claims vsync but presents at once; only a GPU's present waits.
+    w->vsync_ = !w->software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->description_ = choice.reason + (w->vsync_ ? ", vsync" : ", paced by the clock");
+    // SDL starts with text input on; it stays off until a text field takes focus.
+    SDL_StopTextInput();
+    return w;
+}
+
+Window::~Window() {
+    if (textInput_) SDL_StopTextInput();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_EnableScreenSaver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Screen Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {w > 0 ? w : 1, h > 0 ? h : 1};
+}
+
+WindowMetrics Window::metrics() const {
+    WindowMetrics m;
+    SDL_GetWindowSize(window_, &m.windowWidth, &m.windowHeight);
+    Screen d = drawableSize();
+    m.drawableWidth = d.width;
+    m.drawableHeight = d.height;
+    return m;
+}
+
+void Window::toggleFullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::setTextInput(const std::optional<WindowRect>& field) {
+    if (!field) {
+        if (textInput_) SDL_StopTextInput();
+        textInput_ = false;
+        return;
+    }
+    bool moved = field->x != textRect_.x || field->y != textRect_.y || field->w != textRect_.w ||
+                 field->h != textRect_.h;
+    if (!textInput_ || moved) {
+        SDL_Rect r{field->x, field->y, field->w, field->h};
+        SDL_SetTextInputRect(&r);
+        textRect_ = *field;
+    }
+    if (!textInput_) SDL_StartTextInput();
+    textInput_ = true;
+}
+
+void Window::setLogicalScreen(const std::optional<Screen>& screen) {
+    if (screen)
+        SDL_RenderSetLogicalSize(renderer_, screen->width, screen->height);
+    else
+        SDL_RenderSetLogicalSize(renderer_, 0, 0);
+}
+
+void Window::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/camera.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace qv {
+class Log;
+}
+
+namespace qv::sdl {
+
+struct WindowSettings {
+    int width = 1280, height = 720;  // window points
+    bool fullscreen = false;         // desktop fullscreen
+    bool resizable = true;
+    // Automatic picks by the machine's GL; Software is --software-renderer; Accelerated
+    // insists on the GPU path (tests of how pictures look there).
+    enum class Renderer { Automatic, Software, Accelerated };
+    Renderer renderer = Renderer::Automatic;
+    bool hidden = false;  // tests and benchmarks may draw without showing it
+};
+
+// The game's desktop window and its renderer. Owns SDL's video for its lifetime.
+class Window {
+  public:
+    // Null (and one log line) when no display can be opened.
+    static std::unique_ptr<Window> open(const WindowSettings& settings, Log& log);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool software() const { return software_; }
+    bool vsync() const { return vsync_; }
+    // "software renderer: ..." or "accelerated renderer on ...", said once at info.
+    const std::string& description() const { return description_; }
+
+    // The drawable in pixels: what the engine's screen follows.
+    Screen drawableSize() const;
+    WindowMetrics metrics() const;
+    // Switches between a window and desktop fullscreen (F11).
+    void toggleFullscreen();
+    bool fullscreen() const;
+    // Text input runs only while a field has focus, so typing elsewhere never opens an input
+    // method; `field` is the field's box in window points.
+    void setTextInput(const std::optional<WindowRect>& field);
+    // Draws at a fixed screen size scaled to fit the window, or (none) at the drawable's.
+    void setLogicalScreen(const std::optional<Screen>& screen);
+    void present();
+
+  private:
+    Window() = default;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    bool vsync_ = false;
+    bool textInput_ = false;
+    WindowRect textRect_;
+    std::string description_;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,153 @@
+#include "platform/sdl/window/widget_painter.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/dropdown.hpp"
+#include "platform/game_object.hpp"
+#include "platform/input_field.hpp"
+#include "platform/sdl/window/label_painter.hpp"
+#include "platform/sdl/window/placement.hpp"
+#include "platform/sdl/window/vertex_canvas.hpp"
+
+namespace qv::sdl {
+
+namespace {
+
+float luminance(Color c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+// Dark ink on light boxes, white on dark ones.
+Color inkOn(Color background) {
+    return luminance(background) > 0.55f ? Color{0.09f, 0.1f, 0.16f, 1} : Color{1, 1, 1, 1};
+}
+
+// An upright box of `size` world units centred on a world point.
+Placement boxAt(const Camera& camera, Vec3 centre, Vec2 size) {
+    float ppu = pixelsPerUnit(camera);
+    return {toPixels(camera, centre), {size.x * ppu, 0}, {0, -size.y * ppu}};
+}
+
+// The widgets' text size: half the box's height, in points of a 720-pixel screen.
+float pointsForBox(const Camera& camera, Vec2 size) {
+    return 0.5f * size.y * 720.0f / (2.0f * camera.orthographicSize);
+}
+
+void card(VertexCanvas& canvas, const Placement& at, Color fill, Color edge) {
+    float radius = at.height() * 0.18f;
+    Points outline = roundedRectPoints(at, radius, 3);
+    float w = std::max(1.5f, at.height() * 0.04f);
+    Points inner = grownBy(outline, at.centre, -w);
+    canvas.fan(at.centre, toRgba(lighten(fill, 0.06f)), inner, toRgba(fill));
+    canvas.band(inner, toRgba(edge), outline, toRgba(edge));
+}
+
+Color rowTint(const Dropdown& d, int row) {
+    Color normal = d.tints[Dropdown::Normal];
+    if (row != d.value()) return normal;
+    Color selected = d.tints[Dropdown::Selected];
+    // Untinted dropdowns still show which row is chosen.
+    return selected == normal ? darken(normal, 0.22f) : selected;
+}
+
+}  // namespace
+
+WidgetPainter::WidgetPainter(SDL_Renderer* renderer, VertexCanvas& canvas, LabelPainter& labels)
+    : renderer_(renderer), canvas_(canvas), labels_(labels) {}
+
+void WidgetPainter::paintDropdown(const Dropdown& d, const Camera& camera) {
+    Placement at = boxAt(camera, d.gameObject().transform().position(), d.size);
+    Color fill = d.expanded() ? d.tints[Dropdown::Pressed] : d.tints[Dropdown::Normal];
+    Color ink = inkOn(fill);
+    card(canvas_, at, fill, darken(fill, 0.35f));
+
+    // The chevron points down while closed and up while open.
+    float h = at.height(), w = at.width();
+    float cx = at.centre.x + w * 0.5f - h * 0.5f, cy = at.centre.y;
+    float arm = h * 0.16f, dir = d.expanded() ? -1.0f : 1.0f;
+    float stroke = std::max(2.0f, h * 0.07f);
+    Rgba chevron = toRgba(ink, 0.85f);
+    canvas_.line({cx - arm, cy - arm * 0.5f * dir}, {cx, cy + arm * 0.5f * dir}, stroke, chevron);
+    canvas_.line({cx, cy + arm * 0.5f * dir}, {cx + arm, cy - arm * 0.5f * dir}, stroke, chevron);
+    canvas_.flush();
+
+    int value = d.value();
+    if (value >= 0 && value < int(d.options.size())) {
+        TextLook look;
+        look.pointSize = pointsForBox(camera, d.size);
+        look.color = ink;
+        labels_.draw(d.options[value], look, {at.centre.x - w * 0.5f + h * 0.35f, cy},
+                     TextAlign::Left);
+    }
+}
+
+void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
+    if (!d.expanded() || d.options.empty()) return;
+    Vec3 c = d.gameObject().transform().position();
+    int rows = int(d.options.size());
+    // The rows hang from the closed box's bottom edge, one box height each.
+    Vec3 listCentre{c.x, c.y - d.size.y * 0.5f - d.size.y * float(rows) * 0.5f, 0};
+    Placement list = boxAt(camera, listCentre, {d.size.x, d.size.y * float(rows)});
+    Color normal = d.tints[Dropdown::Normal];
+    card(canvas_, list, normal, darken(normal, 0.35f));
+    float h = list.height() / float(rows), w = list.width();
+    float top = list.centre.y - list.height() * 0.5f;
+    int value = d.value();
+    if (value >= 0 && value < rows) {
+        float inset = std::max(2.0f, h * 0.08f);
+        float y0 = top + h * float(value) + inset, y1 = top + h * float(value + 1) - inset;
+        float x0 = list.centre.x - w * 0.5f + inset, x1 = list.centre.x + w * 0.5f - inset;
+        canvas_.quad({x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, toRgba(rowTint(d, value)));
+    }
+    canvas_.flush();
+    TextLook look;
+    look.pointSize = pointsForBox(camera, d.size);
+    for (int i = 0; i < rows; ++i) {
+        look.color = inkOn(rowTint(d, i));
+        labels_.draw(d.options[i], look,
+                     {list.centre.x - w * 0.5f + h * 0.35f, top + h * (float(i) + 0.5f)},
+                     TextAlign::Left);
+    }
+}
+
+void WidgetPainter::paintInputField(const InputField& f, const Camera& camera, double time) {
+    Placement at = boxAt(camera, f.gameObject().transform().position(), f.size);
+    Color edge = f.focused() ? lighten(f.backgroundColor, 0.55f) : lighten(f.backgroundColor, 0.2f);
+    edge.a = 1;
+    card(canvas_, at, f.backgroundColor, edge);
+    canvas_.flush();
+
+    float w = at.width(), h = at.height();
+    float pad = h * 0.3f;
+    float left = at.centre.x - w * 0.5f + pad, right = at.centre.x + w * 0.5f - pad;
+    TextLook look;
+    look.pointSize = f.fontSize;
+    bool empty = f.text().empty();
+    std::string_view shown = empty ? std::string_view(f.placeholder) : std::string_view(f.text());
+    look.color = f.textColor;
+    if (empty) look.color.a *= 0.45f;
+
+    // A text longer than the box keeps its end in view, where the caret is.
+    float textWidth = shown.empty() ? 0 : labels_.measure(shown, look).w;
+    float x = textWidth > right - left && !empty ? right - textWidth : left;
+    SDL_Rect clip{int(left), int(at.centre.y - h * 0.5f), int(right - left + 1), int(h)};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    PixelBox drawn = labels_.draw(shown, look, {x, at.centre.y}, TextAlign::Left);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    // The caret blinks once a second while the field has focus.
+    if (f.focused() && std::fmod(time, 1.0) < 0.6) {
+        float cx = empty ? left : std::min(right, drawn.x + drawn.w + 2);
+        float half = float(labels_.pixelSize(f.fontSize)) * 0.55f;
+        Rgba caret = toRgba(f.textColor);
+        canvas_.line({cx, at.centre.y - half}, {cx, at.centre.y + half}, std::max(2.0f, h * 0.04f),
+                     caret);
+        canvas_.flush();
+    }
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,56 @@
+#include "platform/sdl/window/input_mapping.hpp"
+
+#include <gtest/gtest.h>
+
+namespace qv::sdl {
+namespace {
+
+struct Case {
+    const char* what;
+    WindowMetrics metrics;
+    Vec2 window;  // SDL window point, top-left origin
+    Vec2 screen;  // engine screen point, bottom-left origin
+};
+
+// The engine's screen has its origin at the bottom-left with y up, in drawable pixels; SDL
+// reports clicks from the top-left in window points, which HiDPI screens scale.
+TEST(InputMapping, WindowClickBecomesEngineScreenPoint) {
+    const WindowMetrics plain{1280, 720, 1280, 720};
+    const WindowMetrics hiDpi{1280, 720, 2560, 1440};
+    const Case cases[] = {
+        {"top-left corner", plain, {0, 0}, {0, 720}},
+        {"bottom-right corner", plain, {1280, 720}, {1280, 0}},
+        {"middle", plain, {640, 360}, {640, 360}},
+        {"near the top", plain, {100, 20}, {100, 700}},
+        {"HiDPI top-left", hiDpi, {0, 0}, {0, 1440}},
+        {"HiDPI point", hiDpi, {100, 20}, {200, 1400}},
+        {"odd aspect", {800, 600, 1200, 900}, {400, 150}, {600, 675}},
+    };
+    for (const Case& c : cases) {
+        Vec2 s = windowToScreen(c.window, c.metrics);
+        EXPECT_FLOAT_EQ(s.x, c.screen.x) << c.what;
+        EXPECT_FLOAT_EQ(s.y, c.screen.y) << c.what;
+    }
+}
+
+TEST(InputMapping, TouchPointsSpanTheDrawable) {
+    const WindowMetrics hiDpi{1280, 720, 2560, 1440};
+    Vec2 topLeft = fingerToScreen({0, 0}, hiDpi);
+    Vec2 point = fingerToScreen({0.25f, 0.75f}, hiDpi);
+    EXPECT_FLOAT_EQ(topLeft.x, 0);
+    EXPECT_FLOAT_EQ(topLeft.y, 1440);
+    EXPECT_FLOAT_EQ(point.x, 640);
+    EXPECT_FLOAT_EQ(point.y, 360);
+}
+
+TEST(InputMapping, FieldBoxGoesBackToWindowPoints) {
+    // A field 400 x 80 pixels whose bottom-left is at (200, 1000) on a HiDPI drawable.
+    WindowRect r = screenToWindow({200, 1000}, {400, 80}, {1280, 720, 2560, 1440});
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.y, (1440 - 1080) / 2);
+    EXPECT_EQ(r.w, 200);
+    EXPECT_EQ(r.h, 40);
+}
+
+}  // namespace
+}  // namespace qv::sdl
