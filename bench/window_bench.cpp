@@ -3,7 +3,8 @@
 // only GL is a CPU rasterizer (run it under `xvfb-run -a -s "-screen 0 1920x1080x24"`):
 //  - BareClearAndPresent: a window that only clears and presents, the floor any frame pays;
 //  - GameSceneSwarm: the real game scene in the middle of a busy game, 20 shapes on screen
-//    flying in and spinning, 10 bullets in flight, 20 explosions going off, the dot, the star
+//    flying in and spinning, 10 bullets in flight, 4 of the 20 explosions going off (the autopilot
+//    and a quick player fire at most 8 times a second and each explosion shows 0.4 s), the star
 //    field and three labels, with the rest of the pools parked off screen (about 150 objects).
 // Counters report the heap allocations per frame (none is the rule in steady state) and the
 // process's peak and current memory.
@@ -122,7 +123,7 @@ class Swarm {
             bullets_[i]->transform().setRotation(angle - 45);
         }
         // Each explosion bursts for its 0.4 s (24 frames), rests one frame and bursts again
-        // somewhere else; their bursts are spread out, so all twenty show at once.
+        // somewhere else; their bursts are spread out, so all of them show at once.
         for (int k = 0; k < kExplosions; ++k) {
             GameObject* e = explosions_[k];
             if (!e) continue;
@@ -146,7 +147,7 @@ class Swarm {
     }
 
   private:
-    static constexpr int kShapes = 20, kBullets = 10, kExplosions = 20;
+    static constexpr int kShapes = 20, kBullets = 10, kExplosions = 4;
     static int tagIndex(const std::string& tag) {
         return tag == "square" ? 0 : tag == "diamond" ? 1 : tag == "circle" ? 2 : 3;
     }
