@@ -12,21 +12,7 @@ namespace qv {
 
 namespace {
 
-constexpr int starOrder = -100, dotOrder = 10;
-
-// Nothing on the boot screen meets anything, and nothing takes a tap either.
-void setCollisionMatrix(Scene& s) {
-    GameLayers l = GameLayers::get();
-    for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
-        for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
-}
-
-void addStarField(Scene& s) {
-    GameObject& stars = s.createObject("Stars");
-    stars.setLayer(GameLayers::get().ui);
-    // Dimmer than in a game, so the name stands out.
-    stars.addSprite("starField", {26, 21}, palette::hex(0xFFFFFF, 0.6f), starOrder);
-}
+constexpr int dotOrder = 10;
 
 void addTitle(Scene& s) {
     GameObject& title = s.createObject("Title");
@@ -64,8 +50,8 @@ void addBoot(Scene& s) {
 }  // namespace
 
 void buildBootScene(Scene& s) {
-    setCollisionMatrix(s);
-    addStarField(s);
+    separateAllLayers(s);
+    addMenuStarField(s, 0.6f);
     addTitle(s);
     addDot(s);
     addPackageId(s);

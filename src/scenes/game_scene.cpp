@@ -23,8 +23,7 @@ constexpr int starOrder = -100, dotOrder = 10, medalOrder = 40, panelOrder = 50,
 
 void setCollisionMatrix(Scene& s) {
     GameLayers l = GameLayers::get();
-    for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
-        for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
+    separateAllLayers(s);
     s.setLayerCollision(l.centerdot, l.shape, true);
     s.setLayerCollision(l.bullet, l.shape, true);
 }

@@ -3,6 +3,7 @@
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
+#include "platform/scene.hpp"
 #include "scenes/palette.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
@@ -15,6 +16,18 @@ namespace qv {
 GameLayers GameLayers::get() {
     return {Engine::layer("centerdot"), Engine::layer("shape"), Engine::layer("bullet"),
             Engine::layer("ui")};
+}
+
+void separateAllLayers(Scene& s) {
+    GameLayers l = GameLayers::get();
+    for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
+        for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
+}
+
+void addMenuStarField(Scene& s, float alpha) {
+    GameObject& stars = s.createObject("Stars");
+    stars.setLayer(GameLayers::get().ui);
+    stars.addSprite("starField", {26, 21}, palette::hex(0xFFFFFF, alpha), -100);
 }
 
 namespace {

@@ -23,4 +23,11 @@ struct GameLayers {
     static GameLayers get();
 };
 
+class Scene;
+// Turns every pair of the game's layers off: menus meet nothing (their buttons only take
+// taps), and the game scene turns on the two pairs it needs.
+void separateAllLayers(Scene& s);
+// The still star field behind a menu screen, `alpha` dimming it behind the title.
+void addMenuStarField(Scene& s, float alpha);
+
 }  // namespace qv

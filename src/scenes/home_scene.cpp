@@ -16,22 +16,9 @@ namespace qv {
 
 namespace {
 
-constexpr int starOrder = -100, panelOrder = 20, medalOrder = 40, buttonOrder = 60;
+constexpr int panelOrder = 20, medalOrder = 40, buttonOrder = 60;
 constexpr float statsY = 0.35f;
 constexpr float statsX = 3.0f;
-
-// Nothing on the home screen meets anything: the buttons only take taps.
-void setCollisionMatrix(Scene& s) {
-    GameLayers l = GameLayers::get();
-    for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
-        for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
-}
-
-void addStarField(Scene& s) {
-    GameObject& stars = s.createObject("Stars");
-    stars.setLayer(GameLayers::get().ui);
-    stars.addSprite("starField", {26, 21}, palette::hex(0xFFFFFF, 0.8f), starOrder);
-}
 
 void addTitle(Scene& s) {
     GameObject& title = s.createObject("Title");
@@ -112,8 +99,8 @@ void addButtons(Scene& s) {
 }  // namespace
 
 void buildHomeScene(Scene& s) {
-    setCollisionMatrix(s);
-    addStarField(s);
+    separateAllLayers(s);
+    addMenuStarField(s, 0.8f);
     addTitle(s);
     addStats(s);
     addMedals(s);
