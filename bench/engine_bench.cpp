@@ -18,14 +18,22 @@
 namespace qv {
 namespace {
 
-int dotLayer() { return Engine::layer("bench-dot"); }
-int shapeLayer() { return Engine::layer("bench-shape"); }
-int bulletLayer() { return Engine::layer("bench-bullet"); }
-int uiLayer() { return Engine::layer("bench-ui"); }
+int dotLayer() {
+    return Engine::layer("bench-dot");
+}
+int shapeLayer() {
+    return Engine::layer("bench-shape");
+}
+int bulletLayer() {
+    return Engine::layer("bench-bullet");
+}
+int uiLayer() {
+    return Engine::layer("bench-ui");
+}
 
 // A shape flying straight at the dot; it goes back to its edge when it gets there or is hit.
 class Mover : public Behaviour {
-public:
+  public:
     Vec3 from{};
     float speed = 0.4f;
     void update() override {
@@ -43,7 +51,7 @@ public:
 
 // A bullet flying out from the dot; it comes back when it leaves the view.
 class Flyer : public Behaviour {
-public:
+  public:
     float angle = 0;
     void update() override { transform().translateSelf({60 * engine().deltaTime(), 0, 0}); }
     void onBecameInvisible() override { relaunch(); }
@@ -56,7 +64,7 @@ public:
 };
 
 class Clock : public Behaviour {
-public:
+  public:
     char buffer[16];
     void update() override {
         int n = std::snprintf(buffer, sizeof buffer, "%d", int(engine().timeSinceLevelLoad()));
@@ -67,7 +75,7 @@ public:
 };
 
 class Scroller : public Behaviour {
-public:
+  public:
     void update() override {
         transform().translate({0, -10 * engine().deltaTime(), 0});
         if (transform().position().y <= -6.5f) transform().setPosition({0, 0, 0});
@@ -160,8 +168,8 @@ struct Harness {
     RecordingCapture capture{trace};
     std::unique_ptr<Engine> engine;
     Harness() {
-        Services s{&prefs,  &analytics, &log,   &audio,         &device,  &display,
-                   &network, &share,    &links, &notifications, &backend, &capture};
+        Services s{&prefs,   &analytics, &log,   &audio,         &device,  &display,
+                   &network, &share,     &links, &notifications, &backend, &capture};
         engine = std::make_unique<Engine>(EngineConfig{{1920, 1080}, 60, 1}, s, trace);
         engine->registerScene("bench", gameShapedScene);
         engine->loadScene("bench");
@@ -181,9 +189,8 @@ void BM_GameShapedFrame(benchmark::State& state) {
     std::size_t allocated = bench::allocations.load() - before;
     state.counters["objects"] = double(objects);
     state.counters["allocs_per_frame"] = double(allocated) / double(frames);
-    state.counters["us_per_frame"] =
-        benchmark::Counter(double(frames) * 1e-6, benchmark::Counter::kIsRate |
-                                                      benchmark::Counter::kInvert);
+    state.counters["us_per_frame"] = benchmark::Counter(
+        double(frames) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GameShapedFrame)->Unit(benchmark::kMicrosecond);
 

@@ -63,7 +63,8 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
                 }
             }
         }
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         session.finish();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -76,7 +77,12 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
         state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
     }
 }
-BENCHMARK(BM_TenMinutesOfAutoplay)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenMinutesOfAutoplay)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv

@@ -7,9 +7,10 @@ namespace qv {
 
 std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     RunOptions o;
-    CLI::App app{"Quorvane: survive the shapes. Tap to fire; a shape that touches the dot ends "
-                 "the game.",
-                 "quorvane"};
+    CLI::App app{
+        "Quorvane: survive the shapes. Tap to fire; a shape that touches the dot ends "
+        "the game.",
+        "quorvane"};
     std::string screen, dataDir, script, trace, dumpScene, replay, record, screenshots;
     bool online = false, offline = false;
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");

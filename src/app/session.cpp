@@ -54,7 +54,9 @@ void watchTrace(void* context, std::string_view line) {
     if (!s->untilSeen && line.find(s->untilEvent) != std::string_view::npos) s->untilSeen = true;
 }
 
-std::string levelText(LogLevel l) { return logLevelName(l); }
+std::string levelText(LogLevel l) {
+    return logLevelName(l);
+}
 
 }  // namespace
 

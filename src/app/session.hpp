@@ -37,7 +37,7 @@ struct FrontEndServices {
 // and what it writes at the end (recording, scene dump). The window and the headless runner
 // both drive a session, one step at a time.
 class Session {
-public:
+  public:
     // Returns the exit status instead when the options cannot be served (a bad script line, an
     // unreadable replay, an unknown scene).
     static std::variant<std::unique_ptr<Session>, int> create(const RunOptions& options,
@@ -55,7 +55,7 @@ public:
 
     struct State;
 
-private:
+  private:
     Session() = default;
     void feedInputs();
 

@@ -149,8 +149,8 @@ int runWindow(const RunOptions& options) {
             engine.input().resize(size.width, size.height);
         }
         // A replayed resize changes the recorded screen the view is scaled from.
-        if (replay && (engine.screen().width != shown.width ||
-                       engine.screen().height != shown.height)) {
+        if (replay &&
+            (engine.screen().width != shown.width || engine.screen().height != shown.height)) {
             shown = engine.screen();
             window->setLogicalScreen(shown);
         }

@@ -17,7 +17,9 @@ bool isShape(std::string_view tag) {
     return tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
 }
 
-float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 }  // namespace
 
@@ -91,7 +93,8 @@ Autopilot::Track* Autopilot::choose(double now) {
         // A bullet is already on its way.
         if (t.shotAt >= 0 && now < t.shotHits + 0.05) continue;
         float d = length(t.position);
-        float toward = -(t.position.x * t.velocity.x + t.position.y * t.velocity.y) / std::max(d, 1e-3f);
+        float toward =
+            -(t.position.x * t.velocity.x + t.position.y * t.velocity.y) / std::max(d, 1e-3f);
         // Seconds until it reaches the dot, for a shape heading in; a resting or sideways one
         // (a circle between hops) may dash at any moment, so it ranks as fairly urgent.
         double threat = toward > 0.2f ? (d - 0.5f) / toward : 0.9 + d * 0.05;
@@ -157,8 +160,10 @@ void Autopilot::beforeStep(Engine& engine) {
     const Camera& cam = scene->mainCamera();
     float k = 1.0f;
     float lim = 0.95f;
-    if (std::fabs(point.x) > cam.halfWidth() * lim) k = std::min(k, cam.halfWidth() * lim / std::fabs(point.x));
-    if (std::fabs(point.y) > cam.halfHeight() * lim) k = std::min(k, cam.halfHeight() * lim / std::fabs(point.y));
+    if (std::fabs(point.x) > cam.halfWidth() * lim)
+        k = std::min(k, cam.halfWidth() * lim / std::fabs(point.x));
+    if (std::fabs(point.y) > cam.halfHeight() * lim)
+        k = std::min(k, cam.halfHeight() * lim / std::fabs(point.y));
     Vec3 screen = cam.worldToScreen({point.x * k, point.y * k, 0});
     engine.input().tap(screen.x, screen.y);
     lastTap_ = now;

@@ -17,14 +17,14 @@ class Scene;
 // never aims at a diamond that is out of sight. On a first play it taps the how-to-play panel
 // about a second after the scene starts, and on the home screen it presses play.
 class Autopilot : public InputDriver {
-public:
+  public:
     explicit Autopilot(std::uint64_t seed = 0x5eed);
     void beforeStep(Engine& engine) override;
 
     static constexpr double minTapInterval = 0.125;  // 8 taps a second
     static constexpr double reactionTime = 0.15;
 
-private:
+  private:
     struct Track {
         ObjectHandle object;
         Vec2 position{}, velocity{};

@@ -7,7 +7,7 @@ namespace qv {
 // What the game scene hands to the home screen: the last finished game's clock text, and
 // whether any game has finished in this process. Lives for the whole process.
 class CrossSceneInformation {
-public:
+  public:
     static const std::optional<std::string>& getHomeTimeText() { return homeTimeText; }
     static void setHomeTimeText(std::string text) { homeTimeText = std::move(text); }
     static bool getFromGameScene() { return fromGameScene; }

@@ -7,7 +7,7 @@ namespace qv {
 // Where audio sources send their sound. The desktop front-end plays it; the headless runner
 // records it in the trace. Called on the frame loop's thread only.
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     // Starts `clip` on the source from its beginning; a clip already playing on that source
     // restarts. Songs loop, effects play once.

@@ -9,7 +9,7 @@ class GameObject;
 // Plays one clip through the engine's audio sink. A source that plays on enable starts its clip
 // each time it is enabled on an active object; disabling it stops the clip.
 class AudioSource {
-public:
+  public:
     std::string_view clip;
     bool playOnEnable = true;
     bool loop = false;
@@ -33,7 +33,7 @@ public:
     // The initial state of a source made by a template; plays nothing.
     void setEnabledSilently(bool on) { enabled_ = on; }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     std::uint64_t id_ = 0;
     bool enabled_ = true;

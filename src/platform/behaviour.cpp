@@ -5,11 +5,19 @@
 
 namespace qv {
 
-Transform& Behaviour::transform() const { return object_->transform(); }
-Scene& Behaviour::scene() const { return object_->scene(); }
-Engine& Behaviour::engine() const { return object_->scene().engine(); }
+Transform& Behaviour::transform() const {
+    return object_->transform();
+}
+Scene& Behaviour::scene() const {
+    return object_->scene();
+}
+Engine& Behaviour::engine() const {
+    return object_->scene().engine();
+}
 
-void Behaviour::startRoutine(Routine routine) { scene().startRoutine(*this, std::move(routine)); }
+void Behaviour::startRoutine(Routine routine) {
+    scene().startRoutine(*this, std::move(routine));
+}
 
 void Behaviour::scheduleCall(BoundCall<> call, float seconds) {
     scene().scheduleCall(*this, call, seconds);

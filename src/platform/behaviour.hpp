@@ -31,7 +31,7 @@ class Transform;
 // behaviour go on; routines end when the object is deactivated or destroyed, and all of them end
 // with the scene.
 class Behaviour {
-public:
+  public:
     virtual ~Behaviour() = default;
 
     virtual void awake() {}
@@ -64,7 +64,7 @@ public:
     void attach(GameObject* object) { object_ = object; }
     void markStarted() { started_ = true; }
 
-private:
+  private:
     void scheduleCall(BoundCall<> call, float seconds);
 
     GameObject* object_ = nullptr;

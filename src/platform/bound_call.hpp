@@ -13,7 +13,7 @@ class Behaviour;
 // call whose object was destroyed (or whose scene ended) does nothing.
 template <class... Args>
 class BoundCall {
-public:
+  public:
     BoundCall() = default;
 
     template <class T>
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     using Thunk = void (*)(Behaviour*, const unsigned char*, Args...);
     Behaviour* target_ = nullptr;
     ObjectHandle owner_;

@@ -12,7 +12,7 @@ struct Screen {
 // An orthographic camera centred on `position` that always shows 2 x orthographicSize world units
 // of height (7.2 by default); the width follows the screen's aspect ratio.
 class Camera {
-public:
+  public:
     explicit Camera(const Screen& screen) : screen_(&screen) {}
     float orthographicSize = 3.6f;
     Vec3 position{};
@@ -23,7 +23,7 @@ public:
     float halfHeight() const { return orthographicSize; }
     const Screen& screen() const { return *screen_; }
 
-private:
+  private:
     const Screen* screen_;
 };
 

@@ -12,7 +12,7 @@ class GameObject;
 // collider covers the whole way it flew since the last physics step, so a fast body cannot jump
 // over a small one between two frames.
 class Collider2D {
-public:
+  public:
     enum class Kind { Circle, Box };
     Kind kind = Kind::Box;
     float radius = 0.5f;  // circle
@@ -38,7 +38,7 @@ public:
     // Whether a world point lies inside the collider, for tap-only colliders.
     bool contains(Vec2 worldPoint) const;
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
 };

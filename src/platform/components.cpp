@@ -22,7 +22,9 @@ Vec2 SpriteRenderer::boundsCenter() const {
     return {p.x, p.y};
 }
 
-void Collider2D::setEnabled(bool on) { enabled_ = on; }
+void Collider2D::setEnabled(bool on) {
+    enabled_ = on;
+}
 
 bool Collider2D::contains(Vec2 p) const {
     const Transform& t = owner_->transform();

@@ -14,7 +14,7 @@ namespace qv {
 
 // The window or phone display: frame rate, sleep policy and orientation.
 class DisplayService {
-public:
+  public:
     enum class Orientation { LandscapeLeft, LandscapeRight, Portrait, AutoRotation };
     virtual ~DisplayService() = default;
     virtual void setTargetFrameRate(int fps) = 0;
@@ -24,7 +24,7 @@ public:
 
 // Google Play Games on Android, Game Center on iOS; on a desktop a local leaderboard.
 class GameNetworkService {
-public:
+  public:
     virtual ~GameNetworkService() = default;
     virtual void initialize(std::function<void()> onInitialized) = 0;
     virtual void authenticate(std::function<void(bool success)> onResult) = 0;
@@ -34,7 +34,7 @@ public:
 
 // The share sheet: a picture and its text, with the player's result and chosen target.
 class ShareService {
-public:
+  public:
     enum class Result { Unknown, Shared, NotShared };
     virtual ~ShareService() = default;
     virtual void share(const std::filesystem::path& file, std::string_view subject,
@@ -44,14 +44,14 @@ public:
 
 // Opens a link with whatever handles it.
 class LinkService {
-public:
+  public:
     virtual ~LinkService() = default;
     virtual void open(std::string_view url) = 0;
 };
 
 // Scheduled local notifications (reminders).
 class NotificationService {
-public:
+  public:
     struct Notification {
         std::string title, body, channel, smallIcon, largeIcon;
         std::string fireTime;  // ISO 8601 local time
@@ -64,7 +64,7 @@ public:
 
 // The hosted game back-end (leaderboards, statistics, display names).
 class BackendService {
-public:
+  public:
     struct Entry {
         int position = 0;
         std::string displayName, playerId;
@@ -77,15 +77,14 @@ public:
     virtual void updateStatistic(std::string_view name, std::int64_t value,
                                  std::function<void()> ok, OnError err) = 0;
     virtual void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                                std::function<void(const std::vector<Entry>&)> ok,
-                                OnError err) = 0;
+                                std::function<void(const std::vector<Entry>&)> ok, OnError err) = 0;
     virtual void updateDisplayName(std::string_view name, std::function<void()> ok,
                                    OnError err) = 0;
 };
 
 // Reads the drawn frame at the end of a frame into a PNG file.
 class ScreenCaptureService {
-public:
+  public:
     virtual ~ScreenCaptureService() = default;
     // Asks for the frame being drawn now; `onDone` runs after it was written (or failed).
     virtual void captureAtEndOfFrame(const std::filesystem::path& file,

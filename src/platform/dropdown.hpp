@@ -12,7 +12,7 @@ class GameObject;
 // A list of options of which one is chosen. A tap opens it, a tap on an option chooses that
 // option and closes it. Changing the value (by a tap or by code) notifies the listener.
 class Dropdown {
-public:
+  public:
     enum Tint { Normal, Highlighted, Pressed, Selected, Disabled, TintCount };
     std::vector<std::string> options;
     Color tints[TintCount]{};
@@ -34,7 +34,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
     void attach(GameObject* owner) { owner_ = owner; }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     int value_ = 0;
     bool expanded_ = false;

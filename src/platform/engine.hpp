@@ -60,7 +60,7 @@ using SceneBuilder = void (*)(Scene&);
 // Time advances by one fixed step per frame. While the app has lost focus a step only delivers
 // focus changes and time stands still.
 class Engine {
-public:
+  public:
     Engine(EngineConfig config, Services services, Trace& trace);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -107,7 +107,7 @@ public:
     static int layer(std::string_view name);
     static std::string_view layerName(int index);
 
-private:
+  private:
     void changeScene();
     void handleInput();
     void updateClock();

@@ -14,7 +14,9 @@ std::uint64_t nextAudioSourceId() {
 GameObject::GameObject(Scene& scene, std::string_view name)
     : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {}
 
-GameObject::~GameObject() { ObjectTable::remove(handle_); }
+GameObject::~GameObject() {
+    ObjectTable::remove(handle_);
+}
 
 void GameObject::setLayer(int layer) {
     if (layer == layer_) return;

@@ -24,7 +24,7 @@ class Scene;
 // One object of a scene: a name, a tag, a physics layer, an active flag, a transform and its
 // components. Components are added while a template builds the object; behaviours last.
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string_view name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -88,7 +88,7 @@ public:
     std::uint64_t creationIndex() const { return creationIndex_; }
     void setCreationIndex(std::uint64_t i) { creationIndex_ = i; }
 
-private:
+  private:
     void adoptBehaviour(std::unique_ptr<Behaviour> b);
 
     Scene* scene_;

@@ -24,7 +24,7 @@ struct ObjectHandle {
 // A weak reference to a component or behaviour of an object: valid while the object lives.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(ObjectHandle owner, T* target) : owner_(owner), target_(target) {}
     T* get() const { return owner_.get() ? target_ : nullptr; }
@@ -34,20 +34,20 @@ public:
     void reset() { *this = Ref(); }
     ObjectHandle owner() const { return owner_; }
 
-private:
+  private:
     ObjectHandle owner_;
     T* target_ = nullptr;
 };
 
 // The process-wide table behind the handles.
 class ObjectTable {
-public:
+  public:
     static ObjectHandle add(GameObject* object);
     static void remove(ObjectHandle handle);
     static GameObject* find(ObjectHandle handle);
     static void reserve(std::size_t slots);
 
-private:
+  private:
     struct Entry {
         GameObject* object = nullptr;
         std::uint32_t generation = 1;
@@ -56,6 +56,8 @@ private:
     static std::vector<std::uint32_t>& freeSlots();
 };
 
-inline GameObject* ObjectHandle::get() const { return ObjectTable::find(*this); }
+inline GameObject* ObjectHandle::get() const {
+    return ObjectTable::find(*this);
+}
 
 }  // namespace qv

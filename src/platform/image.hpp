@@ -8,7 +8,7 @@ class GameObject;
 // A flat picture in screen space (a fade, a panel). `fullScreen` stretches it over the view;
 // otherwise it covers `size` world units around its object. Alpha can cross-fade over time.
 class Image {
-public:
+  public:
     Color color{0, 0, 0, 1};
     bool fullScreen = true;
     Vec2 size{1, 1};
@@ -31,7 +31,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
     void attach(GameObject* owner) { owner_ = owner; }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool fading_ = false;

@@ -18,7 +18,7 @@ struct InputEvent {
 };
 
 class Input {
-public:
+  public:
     Input() { queue_.reserve(64); }
     void tap(float x, float y) { queue_.push_back({InputEvent::Kind::Tap, x, y, true, {}}); }
     void focus(bool focused) { queue_.push_back({InputEvent::Kind::Focus, 0, 0, focused, {}}); }
@@ -41,7 +41,7 @@ public:
     std::vector<InputEvent>& queue() { return queue_; }
     void setPointer(Vec3 p) { pointer_ = p; }
 
-private:
+  private:
     std::vector<InputEvent> queue_;
     Vec3 pointer_{};
 };

@@ -12,7 +12,7 @@ class GameObject;
 // A one-line text entry. A tap focuses it; typed text and backspace edit it (each edit notifies
 // the value listener); Enter or losing focus ends the edit (the end listener gets the text).
 class InputField {
-public:
+  public:
     enum class Content { Standard, IntegerNumber };
     Content content = Content::Standard;
     std::size_t characterLimit = 0;  // 0: no limit
@@ -40,7 +40,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
     void attach(GameObject* owner) { owner_ = owner; }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     std::string text_;
     bool focused_ = false;

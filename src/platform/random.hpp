@@ -7,7 +7,7 @@ namespace qv {
 // behaviours that keep their own integer generator fork one from it, so a run with the same seed
 // is the same game.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { reseed(seed); }
     void reseed(std::uint64_t seed);
     std::uint32_t next();
@@ -18,7 +18,7 @@ public:
     // A new generator seeded from this one.
     Random fork();
 
-private:
+  private:
     std::uint32_t s_[4];
 };
 

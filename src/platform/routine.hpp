@@ -11,14 +11,14 @@ namespace qv {
 // block from a free list instead of the heap. Frames larger than a block, or an exhausted pool,
 // fall back to the heap (counted, so a benchmark shows it).
 class RoutinePool {
-public:
+  public:
     static constexpr std::size_t smallBlock = 512, largeBlock = 4096;
     explicit RoutinePool(std::size_t smallCount = 256, std::size_t largeCount = 16);
     void* allocate(std::size_t size);
     void release(void* p, std::size_t size);
     std::size_t heapFallbacks() const { return heapFallbacks_; }
 
-private:
+  private:
     struct Tier {
         std::size_t blockSize;
         std::vector<unsigned char> memory;
@@ -51,7 +51,7 @@ struct RoutineWait {
 // A timed routine: a C++20 coroutine that runs at once until its first wait, then resumes in the
 // frame step for routines when its wait is over. Start it with Behaviour::startRoutine.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         static void* operator new(std::size_t size);
@@ -78,7 +78,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -109,9 +109,15 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(float seconds) { return {seconds}; }
-inline WaitFrame nextFrame() { return {RoutineWait::Kind::NextFrame}; }
-inline WaitFrame endOfFrame() { return {RoutineWait::Kind::EndOfFrame}; }
+inline WaitSeconds waitSeconds(float seconds) {
+    return {seconds};
+}
+inline WaitFrame nextFrame() {
+    return {RoutineWait::Kind::NextFrame};
+}
+inline WaitFrame endOfFrame() {
+    return {RoutineWait::Kind::EndOfFrame};
+}
 template <class Predicate>
 WaitUntil<Predicate> waitUntil(Predicate p) {
     return {std::move(p)};

@@ -72,13 +72,15 @@ void Scene::setLayerCollision(int a, int b, bool collide) {
     physics_->setLayerCollision(a, b, collide);
 }
 
-bool Scene::layersCollide(int a, int b) const { return physics_->layersCollide(a, b); }
+bool Scene::layersCollide(int a, int b) const {
+    return physics_->layersCollide(a, b);
+}
 
 std::optional<CastResult> Scene::circleCast(Vec2 origin, float radius, Vec2 direction,
                                             float distance, int layer) {
     syncBodies();
-    auto hit = physics_->circleCast(origin.x, origin.y, radius, direction.x, direction.y, distance,
-                                    layer);
+    auto hit =
+        physics_->circleCast(origin.x, origin.y, radius, direction.x, direction.y, distance, layer);
     if (!hit) return std::nullopt;
     GameObject* object = ObjectHandle::unpack(hit->userData).get();
     if (!object) return std::nullopt;
@@ -230,13 +232,21 @@ void Scene::resumeRoutines(bool endOfFrame) {
         RoutineWait& w = r.handle.promise().wait;
         bool due = false;
         switch (w.kind) {
-            case RoutineWait::Kind::Seconds: due = !endOfFrame && w.resumeAt - dueSlack <= now; break;
-            case RoutineWait::Kind::NextFrame: due = !endOfFrame && frame > w.frameIssued; break;
-            case RoutineWait::Kind::EndOfFrame: due = endOfFrame; break;
+            case RoutineWait::Kind::Seconds:
+                due = !endOfFrame && w.resumeAt - dueSlack <= now;
+                break;
+            case RoutineWait::Kind::NextFrame:
+                due = !endOfFrame && frame > w.frameIssued;
+                break;
+            case RoutineWait::Kind::EndOfFrame:
+                due = endOfFrame;
+                break;
             case RoutineWait::Kind::Until:
                 due = !endOfFrame && frame > w.frameIssued && w.predicate(w.predicateContext);
                 break;
-            case RoutineWait::Kind::Ready: due = true; break;
+            case RoutineWait::Kind::Ready:
+                due = true;
+                break;
         }
         if (!due) continue;
         w.kind = RoutineWait::Kind::Ready;
@@ -251,7 +261,9 @@ void Scene::resumeRoutines(bool endOfFrame) {
     std::erase_if(running_, [](const Running& r) { return !r.handle; });
 }
 
-void Scene::runEndOfFrame() { resumeRoutines(true); }
+void Scene::runEndOfFrame() {
+    resumeRoutines(true);
+}
 
 void Scene::objectActivated(GameObject& object, bool active) {
     for (AudioSource& a : object.audioSources()) a.ownerActivated(active);
@@ -268,8 +280,7 @@ void Scene::syncBodies() {
             // collision matrix while it is built.
             c->classified = true;
             bool meets = false;
-            for (int other = 0; other < 32 && !Engine::layerName(other).empty() && !meets;
-                 ++other)
+            for (int other = 0; other < 32 && !Engine::layerName(other).empty() && !meets; ++other)
                 meets = physics_->layersCollide(o.layer(), other);
             c->tapOnly = !meets;
         }

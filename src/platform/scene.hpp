@@ -32,7 +32,7 @@ struct CastResult {
 // One loaded scene: its objects, its camera, its physics world, and the delayed calls and
 // routines of its behaviours, which all end with it.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string_view name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -84,7 +84,7 @@ public:
     std::size_t runningRoutines() const { return running_.size(); }
     std::size_t pendingCalls() const { return delayed_.size(); }
 
-private:
+  private:
     void syncBodies();
     void awakeObject(GameObject& object);
     void resumeRoutines(bool endOfFrame);

@@ -23,7 +23,8 @@ void writeSceneDump(Scene& scene, Trace& out) {
             components += enabled ? "" : "(off)";
         };
         if (auto* c = o.sprite()) add("sprite", c->enabled());
-        if (auto* c = o.collider()) add(c->isBox() ? "box_collider" : "circle_collider", c->enabled());
+        if (auto* c = o.collider())
+            add(c->isBox() ? "box_collider" : "circle_collider", c->enabled());
         for (AudioSource& a : o.audioSources()) add("audio", a.enabled());
         if (auto* c = o.text()) add("text", c->enabled());
         if (auto* c = o.image()) add("image", c->enabled());
@@ -36,7 +37,8 @@ void writeSceneDump(Scene& scene, Trace& out) {
             int status = 0;
             char* name = abi::__cxa_demangle(typeid(behaviour).name(), nullptr, nullptr, &status);
             std::string_view n = status == 0 && name ? name : typeid(behaviour).name();
-            if (auto colon = n.rfind("::"); colon != std::string_view::npos) n = n.substr(colon + 2);
+            if (auto colon = n.rfind("::"); colon != std::string_view::npos)
+                n = n.substr(colon + 2);
             behaviours += n;
             std::free(name);
             behaviours += b->enabled() ? "" : "(off)";

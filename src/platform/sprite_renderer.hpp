@@ -10,7 +10,7 @@ class GameObject;
 // Draws one vector picture for its object. `picture` names what the front-end draws ("dot",
 // "square", "starField", ...); `size` is the picture's extent in world units at scale 1.
 class SpriteRenderer {
-public:
+  public:
     std::string_view picture;
     Vec2 size{1, 1};
     Color color{};
@@ -31,7 +31,7 @@ public:
     bool wasVisible = false;
     void attach(GameObject* owner) { owner_ = owner; }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
 };

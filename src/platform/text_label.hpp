@@ -13,7 +13,7 @@ enum class TextAlign { Left, Center, Right };
 // high reference screen, so text keeps its share of the screen at any window size. `fontName`
 // names a font asset ("Default", "NotoNaskhArabic-Bold SDF", ...); `material` names its look.
 class TextLabel {
-public:
+  public:
     std::string text;
     Color color{};
     std::string fontName = "Default";
@@ -30,7 +30,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
     void attach(GameObject* owner) { owner_ = owner; }
 
-private:
+  private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
 };

@@ -13,7 +13,7 @@ class Trace;
 // event goes out of scope. Numbers use the shortest text that reads back to the same value, so
 // the same run gives the same bytes.
 class TraceEvent {
-public:
+  public:
     TraceEvent(Trace* trace, std::string_view name);
     ~TraceEvent();
     TraceEvent(const TraceEvent&) = delete;
@@ -30,7 +30,7 @@ public:
     TraceEvent& field(std::string_view key, bool value);
     TraceEvent& null(std::string_view key);
 
-private:
+  private:
     void key(std::string_view k);
     void raw(std::string_view s);
     void quoted(std::string_view s);
@@ -40,7 +40,7 @@ private:
 // The JSON Lines trace of a run: one object per event with `frame`, `t` and `event`. Writing
 // is buffered and allocation-free; without a file every event is dropped at once.
 class Trace {
-public:
+  public:
     Trace() = default;
     ~Trace();
     bool open(const std::filesystem::path& file);
@@ -61,7 +61,7 @@ public:
     }
     bool active() const { return out_ != nullptr || listener_ != nullptr; }
 
-private:
+  private:
     friend class TraceEvent;
     std::FILE* out_ = nullptr;
     bool ownsFile_ = false;

@@ -7,7 +7,7 @@ namespace qv {
 
 // Puts every preference write into the trace, then passes it on.
 class TracedPreferenceStore : public PreferenceStore {
-public:
+  public:
     TracedPreferenceStore(PreferenceStore& inner, Trace& trace) : inner_(inner), trace_(trace) {}
     std::int32_t getInt(std::string_view key, std::int32_t d) override {
         return inner_.getInt(key, d);
@@ -26,21 +26,21 @@ public:
     bool hasKey(std::string_view key) override { return inner_.hasKey(key); }
     std::vector<PrefEntry> snapshot() override { return inner_.snapshot(); }
 
-private:
+  private:
     PreferenceStore& inner_;
     Trace& trace_;
 };
 
 // Puts every custom analytics event into the trace, then passes it on.
 class TracedAnalytics : public Analytics {
-public:
+  public:
     TracedAnalytics(Analytics& inner, Trace& trace) : inner_(inner), trace_(trace) {}
     void customEvent(std::string_view name) override {
         inner_.customEvent(name);
         trace_.event("analytics").field("name", name);
     }
 
-private:
+  private:
     Analytics& inner_;
     Trace& trace_;
 };

@@ -10,7 +10,7 @@ namespace qv {
 // the whole way since the last physics step), while `setPosition`, `setRotation` and
 // `rotateAround` are jumps (pools parking and unparking objects), which sweep nothing.
 class Transform {
-public:
+  public:
     Vec3 position() const { return position_; }
     void setPosition(Vec3 p) {
         position_ = p;
@@ -61,7 +61,7 @@ public:
         sweepStartRotation_ = rotation_;
     }
 
-private:
+  private:
     void jumped() {
         changed_ = jumped_ = true;
         sweepStart_ = position_;

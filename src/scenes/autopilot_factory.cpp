@@ -3,6 +3,8 @@
 
 namespace qv {
 
-std::unique_ptr<InputDriver> makeAutopilot() { return std::make_unique<Autopilot>(); }
+std::unique_ptr<InputDriver> makeAutopilot() {
+    return std::make_unique<Autopilot>();
+}
 
 }  // namespace qv

@@ -113,7 +113,8 @@ void addTutorial(Scene& s) {
     GameObject& left = s.createObject("tapLeft");
     left.setTag("tapLeft");
     left.transform().setPosition({-2.35f, -1.75f, 0});
-    left.addText("Tap here to begin;\nthen every tap fires a ray", 26, palette::text).sortingOrder = 130;
+    left.addText("Tap here to begin;\nthen every tap fires a ray", 26, palette::text).sortingOrder =
+        130;
     left.addBehaviour<tapLeftTextScaler>();
 
     GameObject& right = s.createObject("tapRight");

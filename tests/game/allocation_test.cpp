@@ -17,7 +17,6 @@
 #include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
 
-
 namespace qv {
 namespace {
 

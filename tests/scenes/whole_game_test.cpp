@@ -59,7 +59,7 @@ GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
 }
 
 class WholeGame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("qv_whole_game_" + std::to_string(::getpid()));
         fs::remove_all(dir);

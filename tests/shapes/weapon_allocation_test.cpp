@@ -13,7 +13,6 @@
 #include "support/allocation_counter.hpp"
 #include "weapon_fixture.hpp"
 
-
 namespace qv {
 namespace {
 

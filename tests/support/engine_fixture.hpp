@@ -17,7 +17,7 @@
 namespace qv::testing {
 
 class EngineFixture {
-public:
+  public:
     explicit EngineFixture(EngineConfig config = {{1920, 1080}, 60, 1})
         : prefs(store, trace),
           analytics(analyticsStore, trace),

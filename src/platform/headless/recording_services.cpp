@@ -93,13 +93,14 @@ void RecordingBackend::login(std::string_view customId, std::function<void(std::
 void RecordingBackend::updateStatistic(std::string_view name, std::int64_t value,
                                        std::function<void()> ok, OnError) {
     calls.emplace_back("update_statistic");
-    trace_.event("backend").field("call", "update_statistic").field("name", name).field(
-        "value", value);
+    trace_.event("backend")
+        .field("call", "update_statistic")
+        .field("name", name)
+        .field("value", value);
     if (ok) ok();
 }
 
-void RecordingBackend::getLeaderboard(std::string_view statistic, int startPosition,
-                                      int maxResults,
+void RecordingBackend::getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
                                       std::function<void(const std::vector<Entry>&)> ok, OnError) {
     calls.emplace_back("get_leaderboard");
     trace_.event("backend")
@@ -110,8 +111,7 @@ void RecordingBackend::getLeaderboard(std::string_view statistic, int startPosit
     if (ok) ok({});
 }
 
-void RecordingBackend::updateDisplayName(std::string_view name, std::function<void()> ok,
-                                         OnError) {
+void RecordingBackend::updateDisplayName(std::string_view name, std::function<void()> ok, OnError) {
     calls.emplace_back("update_display_name");
     trace_.event("backend").field("call", "update_display_name").field("display_name", name);
     if (ok) ok();

@@ -14,7 +14,7 @@ namespace qv {
 // them into the trace; none opens a window, a socket or another program.
 
 class RecordingAudioSink : public AudioSink {
-public:
+  public:
     void play(std::uint64_t sourceId, std::string_view clip, bool loop) override;
     void stop(std::uint64_t sourceId) override;
     void setMuted(bool m) override { muted_ = m; }
@@ -27,12 +27,12 @@ public:
     std::vector<std::string> started;
     bool keepHistory = true;
 
-private:
+  private:
     bool muted_ = false;
 };
 
 class RecordingDisplay : public DisplayService {
-public:
+  public:
     explicit RecordingDisplay(Trace& trace) : trace_(trace) {}
     void setTargetFrameRate(int fps) override;
     void setNeverSleep(bool never) override;
@@ -41,12 +41,12 @@ public:
     bool neverSleep = false;
     int orientationChanges = 0;
 
-private:
+  private:
     Trace& trace_;
 };
 
 class RecordingGameNetwork : public GameNetworkService {
-public:
+  public:
     explicit RecordingGameNetwork(Trace& trace) : trace_(trace) {}
     void initialize(std::function<void()> onInitialized) override;
     void authenticate(std::function<void(bool)> onResult) override;
@@ -55,34 +55,34 @@ public:
     std::vector<std::pair<std::string, std::int64_t>> submitted;
     int overlaysShown = 0;
 
-private:
+  private:
     Trace& trace_;
 };
 
 class RecordingShare : public ShareService {
-public:
+  public:
     explicit RecordingShare(Trace& trace) : trace_(trace) {}
     void share(const std::filesystem::path& file, std::string_view subject, std::string_view text,
                std::function<void(Result, std::string_view)> onDone) override;
     Result answer = Result::Shared;
     std::vector<std::string> files;
 
-private:
+  private:
     Trace& trace_;
 };
 
 class RecordingLinks : public LinkService {
-public:
+  public:
     explicit RecordingLinks(Trace& trace) : trace_(trace) {}
     void open(std::string_view url) override;
     std::vector<std::string> opened;
 
-private:
+  private:
     Trace& trace_;
 };
 
 class RecordingNotifications : public NotificationService {
-public:
+  public:
     explicit RecordingNotifications(Trace& trace) : trace_(trace) {}
     void registerChannel(std::string_view id, std::string_view name,
                          std::string_view description) override;
@@ -90,12 +90,12 @@ public:
     std::vector<std::string> channels;
     std::vector<Notification> scheduled;
 
-private:
+  private:
     Trace& trace_;
 };
 
 class RecordingBackend : public BackendService {
-public:
+  public:
     explicit RecordingBackend(Trace& trace) : trace_(trace) {}
     void login(std::string_view customId, std::function<void(std::string_view)> ok,
                OnError err) override;
@@ -106,12 +106,12 @@ public:
     void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
     std::vector<std::string> calls;
 
-private:
+  private:
     Trace& trace_;
 };
 
 class RecordingCapture : public ScreenCaptureService {
-public:
+  public:
     explicit RecordingCapture(Trace& trace) : trace_(trace) {}
     // There is no picture headless: the capture reports failure, as a platform without a
     // readable frame would.
@@ -119,7 +119,7 @@ public:
                              std::function<void(bool)> onDone) override;
     std::vector<std::string> files;
 
-private:
+  private:
     Trace& trace_;
 };
 

@@ -46,11 +46,16 @@ bool unescape(std::string_view s, std::string& out) {
 
 const char* kindName(InputEvent::Kind k) {
     switch (k) {
-        case InputEvent::Kind::Tap: return "tap";
-        case InputEvent::Kind::Focus: return "focus";
-        case InputEvent::Kind::Text: return "text";
-        case InputEvent::Kind::Key: return "key";
-        case InputEvent::Kind::Resize: return "resize";
+        case InputEvent::Kind::Tap:
+            return "tap";
+        case InputEvent::Kind::Focus:
+            return "focus";
+        case InputEvent::Kind::Text:
+            return "text";
+        case InputEvent::Kind::Key:
+            return "key";
+        case InputEvent::Kind::Resize:
+            return "resize";
     }
     return "?";
 }
@@ -88,11 +93,15 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
                 out << " " << std::string_view(number, std::size_t(e2.ptr - number));
                 break;
             }
-            case InputEvent::Kind::Focus: out << (in.event.focused ? " on" : " off"); break;
+            case InputEvent::Kind::Focus:
+                out << (in.event.focused ? " on" : " off");
+                break;
             case InputEvent::Kind::Resize:
                 out << " " << int(in.event.x) << " " << int(in.event.y);
                 break;
-            default: out << " " << escape(in.event.text); break;
+            default:
+                out << " " << escape(in.event.text);
+                break;
         }
         out << "\n";
     }
@@ -127,8 +136,9 @@ std::variant<Recording, std::string> readRecording(const std::filesystem::path& 
         } else if (key == "fps") {
             if (!(words >> r.fps) || r.fps <= 0) return bad("bad step rate");
         } else if (key == "scene" || key == "installer" || key == "language") {
-            std::string& target =
-                key == "scene" ? r.scene : key == "installer" ? r.installer : r.language;
+            std::string& target = key == "scene"       ? r.scene
+                                  : key == "installer" ? r.installer
+                                                       : r.language;
             if (!(words >> a) || !unescape(a, target)) return bad("bad " + key);
         } else if (key == "online") {
             int v;

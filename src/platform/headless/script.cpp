@@ -72,7 +72,8 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
             // The rest of the line after "text " is typed as it stands.
             std::size_t at = line.find("text") + 4;
             std::string_view rest = line.substr(at);
-            if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
             if (rest.empty()) return fail("text needs something to type: TIME text WORDS");
             in.event = {InputEvent::Kind::Text, 0, 0, true, std::string(rest)};
         } else if (kind == "resize") {
@@ -85,7 +86,8 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
             if (w.size() != 3) return fail("key needs one key name: TIME key Return");
             in.event = {InputEvent::Kind::Key, 0, 0, true, std::string(w[2])};
         } else {
-            return fail("unknown input \"" + std::string(kind) + "\" (use tap, focus, text, key or resize)");
+            return fail("unknown input \"" + std::string(kind) +
+                        "\" (use tap, focus, text, key or resize)");
         }
         inputs.push_back(std::move(in));
     }

@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 class Leaver : public Behaviour {
-public:
+  public:
     int invisible = 0;
     void update() override { transform().translate({0.5f, 0, 0}); }
     void onBecameInvisible() override { ++invisible; }
@@ -58,7 +58,7 @@ TEST(RandomNumbers, IntegerRangesAreHalfOpenAndFloatRangesClosed) {
 }
 
 class Spawner : public Behaviour {
-public:
+  public:
     void start() override { startRoutine(loop()); }
     Routine loop() {
         for (;;) {
@@ -80,16 +80,21 @@ TEST(Routines, FramesComeFromTheScenePool) {
 TEST(TraceFormat, LinesCarryFrameTimeEventAndExactNumbers) {
     testing::EngineFixture f;
     f.trace.setClock(12, 0.2);
-    f.trace.event("spawn").field("kind", "square").field("x", 0.1f).field("slot", 3).field(
-        "placed", true).null("tag").field("quote", "a\"b");
+    f.trace.event("spawn")
+        .field("kind", "square")
+        .field("x", 0.1f)
+        .field("slot", 3)
+        .field("placed", true)
+        .null("tag")
+        .field("quote", "a\"b");
     ASSERT_EQ(f.lines.size(), 1u);
-    EXPECT_EQ(f.lines[0],
-              R"({"frame":12,"t":0.2,"event":"spawn","kind":"square","x":0.1,"slot":3,)"
-              R"("placed":true,"tag":null,"quote":"a\"b"})");
+    EXPECT_EQ(f.lines[0], R"({"frame":12,"t":0.2,"event":"spawn","kind":"square","x":0.1,"slot":3,)"
+                          R"("placed":true,"tag":null,"quote":"a\"b"})");
 }
 
 TEST(Script, ParsesInputsAndNamesTheBadLine) {
-    auto ok = parseScript("# warm-up\n2.5 tap 960 540\n3 focus off\n4 focus on\n5 text Ann Lee\n6 key Return\n");
+    auto ok = parseScript(
+        "# warm-up\n2.5 tap 960 540\n3 focus off\n4 focus on\n5 text Ann Lee\n6 key Return\n");
     ASSERT_TRUE(std::holds_alternative<std::vector<ScriptInput>>(ok));
     auto& in = std::get<std::vector<ScriptInput>>(ok);
     ASSERT_EQ(in.size(), 5u);
@@ -102,12 +107,8 @@ TEST(Script, ParsesInputsAndNamesTheBadLine) {
     struct Bad {
         const char* text;
         int line;
-    } cases[] = {{"1 tap 3\n", 1},
-                 {"1 tap 1 1\nx tap 1 1\n", 2},
-                 {"2 tap 1 1\n1 tap 1 1\n", 2},
-                 {"\n\n1 jump\n", 3},
-                 {"1 focus maybe\n", 1},
-                 {"1 key\n", 1}};
+    } cases[] = {{"1 tap 3\n", 1},    {"1 tap 1 1\nx tap 1 1\n", 2}, {"2 tap 1 1\n1 tap 1 1\n", 2},
+                 {"\n\n1 jump\n", 3}, {"1 focus maybe\n", 1},        {"1 key\n", 1}};
     for (const Bad& b : cases) {
         auto r = parseScript(b.text);
         ASSERT_TRUE(std::holds_alternative<ScriptError>(r)) << b.text;

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> calls;
 
 class Recorder : public Behaviour {
-public:
+  public:
     void awake() override { calls.push_back("awake"); }
     void start() override {
         calls.push_back("start");
@@ -48,8 +48,8 @@ TEST(FrameOrder, CallbacksRunInFramePhaseOrder) {
     Scene& s = f.open("order", orderScene);
     // Frame 0: built, awake, start (which runs the routine to its first wait), update, then the
     // zero-delay call in the delayed phase; the overlap with "b" begins in physics.
-    std::vector<std::string> frame0 = {"awake",   "start",   "routine-begin",
-                                       "update",  "delayed", "trigger"};
+    std::vector<std::string> frame0 = {"awake",  "start",   "routine-begin",
+                                       "update", "delayed", "trigger"};
     EXPECT_EQ(calls, frame0);
     calls.clear();
 
@@ -67,7 +67,7 @@ TEST(FrameOrder, CallbacksRunInFramePhaseOrder) {
 }
 
 class Disabled : public Behaviour {
-public:
+  public:
     int updates = 0, delayedCalls = 0, routineSteps = 0, triggers = 0;
     void start() override {
         invoke(&Disabled::later, 0.5f);
@@ -144,7 +144,7 @@ TEST(FrameOrder, TimeCountsFromTheSceneLoadAndStandsStillWithoutFocus) {
 }
 
 class DelayProbe : public Behaviour {
-public:
+  public:
     float firedAt = -1;
     void start() override { invoke(&DelayProbe::fire, 0.8f); }
     void fire() { firedAt = engine().timeSinceLevelLoad(); }
@@ -153,7 +153,8 @@ public:
 TEST(FrameOrder, DelayedCallFiresOnTheStepItIsDueAtEveryRate) {
     for (int fps : {30, 60, 144, 240}) {
         testing::EngineFixture f({{1920, 1080}, fps, 1});
-        Scene& s = f.open("probe", [](Scene& sc) { sc.createObject("p").addBehaviour<DelayProbe>(); });
+        Scene& s =
+            f.open("probe", [](Scene& sc) { sc.createObject("p").addBehaviour<DelayProbe>(); });
         f.steps(fps);
         auto* p = s.objects()[0]->getBehaviour<DelayProbe>();
         // Due at 0.8 s: the first step at or after it, not one late through rounding.

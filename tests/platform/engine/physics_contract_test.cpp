@@ -24,7 +24,7 @@ void applyMatrix(Scene& s) {
 }
 
 class Counter : public Behaviour {
-public:
+  public:
     int contacts = 0;
     void onTriggerEnter(GameObject&) override { ++contacts; }
 };
@@ -32,7 +32,7 @@ public:
 // Flies along +x at 84.85 units a second, the bullet's speed, by translating each frame, from
 // its second frame on (its collider is made in the first).
 class Flyer : public Behaviour {
-public:
+  public:
     bool armed = false;
     void update() override {
         if (armed) transform().translateSelf({84.85f * engine().deltaTime(), 0, 0});
@@ -168,7 +168,7 @@ TEST(PhysicsContract, JumpsSweepNothing) {
 }
 
 class Tapped : public Behaviour {
-public:
+  public:
     int taps = 0;
     void onTap() override { ++taps; }
 };

@@ -7,7 +7,7 @@ namespace qv {
 namespace {
 
 class Listener : public Behaviour {
-public:
+  public:
     std::vector<int> values;
     std::vector<std::string> edits, ends;
     void onChoice(Dropdown& d) { values.push_back(d.value()); }

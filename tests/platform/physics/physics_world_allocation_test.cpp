@@ -9,7 +9,6 @@
 #include "physics_test_world.hpp"
 #include "support/allocation_counter.hpp"
 
-
 namespace qv::physics {
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "support/allocation_counter.hpp"
 #include "audio_measure.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/sdl/audio/synth_effects.hpp"
 #include "platform/sdl/audio/synth_format.hpp"
 #include "platform/sdl/audio/synth_song_def.hpp"
 #include "platform/sdl/audio/synth_song_stream.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace qv::synth {
 namespace {

@@ -11,7 +11,6 @@
 #include "support/allocation_counter.hpp"
 #include "text_test_support.hpp"
 
-
 namespace qv::sdl {
 namespace {
 
