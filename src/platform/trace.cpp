@@ -18,8 +18,9 @@ bool Trace::open(const std::filesystem::path& file) {
     }
     std::FILE* f = std::fopen(file.c_str(), "w");
     if (!f) return false;
-    static char buffer[1 << 16];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    // Each trace file has its own buffer (a scene dump can be open beside the run's trace).
+    buffer_ = std::make_unique<char[]>(bufferSize);
+    std::setvbuf(f, buffer_.get(), _IOFBF, bufferSize);
     out_ = f;
     ownsFile_ = true;
     return true;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -63,8 +64,10 @@ class Trace {
 
   private:
     friend class TraceEvent;
+    static constexpr std::size_t bufferSize = 1 << 16;
     std::FILE* out_ = nullptr;
     bool ownsFile_ = false;
+    std::unique_ptr<char[]> buffer_;
     std::uint64_t frame_ = 0;
     double seconds_ = 0;
     char line_[2048];
