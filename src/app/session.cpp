@@ -207,9 +207,10 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
         st.untilEvent = "\"event\":\"" + o.until + "\"";
         st.trace.setLineListener(watchTrace, &st);
     }
-    // A headless run needs an end; 60 s of game time unless something else was asked for.
-    if (o.headless && s->stopFrame_ == UINT64_MAX && o.until.empty())
-        s->stopFrame_ = frameForTime(60.0, o.fps);
+    // A headless run needs an end: 60 s of game time unless something else was asked for, and
+    // an event that never comes stops the run after a simulated day.
+    if (o.headless && s->stopFrame_ == UINT64_MAX)
+        s->stopFrame_ = frameForTime(o.until.empty() ? 60.0 : 86400.0, o.fps);
     return s;
 }
 
