@@ -153,3 +153,46 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+class Woken : public Behaviour {
+public:
+    static int awakes, starts;
+    void awake() override { ++awakes; }
+    void start() override { ++starts; }
+};
+int Woken::awakes = 0;
+int Woken::starts = 0;
+
+void buildWoken(GameObject& o) {
+    o.setTag("effect");
+    o.addSprite("hitEffect", {1, 1}, {});
+    o.addBehaviour<Woken>();
+}
+
+TEST(Instances, MadeDuringPlayWakeAtOnceStartNextFrameAndGoWhenTheirTimeIsUp) {
+    testing::EngineFixture f;
+    Scene& s = f.open("i", [](Scene&) {});
+    Woken::awakes = Woken::starts = 0;
+    GameObject& e = s.instantiate(buildWoken, {1, 2, 0}, 30);
+    Ref<Woken> ref(e.handle(), e.getBehaviour<Woken>());
+    EXPECT_EQ(Woken::awakes, 1);
+    EXPECT_EQ(Woken::starts, 0);
+    EXPECT_EQ(e.transform().position(), (Vec3{1, 2, 0}));
+    EXPECT_FLOAT_EQ(e.transform().rotation(), 30);
+    // Asked for between frames, so 0.4 s counts from the next frame's time.
+    s.destroy(e, 0.4f);
+    f.steps(1);
+    EXPECT_EQ(Woken::starts, 1);
+    f.steps(23);  // 23 frames on: still there
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(s.findWithTag("effect"), &e);
+    f.steps(1);  // 24 frames, 0.4 s on: gone at the end of that frame
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(s.findWithTag("effect"), nullptr);
+}
+
+}  // namespace
+}  // namespace qv
