@@ -5,15 +5,10 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
+#include "shapes/shape_motion.hpp"
 #include "shapes/tap_handler.hpp"
 
 namespace qv {
-
-namespace {
-float absolute(float v) {
-    return v > 0 ? v : -v;
-}
-}  // namespace
 
 void Diamond::setShapeSpeed() {
     shapespeed = gameTime(engine(), plays) / 225.0f + 0.4f;
@@ -39,9 +34,7 @@ void Diamond::update() {
     // A third of a square's step; the factor goes last so the product rounds as it always has.
     xdisplacement = shapespeed * dt * xconstant * -0.33f;
     ydisplacement = shapespeed * dt * yconstant * -0.33f;
-    Vec3 p = myTransform->position();
-    myTransform->translate({xdisplacement, ydisplacement, -p.z});
-    myTransform->rotate(dt * -600.0f);
+    stepAndSpin(*myTransform, xdisplacement, ydisplacement, dt);
     checkHide();
 }
 

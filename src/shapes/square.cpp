@@ -5,6 +5,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
+#include "shapes/shape_motion.hpp"
 #include "shapes/tap_handler.hpp"
 
 namespace qv {
@@ -30,11 +31,7 @@ void Square::update() {
     float dt = engine().deltaTime();
     xdisplacement = -(shapespeed * dt * xconstant);
     ydisplacement = -(shapespeed * dt * yconstant);
-    // Flight, not a jump; the last component pulls z back onto the play plane.
-    Vec3 p = myTransform->position();
-    myTransform->translate({xdisplacement, ydisplacement, -p.z});
-    // 600 degrees a second, clockwise on screen.
-    myTransform->rotate(dt * -600.0f);
+    stepAndSpin(*myTransform, xdisplacement, ydisplacement, dt);
 }
 
 void Square::onTap() {

@@ -7,15 +7,10 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
+#include "shapes/shape_motion.hpp"
 #include "shapes/tap_handler.hpp"
 
 namespace qv {
-
-namespace {
-float absolute(float v) {
-    return v > 0 ? v : -v;
-}
-}  // namespace
 
 void Triangle::setTriangleProperties(float xconstant, float yconstant) {
     float t = gameTime(engine(), plays);
@@ -41,9 +36,7 @@ void Triangle::update() {
     float dt = engine().deltaTime();
     xdisplacement = shapespeed * dt * xconstant * -0.33f;
     ydisplacement = shapespeed * dt * yconstant * -0.33f;
-    Vec3 p = myTransform->position();
-    myTransform->translate({xdisplacement, ydisplacement, -p.z});
-    myTransform->rotate(dt * -600.0f);
+    stepAndSpin(*myTransform, xdisplacement, ydisplacement, dt);
     checkJump();
 }
 
