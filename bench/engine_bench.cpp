@@ -127,7 +127,7 @@ void gameShapedScene(Scene& s) {
         b.setLayer(bulletLayer());
         b.addSprite("rayBullet", {0.57f, 0.57f}, {});
         b.addCircleCollider(0.12f).swept = true;
-        b.addAudio("rayShot", true);
+        b.addAudio(ClipId{2, "rayShot"}, true);
         Flyer& f = b.addBehaviour<Flyer>();
         f.angle = float(i) * 36;
         f.setEnabled(i < 10);
@@ -146,7 +146,7 @@ void gameShapedScene(Scene& s) {
         GameObject& m = s.createObject(medal);
         m.setTag(medal);
         m.addSprite("medal", {0.8f, 0.8f}, {}).setEnabled(false);
-        m.addAudio("medal", false);
+        m.addAudio(ClipId{4, "medal"}, false);
     }
     // The rest of a game scene: tutorial objects, the fade, the camera rig and interface labels.
     for (int i = 0; i < 40; ++i) s.createObject("label").addText("Tap to fire", 30);

@@ -22,6 +22,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #ifdef QV_HAVE_SDL_AUDIO
+#include "music/game_sound_bank.hpp"
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 #endif
 
@@ -104,7 +105,8 @@ int runWindow(const RunOptions& options) {
     }
 
 #ifdef QV_HAVE_SDL_AUDIO
-    std::unique_ptr<AudioSink> audio = SdlAudioSink::open(log);
+    static const GameSoundBank sounds;
+    std::unique_ptr<AudioSink> audio = SdlAudioSink::open(log, sounds);
 #else
     std::unique_ptr<AudioSink> audio;
 #endif

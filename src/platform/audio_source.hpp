@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <string_view>
+#include "platform/content_id.hpp"
 
 namespace qv {
 
@@ -10,7 +10,7 @@ class GameObject;
 // each time it is enabled on an active object; disabling it stops the clip.
 class AudioSource {
   public:
-    std::string_view clip;
+    ClipId clip;
     bool playOnEnable = true;
     bool loop = false;
 

@@ -56,7 +56,7 @@ Collider2D& GameObject::addBoxCollider(Vec2 size) {
     return *collider_;
 }
 
-AudioSource& GameObject::addAudio(std::string_view clip, bool enabled, bool loop) {
+AudioSource& GameObject::addAudio(ClipId clip, bool enabled, bool loop) {
     if (audio_.capacity() == audio_.size()) audio_.reserve(audio_.size() + 4);
     AudioSource& a = audio_.emplace_back();
     a.attach(this, nextAudioSourceId());

@@ -69,7 +69,7 @@ class GameObject {
     Collider2D& addCircleCollider(float radius);
     Collider2D& addBoxCollider(Vec2 size);
     // `enabled` false: the source waits silent until the game enables it.
-    AudioSource& addAudio(std::string_view clip, bool enabled, bool loop = false);
+    AudioSource& addAudio(ClipId clip, bool enabled, bool loop = false);
     TextLabel& addText(std::string_view text, float fontSize, Color color = {});
     Image& addImage(Color color, bool fullScreen = true);
     Dropdown& addDropdown();

@@ -2,6 +2,7 @@
 
 #include "menus/dot_spin.hpp"
 #include "menus/test.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"

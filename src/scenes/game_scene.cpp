@@ -6,6 +6,7 @@
 #include "game/how_to_play.hpp"
 #include "game/tap_left_text_scaler.hpp"
 #include "game/tap_right_text_scaler.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -46,7 +47,7 @@ void addDot(Scene& s, TextLabel& clock) {
     dot.addCircleCollider(0.25f);
     // One music source per song, in the song list's order, silent until the game enables one.
     dot.reserveAudio(4);
-    for (std::string_view song : clips::songs) dot.addAudio(song, false, true);
+    for (ClipId song : clips::songs) dot.addAudio(song, false, true);
     auto& controller = dot.addBehaviour<DotAndTimeController>();
     controller.gameScoreText = &clock;
     controller.hitEffect = buildHitEffect;
@@ -76,7 +77,8 @@ void addStarField(Scene& s) {
 void addMedals(Scene& s) {
     struct M {
         const char* tag;
-        std::string_view picture, clip;
+        std::string_view picture;
+        ClipId clip;
         Color color;
     } medals[] = {{"Bronze", "medalBronze", clips::medalBronze, palette::bronze},
                   {"Silver", "medalSilver", clips::medalSilver, palette::silver},

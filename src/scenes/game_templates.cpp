@@ -1,5 +1,6 @@
 #include "scenes/game_templates.hpp"
 
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"

@@ -6,6 +6,7 @@
 #include "menus/play_button.hpp"
 #include "menus/sound_controller.hpp"
 #include "menus/time_num.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"

@@ -22,7 +22,7 @@ void bulletTemplate(GameObject& o) {
     o.setLayer(Engine::layer("bullets"));
     o.addSprite("ray", {0.6f, 0.6f}, {});
     o.addBoxCollider({0.1f, 0.8f});
-    o.addAudio("raySound", false);
+    o.addAudio(ClipId{34, "raySound"}, false);
     o.addBehaviour<rayBullet>();
 }
 

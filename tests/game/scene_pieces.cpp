@@ -22,8 +22,10 @@ DotAndTimeController& addDot(Scene& scene) {
     dot.setLayer(Engine::layer("centerdot"));
     dot.addSprite("dot", {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
-    static const char* const songClips[] = {"song0", "song1", "song2", "song3",
-                                            "song4", "song5", "song6", "song7"};
+    // Clips of the tests' own, so a test sees which of them the dot started.
+    static constexpr ClipId songClips[] = {{20, "song0"}, {21, "song1"}, {22, "song2"},
+                                           {23, "song3"}, {24, "song4"}, {25, "song5"},
+                                           {26, "song6"}, {27, "song7"}};
     for (int i = 0; i < sceneOptions.songs && i < 8; ++i) dot.addAudio(songClips[i], false, true);
     auto& controller = dot.addBehaviour<DotAndTimeController>();
     controller.gameScoreText = &label;
@@ -36,9 +38,9 @@ void addMedals(Scene& scene) {
         GameObject& medal = scene.createObject(tag);
         medal.setTag(tag);
         medal.addSprite("medal", {0.8f, 0.8f}, {}).setEnabled(false);
-        medal.addAudio(std::string_view(tag) == "Bronze"   ? "bronzeSound"
-                       : std::string_view(tag) == "Silver" ? "silverSound"
-                                                           : "goldSound",
+        medal.addAudio(std::string_view(tag) == "Bronze"   ? ClipId{30, "bronzeSound"}
+                       : std::string_view(tag) == "Silver" ? ClipId{31, "silverSound"}
+                                                           : ClipId{32, "goldSound"},
                        false);
     }
 }
@@ -47,7 +49,7 @@ void addFade(Scene& scene) {
     GameObject& fade = scene.createObject("fade");
     fade.setTag("fade");
     Image& image = fade.addImage({0, 0, 0, 1});
-    fade.addAudio("shipDeath", false);
+    fade.addAudio(ClipId{33, "shipDeath"}, false);
     fade.addBehaviour<fadeIn>().fadeInImage = &image;
 }
 

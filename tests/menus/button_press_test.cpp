@@ -12,6 +12,7 @@
 #include "menus/play_button.hpp"
 #include "menus/sound_controller.hpp"
 #include "menus/test.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 
 namespace qv {

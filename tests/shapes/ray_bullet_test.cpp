@@ -50,7 +50,7 @@ TEST_F(WeaponTest, LaunchesFromBesideTheDotAlongTheBearingOfTheTappedPoint) {
         EXPECT_NEAR(wrapDegrees(b.transform().rotation() - (l.angle - 45)), 0, 1e-3);
         b.returnRayBulletToPool();
     }
-    EXPECT_EQ(std::count(f.audio.started.begin(), f.audio.started.end(), "ray"), 5);
+    EXPECT_EQ(std::count(f.audio.started.begin(), f.audio.started.end(), "rayShot"), 5);
 }
 
 TEST_F(WeaponTest, WithAllTwentyInFlightAFurtherTapFiresNothing) {

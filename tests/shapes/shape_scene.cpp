@@ -1,3 +1,4 @@
+#include "music/clips.hpp"
 #include "shape_scene.hpp"
 
 #include <cstdlib>
@@ -46,7 +47,7 @@ void rayBulletTemplate(GameObject& object) {
     object.setLayer(GameLayers().bullet);
     object.addSprite("rayBullet", {0.8f, 0.08f}, {}, 5);
     object.addBoxCollider({0.8f, 0.08f}).swept = true;
-    object.addAudio("ray", false);
+    object.addAudio(clips::rayShot, false);
     object.addBehaviour<rayBullet>();
 }
 

@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "audio_measure.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
-#include "platform/sdl/audio/synth_effects.hpp"
-#include "platform/sdl/audio/synth_format.hpp"
+#include "music/synth_effects.hpp"
+#include "music/synth_format.hpp"
 
 namespace qv::synth {
 namespace {
@@ -16,13 +17,13 @@ namespace {
 using test::measure;
 
 struct EffectCase {
-    std::string_view clip;
+    ClipId clip;
     double minSeconds;
     double maxSeconds;
 };
 
 std::string caseName(const testing::TestParamInfo<EffectCase>& info) {
-    return std::string(info.param.clip);
+    return std::string(info.param.clip.name);
 }
 
 double seconds(const std::vector<std::int16_t>& samples) {
@@ -74,20 +75,20 @@ INSTANTIATE_TEST_SUITE_P(Clips, EffectTest,
                          caseName);
 
 TEST(EffectNames, UnknownNamesAndSongsRenderNothing) {
-    EXPECT_TRUE(renderEffect("").empty());
-    EXPECT_TRUE(renderEffect("rayshot").empty());
+    EXPECT_TRUE(renderEffect(ClipId{}).empty());
+    EXPECT_TRUE(renderEffect(ClipId{99, "rayshot"}).empty());
     EXPECT_TRUE(renderEffect(clips::songs[0]).empty());
 }
 
 TEST(MedalJingles, EachTierIsLongerAndBrighterThanTheOneBelow) {
-    const std::string_view tiers[] = {clips::medalBronze, clips::medalSilver, clips::medalGold};
+    const ClipId tiers[] = {clips::medalBronze, clips::medalSilver, clips::medalGold};
     double lastSeconds = 0.0;
     double lastBrightness = 0.0;
-    for (std::string_view tier : tiers) {
+    for (ClipId tier : tiers) {
         auto samples = renderEffect(tier);
         auto m = measure(samples);
-        EXPECT_GT(seconds(samples), lastSeconds) << tier;
-        EXPECT_GT(m.brightness, lastBrightness) << tier;
+        EXPECT_GT(seconds(samples), lastSeconds) << tier.name;
+        EXPECT_GT(m.brightness, lastBrightness) << tier.name;
         lastSeconds = seconds(samples);
         lastBrightness = m.brightness;
     }

@@ -1,10 +1,10 @@
-#include "platform/sdl/audio/synth_limiter.hpp"
+#include "music/synth_limiter.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/audio/synth_format.hpp"
-#include "platform/sdl/audio/synth_waves.hpp"
+#include "music/synth_format.hpp"
+#include "music/synth_waves.hpp"
 
 namespace qv::synth {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio_sink.hpp"
-#include "platform/sdl/audio/synth_effects.hpp"
-#include "platform/sdl/audio/synth_format.hpp"
-#include "platform/sdl/audio/synth_song_stream.hpp"
+#include "music/clips.hpp"
+#include "music/synth_effects.hpp"
+#include "music/synth_format.hpp"
+#include "music/synth_song_stream.hpp"
 
 namespace {
 
@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     namespace clips = qv::clips;
-    const std::string_view effects[] = {clips::buttonClick, clips::rayShot,     clips::explosion,
+    const qv::ClipId effects[] = {clips::buttonClick, clips::rayShot,     clips::explosion,
                                         clips::medalBronze, clips::medalSilver, clips::medalGold,
                                         clips::gameOver,    clips::bootVoice};
     int failures = 0;
-    for (std::string_view effect : effects) {
-        std::filesystem::path path = folder / (std::string(effect) + ".wav");
+    for (qv::ClipId effect : effects) {
+        std::filesystem::path path = folder / (std::string(effect.name) + ".wav");
         if (!writeWav(path, qv::synth::renderEffect(effect))) ++failures;
         std::printf("%s\n", path.string().c_str());
     }
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         auto started = std::chrono::steady_clock::now();
         stream.render(samples.data(), kSongSeconds * qv::synth::kSampleRate);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        std::filesystem::path path = folder / fileName(clips::songs[song]);
+        std::filesystem::path path = folder / fileName(clips::songs[song].name);
         if (!writeWav(path, samples)) ++failures;
         // How much faster than real time the song renders: the share of one core it takes.
         std::printf("%s (%.0fx real time)\n", path.string().c_str(), kSongSeconds / took.count());

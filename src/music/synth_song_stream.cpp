@@ -1,10 +1,10 @@
-#include "platform/sdl/audio/synth_song_stream.hpp"
+#include "music/synth_song_stream.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/audio/synth_format.hpp"
-#include "platform/sdl/audio/synth_waves.hpp"
+#include "music/synth_format.hpp"
+#include "music/synth_waves.hpp"
 
 namespace qv::synth {
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/audio/synth_jingles.hpp"
+#include "music/synth_jingles.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/sdl/audio/synth_clip_builder.hpp"
+#include "music/synth_clip_builder.hpp"
 
 namespace qv::synth {
 

@@ -1,11 +1,11 @@
-#include "platform/sdl/audio/synth_clip_builder.hpp"
+#include "music/synth_clip_builder.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/audio/synth_format.hpp"
-#include "platform/sdl/audio/synth_reverb.hpp"
-#include "platform/sdl/audio/synth_voice.hpp"
+#include "music/synth_format.hpp"
+#include "music/synth_reverb.hpp"
+#include "music/synth_voice.hpp"
 
 namespace qv::synth {
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/audio/synth_filter.hpp"
+#include "music/synth_filter.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/audio/synth_format.hpp"
+#include "music/synth_format.hpp"
 
 namespace qv::synth {
 

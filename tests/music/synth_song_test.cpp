@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "audio_measure.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
-#include "platform/sdl/audio/synth_effects.hpp"
-#include "platform/sdl/audio/synth_format.hpp"
-#include "platform/sdl/audio/synth_song_def.hpp"
-#include "platform/sdl/audio/synth_song_stream.hpp"
+#include "music/synth_effects.hpp"
+#include "music/synth_format.hpp"
+#include "music/synth_song_def.hpp"
+#include "music/synth_song_stream.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace qv::synth {
@@ -46,7 +47,7 @@ class SongTest : public testing::TestWithParam<int> {};
 
 std::string songName(const testing::TestParamInfo<int>& info) {
     std::string name;
-    for (char c : clips::songs[info.param]) {
+    for (char c : clips::songs[info.param].name) {
         if (c != ' ') name += c;
     }
     return name;
@@ -163,7 +164,7 @@ TEST(SongPatterns, UseOnlySymbolsTheSequencerPlays) {
                               &spontaneousCrash()};
     for (int i = 0; i < kSongCount; ++i) {
         const SongDef& song = *songs[i];
-        EXPECT_EQ(song.name, clips::songs[i]);
+        EXPECT_EQ(song.name, clips::songs[i].name);
         ASSERT_GT(song.sectionCount, 0);
         for (char c : song.arrangement) {
             EXPECT_TRUE(c >= '0' && c - '0' < song.sectionCount) << song.name;

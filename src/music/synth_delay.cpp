@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/synth_delay.hpp"
+#include "music/synth_delay.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/synth_song_def.hpp"
+#include "music/synth_song_def.hpp"
 
 namespace qv::synth {
 

@@ -1,10 +1,10 @@
-#include "platform/sdl/audio/synth_boot_voice.hpp"
+#include "music/synth_boot_voice.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/sdl/audio/synth_clip_builder.hpp"
-#include "platform/sdl/audio/synth_filter.hpp"
+#include "music/synth_clip_builder.hpp"
+#include "music/synth_filter.hpp"
 
 namespace qv::synth {
 

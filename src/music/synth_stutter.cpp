@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/synth_stutter.hpp"
+#include "music/synth_stutter.hpp"
 
 #include <algorithm>
 

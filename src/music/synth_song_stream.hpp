@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/audio/synth_delay.hpp"
-#include "platform/sdl/audio/synth_filter.hpp"
-#include "platform/sdl/audio/synth_limiter.hpp"
-#include "platform/sdl/audio/synth_reverb.hpp"
-#include "platform/sdl/audio/synth_song_def.hpp"
-#include "platform/sdl/audio/synth_stutter.hpp"
-#include "platform/sdl/audio/synth_voice.hpp"
+#include "music/synth_delay.hpp"
+#include "music/synth_filter.hpp"
+#include "music/synth_limiter.hpp"
+#include "music/synth_reverb.hpp"
+#include "music/synth_song_def.hpp"
+#include "music/synth_stutter.hpp"
+#include "music/synth_voice.hpp"
 
 namespace qv::synth {
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/audio/synth_reverb.hpp"
+#include "music/synth_reverb.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/audio/synth_format.hpp"
+#include "music/synth_format.hpp"
 
 namespace qv::synth {
 

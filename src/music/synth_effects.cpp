@@ -1,9 +1,9 @@
-#include "platform/sdl/audio/synth_effects.hpp"
+#include "music/synth_effects.hpp"
 
-#include "platform/audio_sink.hpp"
-#include "platform/sdl/audio/synth_boot_voice.hpp"
-#include "platform/sdl/audio/synth_clip_builder.hpp"
-#include "platform/sdl/audio/synth_jingles.hpp"
+#include "music/clips.hpp"
+#include "music/synth_boot_voice.hpp"
+#include "music/synth_clip_builder.hpp"
+#include "music/synth_jingles.hpp"
 
 namespace qv::synth {
 
@@ -93,7 +93,7 @@ std::vector<std::int16_t> explosion() {
 
 }  // namespace
 
-std::vector<std::int16_t> renderEffect(std::string_view clip) {
+std::vector<std::int16_t> renderEffect(ClipId clip) {
     namespace clips = qv::clips;
     if (clip == clips::buttonClick) return buttonClick();
     if (clip == clips::rayShot) return rayShot();

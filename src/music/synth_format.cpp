@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/synth_format.hpp"
+#include "music/synth_format.hpp"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/sdl/audio/synth_envelope.hpp"
-#include "platform/sdl/audio/synth_filter.hpp"
+#include "music/synth_envelope.hpp"
+#include "music/synth_filter.hpp"
 
 namespace qv::synth {
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/sdl/audio/synth_instrument.hpp"
+#include "music/synth_instrument.hpp"
 
 namespace qv::synth {
 

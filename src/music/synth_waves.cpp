@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/synth_waves.hpp"
+#include "music/synth_waves.hpp"
 
 #include <array>
 #include <cmath>

@@ -2,10 +2,10 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/sdl/audio/synth_envelope.hpp"
-#include "platform/sdl/audio/synth_filter.hpp"
-#include "platform/sdl/audio/synth_instrument.hpp"
-#include "platform/sdl/audio/synth_noise.hpp"
+#include "music/synth_envelope.hpp"
+#include "music/synth_filter.hpp"
+#include "music/synth_instrument.hpp"
+#include "music/synth_noise.hpp"
 
 namespace qv::synth {
 
