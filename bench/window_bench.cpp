@@ -17,6 +17,7 @@
 #include <string>
 
 #include "alloc_counter.hpp"
+#include "art/game_picture_book.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
@@ -188,7 +189,8 @@ void GameSceneSwarm(benchmark::State& state) {
     Swarm swarm(scene);
     TextRenderer text(fixture.log);
     FramePainterOptions options = FramePainterOptions::forRenderer(true);
-    FramePainter painter(window->renderer(), text, fixture.log, options);
+    GamePictureBook pictures;
+    FramePainter painter(window->renderer(), text, fixture.log, pictures, options);
     Engine& engine = *fixture.engine;
     CountedPainter counted{&painter};
     engine.setDrawHook(&CountedPainter::hook, &counted);

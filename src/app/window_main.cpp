@@ -22,6 +22,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #ifdef QV_HAVE_SDL_AUDIO
+#include "art/game_picture_book.hpp"
 #include "music/game_sound_bank.hpp"
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 #endif
@@ -134,8 +135,9 @@ int runWindow(const RunOptions& options) {
     sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
     // A scaled replay leaves bars beside the view that the scene does not cover.
     if (replay) paint.alwaysClear = true;
-    auto painter =
-        std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(), paint);
+    auto pictures = std::make_unique<GamePictureBook>();
+    auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
+                                                       *pictures, paint);
 
     sdl::EventPump pump(*window);
     sdl::FrameClock clock(engine.fps());

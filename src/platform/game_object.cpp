@@ -30,7 +30,7 @@ void GameObject::setActive(bool active) {
     scene_->objectActivated(*this, active);
 }
 
-SpriteRenderer& GameObject::addSprite(std::string_view picture, Vec2 size, Color color, int order) {
+SpriteRenderer& GameObject::addSprite(PictureId picture, Vec2 size, Color color, int order) {
     sprite_.emplace();
     sprite_->attach(this);
     sprite_->picture = picture;

@@ -65,7 +65,7 @@ class GameObject {
     std::span<const std::unique_ptr<Behaviour>> behaviours() const { return behaviours_; }
 
     // Building (templates and scene content).
-    SpriteRenderer& addSprite(std::string_view picture, Vec2 size, Color color, int order = 0);
+    SpriteRenderer& addSprite(PictureId picture, Vec2 size, Color color, int order = 0);
     Collider2D& addCircleCollider(float radius);
     Collider2D& addBoxCollider(Vec2 size);
     // `enabled` false: the source waits silent until the game enables it.

@@ -5,6 +5,7 @@
 
 #include "game/game_time.hpp"
 #include "game/preference_keys.hpp"
+#include "gamecore/game_numbers.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -116,7 +117,7 @@ void rayBullet::returnRayBulletToPool() {
 
 Routine rayBullet::returnExplosionToPool(GameObject* hitEffect) {
     ObjectHandle effect = hitEffect ? hitEffect->handle() : ObjectHandle{};
-    co_await waitSeconds(0.4f);
+    co_await waitSeconds(game_numbers::kExplosionSeconds);
     GameObject* e = effect.get();
     if (!e) co_return;
     e->transform().setPosition({100, 100, 0});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "art/pictures.hpp"
 #include "game/game_controller.hpp"
 #include "game/game_medals.hpp"
 #include "game/process_values.hpp"
@@ -24,7 +25,7 @@ template <class Shape>
 void shapeTemplate(GameObject& o, const char* tag) {
     o.setTag(tag);
     o.setLayer(Engine::layer("shapes"));
-    o.addSprite(tag, {0.5f, 0.5f}, {});
+    o.addSprite(pictures::square, {0.5f, 0.5f}, {});
     o.addCircleCollider(0.25f);
     o.addBehaviour<Shape>();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/process_values.hpp"
 #include "scene_pieces.hpp"
@@ -20,7 +21,7 @@ using testing::quoted;
 void bulletTemplate(GameObject& o) {
     o.setTag("rayBullet");
     o.setLayer(Engine::layer("bullets"));
-    o.addSprite("ray", {0.6f, 0.6f}, {});
+    o.addSprite(pictures::rayBullet, {0.6f, 0.6f}, {});
     o.addBoxCollider({0.1f, 0.8f});
     o.addAudio(ClipId{34, "raySound"}, false);
     o.addBehaviour<rayBullet>();
@@ -37,7 +38,7 @@ void tutorialScene(Scene& scene) {
     scene.setLayerCollision(Engine::layer("bullets"), dotLayer, false);
     GameObject& stars = scene.createObject("stars");
     stars.setLayer(Engine::layer("stars"));
-    stars.addSprite("starField", {13, 13}, {}, -10);
+    stars.addSprite(pictures::starField, {13, 13}, {}, -10);
     stars.addBoxCollider({13, 13});
     auto& field = stars.addBehaviour<StarsController>();
     field.rayBullet = bulletTemplate;
@@ -47,7 +48,7 @@ void tutorialScene(Scene& scene) {
 
     GameObject& panel = scene.createObject("HowToPlay");
     panel.setTag("HowToPlay");
-    panel.addSprite("howToPlay", {3, 1.5f}, {}, 10);
+    panel.addSprite(pictures::panel, {3, 1.5f}, {}, 10);
     panel.addBoxCollider({3, 1.5f});
     panel.transform().setPosition(panelAt);
     panel.addBehaviour<HowToPlay>();

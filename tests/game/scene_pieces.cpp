@@ -1,5 +1,6 @@
 #include "scene_pieces.hpp"
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/fade_in.hpp"
 
@@ -7,7 +8,7 @@ namespace qv::testing {
 
 void hitEffectTemplate(GameObject& object) {
     object.setTag("hitEffect");
-    object.addSprite("explosion", {0.8f, 0.8f}, {});
+    object.addSprite(pictures::explosion, {0.8f, 0.8f}, {});
 }
 
 void emptyScene(Scene&) {}
@@ -20,7 +21,7 @@ DotAndTimeController& addDot(Scene& scene) {
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
     dot.setLayer(Engine::layer("centerdot"));
-    dot.addSprite("dot", {0.5f, 0.5f}, {});
+    dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     // Clips of the tests' own, so a test sees which of them the dot started.
     static constexpr ClipId songClips[] = {{20, "song0"}, {21, "song1"}, {22, "song2"},
@@ -37,7 +38,7 @@ void addMedals(Scene& scene) {
     for (const char* tag : {"Bronze", "Silver", "Gold"}) {
         GameObject& medal = scene.createObject(tag);
         medal.setTag(tag);
-        medal.addSprite("medal", {0.8f, 0.8f}, {}).setEnabled(false);
+        medal.addSprite(pictures::medalBronze, {0.8f, 0.8f}, {}).setEnabled(false);
         medal.addAudio(std::string_view(tag) == "Bronze"   ? ClipId{30, "bronzeSound"}
                        : std::string_view(tag) == "Silver" ? ClipId{31, "silverSound"}
                                                            : ClipId{32, "goldSound"},
@@ -56,7 +57,7 @@ void addFade(Scene& scene) {
 GameObject& addToucher(Scene& scene, Vec3 at, std::string_view tag) {
     GameObject& shape = scene.createObject(std::string(tag));
     shape.setTag(tag);
-    shape.addSprite("square", {0.5f, 0.5f}, {});
+    shape.addSprite(pictures::square, {0.5f, 0.5f}, {});
     shape.addBoxCollider({0.5f, 0.5f});
     shape.transform().setPosition(at);
     return shape;

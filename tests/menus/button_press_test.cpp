@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "art/pictures.hpp"
 #include "game/scene_names.hpp"
 #include "menu_test_support.hpp"
 #include "menus/back_arrow.hpp"
@@ -28,7 +29,7 @@ void buttonScene(Scene& s) {
     GameObject& o = s.createObject("Button");
     o.setTag("Button");
     o.transform().setPosition(buttonAt);
-    o.addSprite("button:play", {1, 1}, {});
+    o.addSprite(pictures::buttonPlay, {1, 1}, {});
     o.addBoxCollider({1, 1});
     o.addAudio(clips::buttonClick, false);
     o.addBehaviour<B>();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/pictures.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
 #include "shapes/square.hpp"
@@ -158,7 +159,7 @@ TEST_F(WeaponTest, TheTutorialSquareIsDestroyedNotParked) {
     GameObject& tutorial = scene->createObject("HowToPlaySquare");
     tutorial.setTag("HowToPlaySquare");
     tutorial.setLayer(testing::GameLayers().shape);
-    tutorial.addSprite("square", {0.5f, 0.5f}, {}, 1);
+    tutorial.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     tutorial.addBoxCollider({0.5f, 0.5f});
     tutorial.transform().setPosition({3, 0, 0});
     ObjectHandle handle = tutorial.handle();

@@ -1,9 +1,10 @@
-#include "music/clips.hpp"
 #include "shape_scene.hpp"
 
 #include <cstdlib>
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
+#include "music/clips.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
 #include "shapes/ray_bullet.hpp"
@@ -26,7 +27,7 @@ GameObject& addCenterdot(Scene& scene) {
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
     dot.setLayer(GameLayers().centerdot);
-    dot.addSprite("dot", {0.5f, 0.5f}, {});
+    dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     return dot;
 }
@@ -34,7 +35,7 @@ GameObject& addCenterdot(Scene& scene) {
 StarsController& addStarField(Scene& scene) {
     GameObject& stars = scene.createObject("stars");
     stars.setTag("stars");
-    stars.addSprite("starField", {12.8f, 13.7f}, {}, -10);
+    stars.addSprite(pictures::starField, {12.8f, 13.7f}, {}, -10);
     stars.addBoxCollider({40, 40});
     auto& controller = stars.addBehaviour<StarsController>();
     controller.rayBullet = rayBulletTemplate;
@@ -45,7 +46,7 @@ StarsController& addStarField(Scene& scene) {
 void rayBulletTemplate(GameObject& object) {
     object.setTag("rayBullet");
     object.setLayer(GameLayers().bullet);
-    object.addSprite("rayBullet", {0.8f, 0.08f}, {}, 5);
+    object.addSprite(pictures::rayBullet, {0.8f, 0.08f}, {}, 5);
     object.addBoxCollider({0.8f, 0.08f}).swept = true;
     object.addAudio(clips::rayShot, false);
     object.addBehaviour<rayBullet>();
@@ -53,14 +54,14 @@ void rayBulletTemplate(GameObject& object) {
 
 void explosionTemplate(GameObject& object) {
     object.setTag("explosion");
-    object.addSprite("explosion", {0.8f, 0.8f}, {});
+    object.addSprite(pictures::explosion, {0.8f, 0.8f}, {});
 }
 
 namespace {
 void shapeBody(GameObject& object, std::string_view tag) {
     object.setTag(tag);
     object.setLayer(GameLayers().shape);
-    object.addSprite(tag, {0.5f, 0.5f}, {}, 1);
+    object.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     object.addBoxCollider({0.5f, 0.5f});
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "art/pictures.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace qv {
@@ -182,11 +183,11 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderOnly) {
         for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
         GameObject& field = sc.createObject("stars");
         field.setLayer(ui);
-        field.addSprite("starField", {20, 20}, {}, -10);
+        field.addSprite(pictures::starField, {20, 20}, {}, -10);
         field.addBoxCollider({20, 20});
         field.addBehaviour<Tapped>();
         GameObject& shape = sc.createObject("shape");
-        shape.addSprite("square", {0.5f, 0.5f}, {}, 5);
+        shape.addSprite(pictures::square, {0.5f, 0.5f}, {}, 5);
         shape.addBoxCollider({0.5f, 0.5f});
         shape.addBehaviour<Tapped>();
         shape.transform().setPosition({2, 1, 0});

@@ -5,9 +5,7 @@
 
 #include "platform/math.hpp"
 
-struct SDL_Renderer;
-
-namespace qv::sdl {
+namespace qv {
 
 // A vertex colour, 8 bits a channel, straight alpha.
 struct Rgba {
@@ -31,14 +29,30 @@ struct Vertex {
     Vec2 texCoord;
 };
 
+// A rectangle in screen pixels, laid out like SDL_Rect.
+struct PixelRect {
+    int x, y, w, h;
+};
+
+// Where a canvas's triangles and rectangles end up: the front-end's renderer.
+class GeometrySink {
+  public:
+    virtual ~GeometrySink() = default;
+    // Triangles by index into `vertices`; `blend` false writes colour and alpha as they are.
+    virtual void drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
+                               bool blend) = 0;
+    // Opaque rectangles of one colour, written without blending.
+    virtual void fillRects(std::span<const PixelRect> rects, Rgba color) = 0;
+};
+
 // Collects the triangles of one frame's vector pictures in screen pixels (SDL's top-left
-// origin) and hands them to SDL_RenderGeometry in as few calls as the picture order allows.
+// origin) and hands them to the sink in as few calls as the picture order allows.
 // Opaque and translucent triangles go in separate batches: the software renderer fills
 // opaque ones without blending, which costs a third as much a pixel. The buffers are made
 // once; drawing a frame allocates nothing.
 class VertexCanvas {
   public:
-    explicit VertexCanvas(SDL_Renderer* renderer, std::size_t vertexCapacity = 1 << 15);
+    explicit VertexCanvas(GeometrySink& sink, std::size_t vertexCapacity = 1 << 15);
 
     // A convex or star-shaped polygon as a fan around `centre`, shaded from `centreColor`
     // in the middle to `rimColor` at the edge.
@@ -53,6 +67,8 @@ class VertexCanvas {
     void line(Vec2 a, Vec2 b, float width, Rgba from, Rgba to);
     void line(Vec2 a, Vec2 b, float width, Rgba color) { line(a, b, width, color, color); }
 
+    // Opaque rectangles of one colour, after what is queued (backdrops).
+    void fillRects(std::span<const PixelRect> rects, Rgba color);
     // Draws what is queued; call before anything else is drawn over the pictures.
     void flush();
     // Writes colour and alpha as they are instead of blending them: for drawing a picture into
@@ -68,7 +84,7 @@ class VertexCanvas {
     void push(Vec2 p, Rgba c) { vertices_.push_back({p, c, {}}); }
     void triangle(int a, int b, int c);
 
-    SDL_Renderer* renderer_;
+    GeometrySink& sink_;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t vertexCapacity_;
@@ -77,4 +93,4 @@ class VertexCanvas {
     std::size_t trianglesDrawn_ = 0;
 };
 
-}  // namespace qv::sdl
+}  // namespace qv

@@ -1,9 +1,11 @@
-#include "platform/sdl/window/shape_pictures.hpp"
+#include "art/shape_pictures.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qv::sdl {
+#include "gamecore/game_numbers.hpp"
+
+namespace qv::art {
 
 namespace {
 
@@ -33,29 +35,6 @@ float smooth(float t) {
 }
 
 }  // namespace
-
-void glow(const PictureStyle& s, const Points& outline, float widthPixels, float alpha) {
-    Halo halo = haloOf(outline);
-    Rgba inner = toRgba(s.color, alpha);
-    Rgba clear = inner.withAlpha(0);
-    Points edge = halo.ring(0);
-    if (s.richGlow) {
-        Points mid = halo.ring(widthPixels * 0.45f);
-        s.canvas.band(edge, inner, mid, inner.withAlpha(0.45f));
-        s.canvas.band(mid, inner.withAlpha(0.45f), halo.ring(widthPixels * 1.4f), clear);
-    } else {
-        // Where fill rate is dear the glow stays close: its pixels are the frame's costliest.
-        s.canvas.band(edge, inner, halo.ring(widthPixels * 0.6f), clear);
-    }
-}
-
-void body(const PictureStyle& s, const Points& outline, Color fill, Color rim, float rimPixels) {
-    Vec2 c = s.at.centre;
-    Points inner = grownBy(outline, c, -rimPixels);
-    float alpha = fill.a;
-    s.canvas.fan(c, toRgba(lighten(fill, 0.3f), alpha), inner.span(), toRgba(fill, alpha));
-    s.canvas.band(inner, toRgba(rim, alpha), outline, toRgba(rim, alpha));
-}
 
 void paintDot(const PictureStyle& s) {
     float px = s.at.extent();
@@ -114,8 +93,9 @@ void paintRayBullet(const PictureStyle& s) {
 }
 
 void paintExplosion(const PictureStyle& s) {
-    // A 0.4 s burst: a flash, a ring rushing out and shards flying off, all fading out.
-    float t = std::clamp(s.age / 0.4f, 0.0f, 1.0f);
+    // One burst as long as the explosion shows: a flash, a ring rushing out and shards flying off,
+    // all fading out.
+    float t = std::clamp(s.age / game_numbers::kExplosionSeconds, 0.0f, 1.0f);
     float fade = 1 - t;
     if (fade <= 0) return;
     float px = s.at.extent();
@@ -174,4 +154,4 @@ void paintHitEffect(const PictureStyle& s) {
     s.canvas.band(inner, toRgba(white, 0.5f * fade), grownBy(inner, c, wi * 2), toRgba(white, 0));
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::art

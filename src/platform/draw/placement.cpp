@@ -1,8 +1,8 @@
-#include "platform/sdl/window/placement.hpp"
+#include "platform/draw/placement.hpp"
 
 #include <algorithm>
 
-namespace qv::sdl {
+namespace qv {
 
 Points circlePoints(const Placement& at, float radius, int segments, float startDegrees) {
     Points out;
@@ -121,4 +121,4 @@ int circleSegments(float diameterPixels) {
     return std::clamp(int(diameterPixels * 3.14159f / 10.0f), 12, 32);
 }
 
-}  // namespace qv::sdl
+}  // namespace qv

@@ -8,7 +8,7 @@
 #include "platform/math.hpp"
 #include "platform/transform.hpp"
 
-namespace qv::sdl {
+namespace qv {
 
 // Where one picture lands on the screen: pictures are drawn in their own box from -0.5 to 0.5
 // on each axis, and this maps that box through the object's position, rotation, scale and
@@ -87,4 +87,4 @@ Points starPoints(const Placement& at, Vec2 centre, float radius, float innerRat
 // How many segments a circle of this many pixels across needs to look round.
 int circleSegments(float diameterPixels);
 
-}  // namespace qv::sdl
+}  // namespace qv

@@ -1,18 +1,14 @@
-#include "platform/sdl/window/star_field_painter.hpp"
-
-#include <SDL.h>
+#include "art/star_field_painter.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "platform/camera.hpp"
-#include "platform/sdl/window/placement.hpp"
+#include "platform/draw/placement.hpp"
 #include "platform/transform.hpp"
 
-namespace qv::sdl {
-
-static_assert(sizeof(StarFieldPainter::PixelRect) == sizeof(SDL_Rect));
+namespace qv::art {
 
 namespace {
 
@@ -35,9 +31,9 @@ float unit(std::uint32_t h) {
     return float(h & 0xffffff) / float(0x1000000);
 }
 
-SDL_Color mix(Color tint, int r, int g, int b) {
+Rgba mix(Color tint, int r, int g, int b) {
     auto c = [](float k, int v) {
-        return Uint8(std::clamp(int(std::lround(k * float(v))), 0, 255));
+        return std::uint8_t(std::clamp(int(std::lround(k * float(v))), 0, 255));
     };
     return {c(tint.r, r), c(tint.g, g), c(tint.b, b), 255};
 }
@@ -55,21 +51,19 @@ StarFieldPainter::StarFieldPainter() {
     for (auto& group : rects_) group.reserve(stars_.size() * 4);
 }
 
-void StarFieldPainter::paint(SDL_Renderer* renderer, const Camera& camera,
-                             const Transform& transform, Color color, double time) {
+void StarFieldPainter::paint(VertexCanvas& canvas, const Camera& camera, const Transform& transform,
+                             Color color, double time) {
     const int width = camera.screen().width, height = camera.screen().height;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 
     // The sky: solid bands from deep blue at the top to black at the bottom. Bands of one
     // 8-bit step each look as smooth as a gradient and fill like a clear.
     constexpr int kBands = 40;
     for (int i = 0; i < kBands; ++i) {
         float k = float(i) / float(kBands - 1);
-        SDL_Color c = mix(color, int(16 - 13 * k), int(24 - 20 * k), int(58 - 48 * k));
-        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+        Rgba c = mix(color, int(16 - 13 * k), int(24 - 20 * k), int(58 - 48 * k));
         int top = height * i / kBands, bottom = height * (i + 1) / kBands;
-        SDL_Rect band{0, top, width, bottom - top};
-        SDL_RenderFillRect(renderer, &band);
+        PixelRect band{0, top, width, bottom - top};
+        canvas.fillRects({&band, 1}, c);
     }
 
     for (auto& group : rects_) group.clear();
@@ -111,7 +105,7 @@ void StarFieldPainter::paint(SDL_Renderer* renderer, const Camera& camera,
 
     // Two groups of medium stars brighten and dim in turn, slowly, so the sky feels alive.
     float beat = float(0.5 + 0.5 * std::sin(time * 1.7));
-    SDL_Color colours[kGroups] = {
+    Rgba colours[kGroups] = {
         mix(color, 92, 104, 150),
         mix(color, int(150 + 70 * beat), int(160 + 70 * beat), int(205 + 40 * beat)),
         mix(color, int(220 - 70 * beat), int(230 - 70 * beat), int(245 - 40 * beat)),
@@ -122,10 +116,8 @@ void StarFieldPainter::paint(SDL_Renderer* renderer, const Camera& camera,
     const Group order[kGroups] = {Faint, MediumA, MediumB, Glint, Bright};
     for (Group g : order) {
         if (rects_[g].empty()) continue;
-        SDL_SetRenderDrawColor(renderer, colours[g].r, colours[g].g, colours[g].b, 255);
-        SDL_RenderFillRects(renderer, reinterpret_cast<const SDL_Rect*>(rects_[g].data()),
-                            int(rects_[g].size()));
+        canvas.fillRects(rects_[g], colours[g]);
     }
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::art

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/sdl/window/picture_style.hpp"
+#include "platform/draw/picture_style.hpp"
 
-namespace qv::sdl {
+namespace qv::art {
 
 // The pictures of the play area: the centre dot, the four shapes, bullets and effects.
 enum class ShapeKind { Square, Diamond, Circle, Triangle };
@@ -13,4 +13,4 @@ void paintRayBullet(const PictureStyle& s);
 void paintExplosion(const PictureStyle& s);
 void paintHitEffect(const PictureStyle& s);
 
-}  // namespace qv::sdl
+}  // namespace qv::art

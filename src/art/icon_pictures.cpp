@@ -1,9 +1,9 @@
-#include "platform/sdl/window/icon_pictures.hpp"
+#include "art/icon_pictures.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qv::sdl {
+namespace qv::art {
 
 namespace {
 
@@ -41,44 +41,41 @@ void ring(const PictureStyle& s, const Placement& at, float radius, float widthP
     s.canvas.band(grownBy(outer, at.centre, -widthPixels), c, outer, c);
 }
 
-void paintIcon(const PictureStyle& s, std::string_view icon, Rgba ink, bool& known) {
+void paintIcon(const PictureStyle& s, Icon icon, Rgba ink) {
     const Placement& at = s.at;
     float stroke = std::max(2.0f, at.extent() * 0.055f);
-    known = true;
-    if (icon == "play") {
+    if (icon == Icon::Play) {
         const Vec2 p[] = {{-0.1f, 0.2f}, {-0.1f, -0.2f}, {0.21f, 0}};
         s.canvas.polygon(polygonPoints(at, p), ink);
-    } else if (icon == "song") {
+    } else if (icon == Icon::Song) {
         disc(s, sub(at, {-0.06f, -0.13f}, 1.25f, 1), 0.075f, ink);
         s.canvas.line(at.at(0.03f, -0.12f), at.at(0.03f, 0.2f), stroke, ink);
         const Vec2 flag[] = {{0.03f, 0.2f}, {0.03f, 0.11f}, {0.17f, 0.05f}, {0.17f, 0.13f}};
         s.canvas.polygon(polygonPoints(at, flag), ink);
-    } else if (icon == "leaderboard") {
+    } else if (icon == Icon::Leaderboard) {
         const float bars[3][3] = {
             {-0.18f, -0.07f, 0.02f}, {-0.055f, 0.055f, 0.19f}, {0.07f, 0.18f, -0.05f}};
         for (auto& b : bars) {
             const Vec2 p[] = {{b[0], -0.17f}, {b[1], -0.17f}, {b[1], b[2]}, {b[0], b[2]}};
             s.canvas.polygon(polygonPoints(at, p), ink);
         }
-    } else if (icon == "share") {
+    } else if (icon == Icon::Share) {
         const Vec2 nodes[] = {{0.12f, 0.14f}, {-0.12f, 0}, {0.12f, -0.14f}};
         s.canvas.line(at.at(nodes[1]), at.at(nodes[0]), stroke, ink);
         s.canvas.line(at.at(nodes[1]), at.at(nodes[2]), stroke, ink);
         for (Vec2 n : nodes) disc(s, sub(at, n, 1, 1), 0.06f, ink);
-    } else if (icon == "rate") {
+    } else if (icon == Icon::Rate) {
         s.canvas.fan(at.at(0, 0.01f), ink, starPoints(at, {0, 0.01f}, 0.23f), ink);
-    } else if (icon == "website") {
+    } else if (icon == Icon::Website) {
         ring(s, at, 0.21f, stroke, ink);
         ring(s, sub(at, {0, 0}, 0.45f, 1), 0.21f, stroke * 0.8f, ink);
         s.canvas.line(at.at(-0.21f, 0), at.at(0.21f, 0), stroke * 0.8f, ink);
         s.canvas.line(at.at(-0.17f, 0.11f), at.at(0.17f, 0.11f), stroke * 0.7f, ink);
         s.canvas.line(at.at(-0.17f, -0.11f), at.at(0.17f, -0.11f), stroke * 0.7f, ink);
-    } else if (icon == "back") {
+    } else if (icon == Icon::Back) {
         s.canvas.line(at.at(0.19f, 0), at.at(-0.06f, 0), stroke * 1.2f, ink);
         const Vec2 head[] = {{-0.2f, 0}, {-0.04f, 0.15f}, {-0.04f, -0.15f}};
         s.canvas.polygon(polygonPoints(at, head), ink);
-    } else {
-        known = false;
     }
 }
 
@@ -121,21 +118,14 @@ void paintPanel(const PictureStyle& s) {
     s.canvas.band(inner, rim, outline, rim);
 }
 
-bool paintButton(const PictureStyle& s, std::string_view icon) {
+void paintButton(const PictureStyle& s, Icon icon) {
     float px = s.at.extent();
     Points outline = circlePoints(s.at, 0.5f, circleSegments(px));
     glow(s, outline, px * 0.18f, 0.4f);
     body(s, outline, s.color, lighten(s.color, 0.45f), std::max(2.0f, px * 0.05f));
     Color ink = luminance(s.color) > 0.7f ? Color{0.08f, 0.1f, 0.22f, s.color.a}
                                           : Color{1, 1, 1, s.color.a};
-    bool known = false;
-    paintIcon(s, icon, toRgba(ink), known);
-    return known;
+    paintIcon(s, icon, toRgba(ink));
 }
 
-void paintPlaceholder(const PictureStyle& s) {
-    Points outline = roundedRectPoints(s.at, s.at.extent() * 0.2f);
-    body(s, outline, s.color, lighten(s.color, 0.35f), std::max(2.0f, s.at.extent() * 0.05f));
-}
-
-}  // namespace qv::sdl
+}  // namespace qv::art

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/draw/placement.hpp"
+#include "platform/draw/vertex_canvas.hpp"
 #include "platform/math.hpp"
-#include "platform/sdl/window/placement.hpp"
-#include "platform/sdl/window/vertex_canvas.hpp"
 
-namespace qv::sdl {
+namespace qv {
 
 // What every picture is drawn with: where, in which colour, and the clocks that animate it.
 struct PictureStyle {
@@ -24,5 +24,7 @@ void glow(const PictureStyle& s, const Points& outline, float widthPixels, float
 // A filled outline with a lighter rim `rimPixels` wide; the fill brightens a little
 // towards the middle so flat colours read as lit shapes.
 void body(const PictureStyle& s, const Points& outline, Color fill, Color rim, float rimPixels);
+// A rounded card of the sprite's colour, for pictures that have no drawing of their own.
+void paintPlaceholder(const PictureStyle& s);
 
-}  // namespace qv::sdl
+}  // namespace qv

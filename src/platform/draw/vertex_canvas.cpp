@@ -1,17 +1,10 @@
-#include "platform/sdl/window/vertex_canvas.hpp"
-
-#include <SDL.h>
+#include "platform/draw/vertex_canvas.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-namespace qv::sdl {
-
-static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
-static_assert(offsetof(Vertex, position) == offsetof(SDL_Vertex, position));
-static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
-static_assert(offsetof(Vertex, texCoord) == offsetof(SDL_Vertex, tex_coord));
+namespace qv {
 
 namespace {
 std::uint8_t channel(float v) {
@@ -39,8 +32,8 @@ Color tint(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-VertexCanvas::VertexCanvas(SDL_Renderer* renderer, std::size_t vertexCapacity)
-    : renderer_(renderer), vertexCapacity_(vertexCapacity) {
+VertexCanvas::VertexCanvas(GeometrySink& sink, std::size_t vertexCapacity)
+    : sink_(sink), vertexCapacity_(vertexCapacity) {
     vertices_.reserve(vertexCapacity_);
     indices_.reserve(vertexCapacity_ * 3);
 }
@@ -121,14 +114,17 @@ void VertexCanvas::line(Vec2 a, Vec2 b, float width, Rgba from, Rgba to) {
     triangle(base, base + 2, base + 3);
 }
 
+void VertexCanvas::fillRects(std::span<const PixelRect> rects, Rgba color) {
+    flush();
+    if (!rects.empty()) sink_.fillRects(rects, color);
+}
+
 void VertexCanvas::flush() {
     if (vertices_.empty()) return;
-    SDL_SetRenderDrawBlendMode(renderer_, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
-                       int(vertices_.size()), indices_.data(), int(indices_.size()));
+    sink_.drawTriangles(vertices_, indices_, !opaque_);
     trianglesDrawn_ += indices_.size() / 3;
     vertices_.clear();
     indices_.clear();
 }
 
-}  // namespace qv::sdl
+}  // namespace qv
