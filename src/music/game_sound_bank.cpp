@@ -9,18 +9,10 @@ namespace qv {
 
 namespace {
 
-constexpr ClipId kAll[] = {{0, ""},
-                           clips::buttonClick,
-                           clips::rayShot,
-                           clips::explosion,
-                           clips::medalBronze,
-                           clips::medalSilver,
-                           clips::medalGold,
-                           clips::gameOver,
-                           clips::bootVoice,
-                           clips::songs[0],
-                           clips::songs[1],
-                           clips::songs[2],
+constexpr ClipId kAll[] = {{0, ""},          clips::buttonClick, clips::rayShot,
+                           clips::explosion, clips::medalBronze, clips::medalSilver,
+                           clips::medalGold, clips::gameOver,    clips::bootVoice,
+                           clips::songs[0],  clips::songs[1],    clips::songs[2],
                            clips::songs[3]};
 static_assert(std::size(kAll) == clips::kCount);
 

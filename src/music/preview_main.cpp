@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
     }
     namespace clips = qv::clips;
     const qv::ClipId effects[] = {clips::buttonClick, clips::rayShot,     clips::explosion,
-                                        clips::medalBronze, clips::medalSilver, clips::medalGold,
-                                        clips::gameOver,    clips::bootVoice};
+                                  clips::medalBronze, clips::medalSilver, clips::medalGold,
+                                  clips::gameOver,    clips::bootVoice};
     int failures = 0;
     for (qv::ClipId effect : effects) {
         std::filesystem::path path = folder / (std::string(effect.name) + ".wav");

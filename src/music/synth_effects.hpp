@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/content_id.hpp"
-#include <vector>
 
 namespace qv::synth {
 

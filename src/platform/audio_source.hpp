@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "platform/content_id.hpp"
 
 namespace qv {

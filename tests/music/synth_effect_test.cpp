@@ -7,9 +7,9 @@
 
 #include "audio_measure.hpp"
 #include "music/clips.hpp"
-#include "platform/audio_sink.hpp"
 #include "music/synth_effects.hpp"
 #include "music/synth_format.hpp"
+#include "platform/audio_sink.hpp"
 
 namespace qv::synth {
 namespace {

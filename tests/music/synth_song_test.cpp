@@ -8,11 +8,11 @@
 
 #include "audio_measure.hpp"
 #include "music/clips.hpp"
-#include "platform/audio_sink.hpp"
 #include "music/synth_effects.hpp"
 #include "music/synth_format.hpp"
 #include "music/synth_song_def.hpp"
 #include "music/synth_song_stream.hpp"
+#include "platform/audio_sink.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace qv::synth {

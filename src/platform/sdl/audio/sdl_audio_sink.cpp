@@ -76,8 +76,8 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank
         log.warning(std::string("audio: no sound, audio driver unavailable: ") + SDL_GetError());
         return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
     }
-    if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), kChunkFrames,
-                            nullptr, 0) != 0) {
+    if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), kChunkFrames, nullptr,
+                            0) != 0) {
         log.warning(std::string("audio: no sound, no audio device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
@@ -104,7 +104,8 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     log.info("audio: " + std::to_string(bank.sampleRate()) +
-             (bank.channels() == 2 ? " Hz stereo on " : " Hz on ") + (driver != nullptr ? driver : "?"));
+             (bank.channels() == 2 ? " Hz stereo on " : " Hz on ") +
+             (driver != nullptr ? driver : "?"));
     return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, std::move(device)));
 }
 

@@ -90,8 +90,8 @@ TEST_F(DummyDeviceTest, OpensQuietlyWithOneLine) {
 
 TEST_F(DummyDeviceTest, EverySoundPlaysAndStops) {
     const ClipId effects[] = {clips::buttonClick, clips::rayShot,     clips::explosion,
-                                        clips::medalBronze, clips::medalSilver, clips::medalGold,
-                                        clips::gameOver,    clips::bootVoice};
+                              clips::medalBronze, clips::medalSilver, clips::medalGold,
+                              clips::gameOver,    clips::bootVoice};
     std::uint64_t source = 10;
     for (ClipId effect : effects) sink->play(source++, effect, true);
     EXPECT_EQ(Mix_Playing(-1), 8);
