@@ -2,16 +2,17 @@
 // desktop's own services (sound, links, display, screen capture).
 #include "app/window_main.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "art/game_picture_book.hpp"
+#include "music/game_sound_bank.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/event_pump.hpp"
 #include "platform/sdl/window/forwarding_log.hpp"
@@ -20,19 +21,15 @@
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_links.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
+#include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
-#ifdef QV_HAVE_SDL_AUDIO
-#include "art/game_picture_book.hpp"
-#include "music/game_sound_bank.hpp"
-#include "platform/sdl/audio/sdl_audio_sink.hpp"
-#endif
 
 namespace qv {
 
 namespace {
 
 double now() {
-    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    return sdl::clockSeconds();
 }
 
 // Saves a picture of each scene one second after it loads (--screenshots DIR).
@@ -105,12 +102,8 @@ int runWindow(const RunOptions& options) {
         o.screenGiven = true;
     }
 
-#ifdef QV_HAVE_SDL_AUDIO
     static const GameSoundBank sounds;
     std::unique_ptr<AudioSink> audio = SdlAudioSink::open(log, sounds);
-#else
-    std::unique_ptr<AudioSink> audio;
-#endif
     sdl::SdlDisplay display;
     sdl::SdlLinks links(log);
     sdl::SdlScreenCapture capture(log);
@@ -175,7 +168,7 @@ int runWindow(const RunOptions& options) {
 
         int steps = clock.due(now());
         if (steps == 0) {
-            SDL_Delay(Uint32(std::max(1.0, clock.untilNext(now()) * 1000.0)));
+            sdl::sleepFor(clock.untilNext(now()));
             continue;
         }
         // Only the last step of a batch is drawn: the others would be painted over unseen.
@@ -203,7 +196,7 @@ int runWindow(const RunOptions& options) {
     session.reset();
     audio.reset();
     window.reset();
-    SDL_Quit();
+    sdl::quit();
     return status;
 }
 

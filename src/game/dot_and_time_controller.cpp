@@ -4,13 +4,13 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "game/cross_scene_information.hpp"
 #include "game/fade_in.hpp"
-#include "game/game_time.hpp"
 #include "game/how_to_play.hpp"
 #include "game/medal_award.hpp"
-#include "game/preference_keys.hpp"
-#include "game/scene_names.hpp"
+#include "gamecore/cross_scene_information.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
+#include "gamecore/scene_names.hpp"
 #include "menus/test.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"
@@ -23,8 +23,6 @@
 #include "shapes/triangle.hpp"
 
 namespace qv {
-
-float DotAndTimeController::timeUntilHowToPlayClicked = 100000.0f;
 
 namespace {
 

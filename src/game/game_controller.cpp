@@ -1,8 +1,8 @@
 #include "game/game_controller.hpp"
 
-#include "game/game_time.hpp"
 #include "game/how_to_play.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/services/preference_store.hpp"
 #include "shapes/circle.hpp"

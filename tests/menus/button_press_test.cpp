@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "art/pictures.hpp"
-#include "game/scene_names.hpp"
+#include "gamecore/scene_names.hpp"
 #include "menu_test_support.hpp"
 #include "menus/back_arrow.hpp"
 #include "menus/back_arrow_leaderboards.hpp"

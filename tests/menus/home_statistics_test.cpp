@@ -1,7 +1,7 @@
 // The home screen's numbers and medals: the stored best, the last finished game of this process,
 // and the medals of the best time.
 #include "art/pictures.hpp"
-#include "game/cross_scene_information.hpp"
+#include "gamecore/cross_scene_information.hpp"
 #include "menu_test_support.hpp"
 #include "menus/best_num.hpp"
 #include "menus/home_medals.hpp"

@@ -1,17 +1,17 @@
-#include "game/game_time.hpp"
+#include "gamecore/game_time.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "game/dot_and_time_controller.hpp"
+#include "gamecore/tutorial_values.hpp"
 #include "platform/engine.hpp"
 
 namespace qv {
 
 float gameTime(const Engine& engine, int plays) {
     float t = engine.timeSinceLevelLoad();
-    if (plays == 0) t -= DotAndTimeController::timeUntilHowToPlayClicked;
+    if (plays == 0) t -= DotAndTimeControllerValues::timeUntilHowToPlayClicked;
     return t;
 }
 

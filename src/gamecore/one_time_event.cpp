@@ -1,4 +1,4 @@
-#include "game/one_time_event.hpp"
+#include "gamecore/one_time_event.hpp"
 
 #include "platform/engine.hpp"
 #include "platform/services/analytics.hpp"

@@ -1,4 +1,4 @@
-#include "game/cross_scene_information.hpp"
+#include "gamecore/cross_scene_information.hpp"
 
 namespace qv {
 
