@@ -124,8 +124,8 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
         s->state_->prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
     } else if (dataDir) {
-        st.prefsStore = SqlitePreferenceStore::open(*dataDir / "prefs.sqlite", st.log);
-        st.analyticsStore = SqliteAnalytics::open(*dataDir / "analytics.sqlite", st.log);
+        st.prefsStore = SqlitePreferenceStore::open(*dataDir / kPrefsFileName, st.log);
+        st.analyticsStore = SqliteAnalytics::open(*dataDir / kAnalyticsFileName, st.log);
     } else {
         st.prefsStore = std::make_unique<MemoryPreferenceStore>();
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
