@@ -19,28 +19,11 @@
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
 #include "shapes/ray_bullet.hpp"
+#include "shapes/shape_behaviour.hpp"
 #include "shapes/square.hpp"
 #include "shapes/triangle.hpp"
 
 namespace qv {
-
-namespace {
-
-// The pool index of a shape that touched the dot, for the trace; none for the tutorial square.
-std::optional<int> poolSlot(GameObject& shape) {
-    if (shape.compareTag("square")) {
-        if (auto* b = shape.getBehaviour<Square>()) return b->slot;
-    } else if (shape.compareTag("diamond")) {
-        if (auto* b = shape.getBehaviour<Diamond>()) return b->slot;
-    } else if (shape.compareTag("circle")) {
-        if (auto* b = shape.getBehaviour<Circle>()) return b->slot;
-    } else if (shape.compareTag("triangle")) {
-        if (auto* b = shape.getBehaviour<Triangle>()) return b->slot;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 void DotAndTimeController::start() {
     plays = engine().services().prefs->getInt(prefs::plays, 0);

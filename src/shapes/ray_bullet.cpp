@@ -11,6 +11,7 @@
 #include "platform/services/preference_store.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
+#include "shapes/shape_behaviour.hpp"
 #include "shapes/square.hpp"
 #include "shapes/stars_controller.hpp"
 #include "shapes/tap_handler.hpp"
@@ -23,21 +24,6 @@ namespace {
 template <class Shape>
 void disableShape(GameObject& shape) {
     if (Shape* b = shape.getBehaviour<Shape>()) b->setEnabled(false);
-}
-
-template <class Shape>
-std::optional<int> slotOf(GameObject& shape) {
-    if (Shape* b = shape.getBehaviour<Shape>()) return b->slot;
-    return std::nullopt;
-}
-
-// The pool index of a shape the bullet acts on; none for the tutorial square.
-std::optional<int> poolSlot(GameObject& shape) {
-    if (shape.compareTag("square")) return slotOf<Square>(shape);
-    if (shape.compareTag("diamond")) return slotOf<Diamond>(shape);
-    if (shape.compareTag("circle")) return slotOf<Circle>(shape);
-    if (shape.compareTag("triangle")) return slotOf<Triangle>(shape);
-    return std::nullopt;
 }
 
 }  // namespace

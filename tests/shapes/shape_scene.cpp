@@ -93,34 +93,6 @@ void weaponScene(Scene& scene) {
     addStarField(scene);
 }
 
-namespace {
-template <class Shape>
-void place(Shape& shape, Vec3 at) {
-    shape.setEnabled(true);
-    shape.transform().setPosition(at);
-    shape.transform().setRotation(0);
-    shape.xconstant = at.x;
-    shape.yconstant = at.y;
-}
-}  // namespace
-
-void activate(Square& shape, Vec3 at) {
-    place(shape, at);
-    shape.setShapeSpeed();
-}
-void activate(Diamond& shape, Vec3 at) {
-    place(shape, at);
-    shape.setShapeSpeed();
-}
-void activate(Circle& shape, Vec3 at) {
-    place(shape, at);
-    shape.setCircleProperties(at.x, at.y);
-}
-void activate(Triangle& shape, Vec3 at) {
-    place(shape, at);
-    shape.setTriangleProperties(at.x, at.y);
-}
-
 void setGameTime(EngineFixture& f, float seconds) {
     // The next frame runs at the scene time read now.
     DotAndTimeController::timeUntilHowToPlayClicked = f.engine->timeSinceLevelLoad() - seconds;

@@ -55,12 +55,6 @@ Shape& pooled(Scene& scene, Template build, int slot = 0) {
     return shape;
 }
 
-// The spawner's activation of each kind at a spawn point.
-void activate(Square& shape, Vec3 at);
-void activate(Diamond& shape, Vec3 at);
-void activate(Circle& shape, Vec3 at);
-void activate(Triangle& shape, Vec3 at);
-
 // Makes the game time read `seconds` in the coming frames of a first play ("plays" 0).
 void setGameTime(EngineFixture& f, float seconds);
 
