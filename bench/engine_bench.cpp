@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "alloc_counter.hpp"
 #include "art/pictures.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
@@ -15,6 +14,7 @@
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace qv {
 namespace {
@@ -182,13 +182,13 @@ struct Harness {
 void BM_GameShapedFrame(benchmark::State& state) {
     Harness h;
     std::size_t objects = h.engine->scene()->objects().size();
-    std::size_t before = bench::allocations.load();
+    std::size_t before = std::size_t(allocationCount());
     std::int64_t frames = 0;
     for (auto _ : state) {
         h.engine->step();
         ++frames;
     }
-    std::size_t allocated = bench::allocations.load() - before;
+    std::size_t allocated = std::size_t(allocationCount()) - before;
     state.counters["objects"] = double(objects);
     state.counters["allocs_per_frame"] = double(allocated) / double(frames);
     state.counters["us_per_frame"] = benchmark::Counter(

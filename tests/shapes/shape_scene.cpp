@@ -102,37 +102,4 @@ Vec3 screenOf(Scene& scene, Vec3 world) {
     return scene.mainCamera().worldToScreen(world);
 }
 
-namespace {
-// `"key":` followed by `tail`.
-std::string keyText(std::string_view key, std::string_view tail) {
-    std::string out(1, '"');
-    out.append(key).append("\":").append(tail);
-    return out;
-}
-}  // namespace
-
-std::optional<double> number(std::string_view line, std::string_view key) {
-    std::string needle = keyText(key, "");
-    std::size_t at = line.find(needle);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string rest(line.substr(at + needle.size()));
-    char* end = nullptr;
-    double v = std::strtod(rest.c_str(), &end);
-    if (end == rest.c_str()) return std::nullopt;
-    return v;
-}
-
-bool isNull(std::string_view line, std::string_view key) {
-    return line.find(keyText(key, "null")) != std::string_view::npos;
-}
-
-std::optional<std::string> text(std::string_view line, std::string_view key) {
-    std::string needle = keyText(key, "\"");
-    std::size_t at = line.find(needle);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::size_t from = at + needle.size();
-    std::size_t to = line.find('"', from);
-    return std::string(line.substr(from, to - from));
-}
-
 }  // namespace qv::testing

@@ -10,6 +10,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/trace_reader.hpp"
 
 namespace qv {
 class Circle;
@@ -60,10 +61,5 @@ void setGameTime(EngineFixture& f, float seconds);
 
 // The screen point of a world point through the main camera.
 Vec3 screenOf(Scene& scene, Vec3 world);
-
-// Reading trace lines.
-std::optional<double> number(std::string_view line, std::string_view key);
-bool isNull(std::string_view line, std::string_view key);
-std::optional<std::string> text(std::string_view line, std::string_view key);
 
 }  // namespace qv::testing
