@@ -1,15 +1,9 @@
 #include "platform/game_object.hpp"
 
+#include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
 namespace qv {
-
-namespace {
-std::uint64_t nextAudioSourceId() {
-    static std::uint64_t next = 1;
-    return next++;
-}
-}  // namespace
 
 GameObject::GameObject(Scene& scene, std::string_view name)
     : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {}
@@ -59,7 +53,7 @@ Collider2D& GameObject::addBoxCollider(Vec2 size) {
 AudioSource& GameObject::addAudio(ClipId clip, bool enabled, bool loop) {
     if (audio_.capacity() == audio_.size()) audio_.reserve(audio_.size() + 4);
     AudioSource& a = audio_.emplace_back();
-    a.attach(this, nextAudioSourceId());
+    a.attach(this, scene_->engine().nextAudioSourceId());
     a.clip = clip;
     a.loop = loop;
     a.setEnabledSilently(enabled);
