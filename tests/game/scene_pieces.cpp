@@ -3,6 +3,7 @@
 #include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/fade_in.hpp"
+#include "support/test_layers.hpp"
 
 namespace qv::testing {
 
@@ -20,7 +21,7 @@ DotAndTimeController& addDot(Scene& scene) {
 
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
-    dot.setLayer(Engine::layer("centerdot"));
+    dot.setLayer(testing::GameLayers().centerdot);
     dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     // Clips of the tests' own, so a test sees which of them the dot started.

@@ -10,6 +10,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/test_layers.hpp"
 #include "support/trace_reader.hpp"
 
 namespace qv {
@@ -22,12 +23,7 @@ class Triangle;
 
 namespace qv::testing {
 
-// The game scene's layers: shapes meet the dot and the bullets, nothing else meets anything.
-struct GameLayers {
-    int centerdot = Engine::layer("centerdot");
-    int shape = Engine::layer("shape");
-    int bullet = Engine::layer("bullet");
-};
+// The game scene's matrix: shapes meet the dot and the bullets, nothing else meets anything.
 void applyCollisionMatrix(Scene& scene);
 
 // Tagged "centerdot", with a sprite and a 0.25 trigger on the "centerdot" layer.
