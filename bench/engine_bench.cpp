@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "alloc_counter.hpp"
+#include "art/pictures.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
 #include "platform/scene.hpp"
@@ -14,6 +14,7 @@
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace qv {
 namespace {
@@ -91,24 +92,25 @@ void gameShapedScene(Scene& s) {
     s.setLayerCollision(bulletLayer(), shapeLayer(), true);
 
     GameObject& stars = s.createObject("stars");
-    stars.addSprite("starField", {13, 20}, {}, -100);
+    stars.addSprite(pictures::starField, {13, 20}, {}, -100);
     stars.setLayer(uiLayer());
     stars.addBoxCollider({13, 20});
     stars.addBehaviour<Scroller>();
 
     GameObject& dot = s.createObject("dot");
     dot.setLayer(dotLayer());
-    dot.addSprite("dot", {0.5f, 0.5f}, {});
+    dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     dot.addText("0", 60);
     dot.addBehaviour<Clock>();
 
-    const char* pictures[] = {"square", "diamond", "circle", "triangle"};
+    const PictureId kinds[] = {pictures::square, pictures::diamond, pictures::circle,
+                               pictures::triangle};
     for (int kind = 0; kind < 4; ++kind)
         for (int i = 0; i < 15; ++i) {
-            GameObject& o = s.createObject(pictures[kind]);
+            GameObject& o = s.createObject(kinds[kind].name);
             o.setLayer(shapeLayer());
-            o.addSprite(pictures[kind], {0.5f, 0.5f}, {});
+            o.addSprite(kinds[kind], {0.5f, 0.5f}, {});
             // The game's colliders: a box for the square, circles for the round-ish kinds.
             if (kind == 0)
                 o.addBoxCollider({0.5f, 0.5f});
@@ -125,9 +127,9 @@ void gameShapedScene(Scene& s) {
     for (int i = 0; i < 20; ++i) {
         GameObject& b = s.createObject("bullet");
         b.setLayer(bulletLayer());
-        b.addSprite("rayBullet", {0.57f, 0.57f}, {});
+        b.addSprite(pictures::rayBullet, {0.57f, 0.57f}, {});
         b.addCircleCollider(0.12f).swept = true;
-        b.addAudio("rayShot", true);
+        b.addAudio(ClipId{2, "rayShot"}, true);
         Flyer& f = b.addBehaviour<Flyer>();
         f.angle = float(i) * 36;
         f.setEnabled(i < 10);
@@ -138,15 +140,15 @@ void gameShapedScene(Scene& s) {
     }
     for (int i = 0; i < 20; ++i) {
         GameObject& e = s.createObject("explosion");
-        e.addSprite("explosion", {0.8f, 0.8f}, {});
+        e.addSprite(pictures::explosion, {0.8f, 0.8f}, {});
         e.transform().setPosition({100, 100, 0});
         e.setActive(false);
     }
     for (const char* medal : {"Bronze", "Silver", "Gold"}) {
         GameObject& m = s.createObject(medal);
         m.setTag(medal);
-        m.addSprite("medal", {0.8f, 0.8f}, {}).setEnabled(false);
-        m.addAudio("medal", false);
+        m.addSprite(pictures::medalBronze, {0.8f, 0.8f}, {}).setEnabled(false);
+        m.addAudio(ClipId{4, "medal"}, false);
     }
     // The rest of a game scene: tutorial objects, the fade, the camera rig and interface labels.
     for (int i = 0; i < 40; ++i) s.createObject("label").addText("Tap to fire", 30);
@@ -180,13 +182,13 @@ struct Harness {
 void BM_GameShapedFrame(benchmark::State& state) {
     Harness h;
     std::size_t objects = h.engine->scene()->objects().size();
-    std::size_t before = bench::allocations.load();
+    std::size_t before = std::size_t(allocationCount());
     std::int64_t frames = 0;
     for (auto _ : state) {
         h.engine->step();
         ++frames;
     }
-    std::size_t allocated = bench::allocations.load() - before;
+    std::size_t allocated = std::size_t(allocationCount()) - before;
     state.counters["objects"] = double(objects);
     state.counters["allocs_per_frame"] = double(allocated) / double(frames);
     state.counters["us_per_frame"] = benchmark::Counter(

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "alloc_counter.hpp"
 #include "app/session.hpp"
 #include "game/process_values.hpp"
 #include "platform/scene.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace qv {
 namespace {
@@ -34,10 +34,10 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
         double overAt = -1;
         auto start = std::chrono::steady_clock::now();
         for (;;) {
-            std::size_t before = bench::allocations.load(std::memory_order_relaxed);
+            std::size_t before = std::size_t(allocationCount());
             const Scene* sceneBefore = engine.scene();
             if (!session.step()) break;
-            std::size_t allocs = bench::allocations.load(std::memory_order_relaxed) - before;
+            std::size_t allocs = std::size_t(allocationCount()) - before;
             const Scene* scene = engine.scene();
             // A scene's building step leaves its clock one step in.
             if (scene && scene->name() == "game" && engine.sceneTime() < 1.5 / 60.0) ++games;

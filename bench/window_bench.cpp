@@ -16,12 +16,13 @@
 #include <fstream>
 #include <string>
 
-#include "alloc_counter.hpp"
+#include "art/game_picture_book.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #include "scenes/game_scene.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace qv::sdl {
@@ -169,9 +170,9 @@ struct CountedPainter {
     std::size_t allocations = 0;
     static void hook(void* self, Engine& engine) {
         auto* c = static_cast<CountedPainter*>(self);
-        std::size_t before = bench::allocations.load();
+        std::size_t before = std::size_t(allocationCount());
         c->painter->draw(engine);
-        c->allocations += bench::allocations.load() - before;
+        c->allocations += std::size_t(allocationCount()) - before;
     }
 };
 
@@ -188,7 +189,8 @@ void GameSceneSwarm(benchmark::State& state) {
     Swarm swarm(scene);
     TextRenderer text(fixture.log);
     FramePainterOptions options = FramePainterOptions::forRenderer(true);
-    FramePainter painter(window->renderer(), text, fixture.log, options);
+    GamePictureBook pictures;
+    FramePainter painter(window->renderer(), text, fixture.log, pictures, options);
     Engine& engine = *fixture.engine;
     CountedPainter counted{&painter};
     engine.setDrawHook(&CountedPainter::hook, &counted);
@@ -204,14 +206,14 @@ void GameSceneSwarm(benchmark::State& state) {
     // buffers at their working size.
     for (int i = 0; i < 600; ++i) drawFrame();
 
-    std::size_t before = bench::allocations.load();
+    std::size_t before = std::size_t(allocationCount());
     counted.allocations = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         drawFrame();
         ++frames;
     }
-    std::size_t allocs = bench::allocations.load() - before;
+    std::size_t allocs = std::size_t(allocationCount()) - before;
     const FramePainter::Stats& s = painter.stats();
     state.counters["objects"] = double(swarm.objects());
     state.counters["sprites_on_screen"] = double(s.spritesDrawn);

@@ -72,41 +72,65 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     s->options_ = options;
     s->interactive_ = interactive;
     s->state_ = std::make_unique<State>();
-    State& st = *s->state_;
-    RunOptions& o = s->options_;
+    const RunOptions& o = s->options_;
 
-    // A replay brings its own seed, screen, step length, device facts and starting preferences.
     std::optional<Recording> replay;
-    if (o.replay) {
-        auto r = readRecording(*o.replay);
-        if (auto* err = std::get_if<std::string>(&r)) {
-            std::fprintf(stderr, "quorvane: error: %s\n", err->c_str());
-            return 2;
-        }
-        replay = std::get<Recording>(std::move(r));
-        o.seed = replay->seed;
-        if (!o.screenGiven || o.headless) o.screen = replay->screen;
-        o.fps = replay->fps;
-        o.scene = replay->scene;
-        o.installer = replay->installer;
-        o.language = replay->language;
-        o.online = replay->online;
-        if (!o.frames && !o.seconds && o.until.empty()) o.frames = replay->frames;
-    }
+    if (auto status = s->takeReplay(replay)) return *status;
+    if (auto status = s->readScript()) return *status;
+    if (auto status = s->openTrace()) return *status;
 
-    if (o.script) {
-        std::ifstream in(*o.script);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = parseScript(text.str());
-        if (auto* err = std::get_if<ScriptError>(&parsed)) {
-            std::fprintf(stderr, "quorvane: error: %s:%d: %s\n", o.script->string().c_str(),
-                         err->line, err->message.c_str());
-            return 2;
-        }
-        s->script_ = std::get<std::vector<ScriptInput>>(std::move(parsed));
-    }
+    // Where data lives. A headless run without --data-dir starts as a fresh install in memory,
+    // so simulations never touch the player's own preferences; a replay always does.
+    std::optional<std::filesystem::path> dataDir = o.dataDir;
+    if (!dataDir && !o.headless) dataDir = defaultDataDir();
+    s->openStores(dataDir, replay ? &*replay : nullptr);
+    Services services = s->connectServices(frontEnd);
+    s->startRecording(dataDir, replay.has_value());
+    if (auto status = s->startScene(services)) return *status;
+    if (auto status = s->setInputsAndEnd(replay)) return *status;
+    return s;
+}
 
+// A replay brings its own seed, screen, step length, device facts and starting preferences.
+std::optional<int> Session::takeReplay(std::optional<Recording>& replay) {
+    RunOptions& o = options_;
+    if (!o.replay) return std::nullopt;
+    auto r = readRecording(*o.replay);
+    if (auto* err = std::get_if<std::string>(&r)) {
+        std::fprintf(stderr, "quorvane: error: %s\n", err->c_str());
+        return 2;
+    }
+    replay = std::get<Recording>(std::move(r));
+    o.seed = replay->seed;
+    if (!o.screenGiven || o.headless) o.screen = replay->screen;
+    o.fps = replay->fps;
+    o.scene = replay->scene;
+    o.installer = replay->installer;
+    o.language = replay->language;
+    o.online = replay->online;
+    if (!o.frames && !o.seconds && o.until.empty()) o.frames = replay->frames;
+    return std::nullopt;
+}
+
+std::optional<int> Session::readScript() {
+    const RunOptions& o = options_;
+    if (!o.script) return std::nullopt;
+    std::ifstream in(*o.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = parseScript(text.str());
+    if (auto* err = std::get_if<ScriptError>(&parsed)) {
+        std::fprintf(stderr, "quorvane: error: %s:%d: %s\n", o.script->string().c_str(), err->line,
+                     err->message.c_str());
+        return 2;
+    }
+    script_ = std::get<std::vector<ScriptInput>>(std::move(parsed));
+    return std::nullopt;
+}
+
+std::optional<int> Session::openTrace() {
+    State& st = *state_;
+    const RunOptions& o = options_;
     if (o.trace && !st.trace.open(*o.trace)) {
         std::fprintf(stderr, "quorvane: error: cannot write the trace file %s\n",
                      o.trace->string().c_str());
@@ -115,24 +139,32 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     st.log.setListener([&trace = st.trace](LogLevel level, std::string_view text) {
         trace.event("log").field("level", levelText(level)).field("text", text);
     });
+    return std::nullopt;
+}
 
-    // Where data lives. A headless run without --data-dir starts as a fresh install in memory,
-    // so simulations never touch the player's own preferences; a replay always does.
-    std::optional<std::filesystem::path> dataDir = o.dataDir;
-    if (!dataDir && !o.headless) dataDir = defaultDataDir();
+// Preferences and analytics: a replay's own starting preferences, the data folder's files, or
+// memory for a fresh install.
+void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
+                         const Recording* replay) {
+    State& st = *state_;
     if (replay) {
-        s->state_->prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
+        st.prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
     } else if (dataDir) {
-        st.prefsStore = SqlitePreferenceStore::open(*dataDir / "prefs.sqlite", st.log);
-        st.analyticsStore = SqliteAnalytics::open(*dataDir / "analytics.sqlite", st.log);
+        st.prefsStore = SqlitePreferenceStore::open(*dataDir / kPrefsFileName, st.log);
+        st.analyticsStore = SqliteAnalytics::open(*dataDir / kAnalyticsFileName, st.log);
     } else {
         st.prefsStore = std::make_unique<MemoryPreferenceStore>();
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
     }
     st.prefs = std::make_unique<TracedPreferenceStore>(*st.prefsStore, st.trace);
     st.analytics = std::make_unique<TracedAnalytics>(*st.analyticsStore, st.trace);
+}
 
+// Every service the engine reaches: the front-end's where it has one, else a recording one.
+Services Session::connectServices(const FrontEndServices& frontEnd) {
+    State& st = *state_;
+    const RunOptions& o = options_;
     st.device.installer = o.installer;
     st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
     st.device.language = o.language.empty() ? languageFromEnvironment() : o.language;
@@ -163,8 +195,14 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     services.capture = frontEnd.capture ? frontEnd.capture : st.capture.get();
     if (o.mute) services.audio->setMuted(true);
 
-    // The recording starts from the state this run starts from.
-    Recording& rec = s->recording_;
+    return services;
+}
+
+// The recording starts from the state this run starts from.
+void Session::startRecording(const std::optional<std::filesystem::path>& dataDir, bool replaying) {
+    State& st = *state_;
+    const RunOptions& o = options_;
+    Recording& rec = recording_;
     rec.seed = o.seed;
     rec.screen = o.screen;
     rec.fps = o.fps;
@@ -175,13 +213,17 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
-    else if (dataDir && !replay)
+    else if (dataDir && !replaying)
         st.recordingFile = *dataDir / "replays" / "last.qvreplay";
-    s->recordingOn_ = !st.recordingFile.empty();
+    recordingOn_ = !st.recordingFile.empty();
+}
 
+std::optional<int> Session::startScene(const Services& services) {
+    State& st = *state_;
+    const RunOptions& o = options_;
     EngineConfig config{o.screen, o.fps, o.seed};
-    s->engine_ = std::make_unique<Engine>(config, services, st.trace);
-    Engine& engine = *s->engine_;
+    engine_ = std::make_unique<Engine>(config, services, st.trace);
+    Engine& engine = *engine_;
     registerScenes(engine);
     std::string first = o.scene.empty() ? std::string(firstScene()) : o.scene;
     if (!engine.hasScene(first)) {
@@ -189,29 +231,36 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
                      first.c_str(), sceneNames().c_str());
         return 2;
     }
-    rec.scene = first;
+    recording_.scene = first;
     engine.loadScene(first);
-    if (s->recordingOn_) engine.setInputListener(recordInput, &s->recording_);
+    if (recordingOn_) engine.setInputListener(recordInput, &recording_);
 
-    if (replay) s->replayInputs_ = std::move(replay->inputs);
+    return std::nullopt;
+}
+
+// Where the inputs come from (a replay, the autopilot) and when the run ends.
+std::optional<int> Session::setInputsAndEnd(std::optional<Recording>& replay) {
+    State& st = *state_;
+    const RunOptions& o = options_;
+    if (replay) replayInputs_ = std::move(replay->inputs);
     if (o.autoplay) {
-        s->driver_ = makeAutopilot();
-        if (!s->driver_) {
+        driver_ = makeAutopilot();
+        if (!driver_) {
             std::fprintf(stderr, "quorvane: error: --autoplay: this build has no autopilot\n");
             return 2;
         }
     }
-    if (o.frames) s->stopFrame_ = *o.frames;
-    if (o.seconds) s->stopFrame_ = frameForTime(*o.seconds, o.fps);
+    if (o.frames) stopFrame_ = *o.frames;
+    if (o.seconds) stopFrame_ = frameForTime(*o.seconds, o.fps);
     if (!o.until.empty()) {
         st.untilEvent = "\"event\":\"" + o.until + "\"";
         st.trace.setLineListener(watchTrace, &st);
     }
     // A headless run needs an end: 60 s of game time unless something else was asked for, and
     // an event that never comes stops the run after a simulated day.
-    if (o.headless && s->stopFrame_ == UINT64_MAX)
-        s->stopFrame_ = frameForTime(o.until.empty() ? 60.0 : 86400.0, o.fps);
-    return s;
+    if (o.headless && stopFrame_ == UINT64_MAX)
+        stopFrame_ = frameForTime(o.until.empty() ? 60.0 : 86400.0, o.fps);
+    return std::nullopt;
 }
 
 void Session::feedInputs() {

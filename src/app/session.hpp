@@ -58,6 +58,15 @@ class Session {
   private:
     Session() = default;
     void feedInputs();
+    // The jobs of create, in their order; each returns an exit status when it cannot go on.
+    std::optional<int> takeReplay(std::optional<Recording>& replay);
+    std::optional<int> readScript();
+    std::optional<int> openTrace();
+    void openStores(const std::optional<std::filesystem::path>& dataDir, const Recording* replay);
+    Services connectServices(const FrontEndServices& frontEnd);
+    void startRecording(const std::optional<std::filesystem::path>& dataDir, bool replaying);
+    std::optional<int> startScene(const Services& services);
+    std::optional<int> setInputsAndEnd(std::optional<Recording>& replay);
 
     RunOptions options_;
     std::unique_ptr<State> state_;

@@ -2,16 +2,17 @@
 // desktop's own services (sound, links, display, screen capture).
 #include "app/window_main.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "art/game_picture_book.hpp"
+#include "music/game_sound_bank.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/event_pump.hpp"
 #include "platform/sdl/window/forwarding_log.hpp"
@@ -20,17 +21,15 @@
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_links.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
+#include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
-#ifdef QV_HAVE_SDL_AUDIO
-#include "platform/sdl/audio/sdl_audio_sink.hpp"
-#endif
 
 namespace qv {
 
 namespace {
 
 double now() {
-    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    return sdl::clockSeconds();
 }
 
 // Saves a picture of each scene one second after it loads (--screenshots DIR).
@@ -75,12 +74,8 @@ void followTextField(Engine& engine, sdl::Window& window) {
         sdl::screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
 }
 
-}  // namespace
-
-int runWindow(const RunOptions& options) {
-    RunOptions o = options;
-    sdl::ForwardingLog log;
-
+// The window from the command line's wishes; null with a message when there is no display.
+std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     sdl::WindowSettings settings;
     if (o.screenGiven) {
         settings.width = o.screen.width;
@@ -89,53 +84,45 @@ int runWindow(const RunOptions& options) {
     settings.fullscreen = o.fullscreen;
     if (o.softwareRenderer) settings.renderer = sdl::WindowSettings::Renderer::Software;
     std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
-    if (!window) {
+    if (!window)
         std::fprintf(stderr,
                      "quorvane: error: no display to open the window on; "
                      "run with --headless\n");
-        return 1;
+    return window;
+}
+
+// The services the desktop has of its own: sound, display, links and screen capture. They
+// write to the session's trace once it exists.
+struct DesktopServices {
+    explicit DesktopServices(Log& log)
+        : audio(SdlAudioSink::open(log, sounds)), links(log), capture(log) {}
+    FrontEndServices frontEnd() {
+        FrontEndServices f;
+        f.audio = audio.get();
+        f.display = &display;
+        f.links = &links;
+        f.capture = &capture;
+        return f;
     }
-    // The game's screen is the window's drawable. A replay keeps the screen it was recorded
-    // on, so its taps land where they landed then; the view is scaled to fit the window.
-    bool replay = o.replay.has_value();
-    if (!replay) {
-        o.screen = window->drawableSize();
-        o.screenGiven = true;
+    void setTrace(Trace* trace) {
+        display.setTrace(trace);
+        links.setTrace(trace);
+        capture.setTrace(trace);
     }
 
-#ifdef QV_HAVE_SDL_AUDIO
-    std::unique_ptr<AudioSink> audio = SdlAudioSink::open(log);
-#else
+    static inline const GameSoundBank sounds;
     std::unique_ptr<AudioSink> audio;
-#endif
     sdl::SdlDisplay display;
-    sdl::SdlLinks links(log);
-    sdl::SdlScreenCapture capture(log);
-    FrontEndServices frontEnd;
-    frontEnd.audio = audio.get();
-    frontEnd.display = &display;
-    frontEnd.links = &links;
-    frontEnd.capture = &capture;
+    sdl::SdlLinks links;
+    sdl::SdlScreenCapture capture;
+};
 
-    auto created = Session::create(o, frontEnd, true);
-    if (auto* code = std::get_if<int>(&created)) return *code;
-    std::unique_ptr<Session> session = std::move(std::get<std::unique_ptr<Session>>(created));
-    Engine& engine = session->engine();
-    log.attach(&engine.log());
-    display.setTrace(&engine.trace());
-    links.setTrace(&engine.trace());
-    capture.setTrace(&engine.trace());
-    engine.log().info(window->description());
-    if (replay) window->setLogicalScreen(engine.screen());
-
-    auto text = std::make_unique<sdl::TextRenderer>(engine.log());
-    sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
-    // A scaled replay leaves bars beside the view that the scene does not cover.
-    if (replay) paint.alwaysClear = true;
-    auto painter =
-        std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(), paint);
-
-    sdl::EventPump pump(*window);
+// The frame loop: events, steps at the fixed rate as the clock asks, one drawn frame per
+// batch, nothing while the window is in the background.
+void runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
+             sdl::SdlScreenCapture& capture, const RunOptions& o, bool replay) {
+    Engine& engine = session.engine();
+    sdl::EventPump pump(window);
     sdl::FrameClock clock(engine.fps());
     SceneShots shots(o.screenshotDir);
     clock.reset(now());
@@ -145,14 +132,14 @@ int runWindow(const RunOptions& options) {
         pump.poll(engine.input(), engine.services().audio, !replay);
         if (pump.quit()) break;
         if (pump.takeResized() && !replay) {
-            Screen size = window->drawableSize();
+            Screen size = window.drawableSize();
             engine.input().resize(size.width, size.height);
         }
         // A replayed resize changes the recorded screen the view is scaled from.
         if (replay &&
             (engine.screen().width != shown.width || engine.screen().height != shown.height)) {
             shown = engine.screen();
-            window->setLogicalScreen(shown);
+            window.setLogicalScreen(shown);
         }
 
         if (!pump.active()) {
@@ -160,7 +147,7 @@ int runWindow(const RunOptions& options) {
             // sleeps in SDL until the window is back.
             engine.input().focus(false);
             engine.setDrawHook(nullptr, nullptr);
-            running = session->step();
+            running = session.step();
             while (running && !pump.active() && !pump.quit())
                 pump.wait(engine.input(), engine.services().audio);
             if (!running || pump.quit()) break;
@@ -171,35 +158,69 @@ int runWindow(const RunOptions& options) {
 
         int steps = clock.due(now());
         if (steps == 0) {
-            SDL_Delay(Uint32(std::max(1.0, clock.untilNext(now()) * 1000.0)));
+            sdl::sleepFor(clock.untilNext(now()));
             continue;
         }
         // Only the last step of a batch is drawn: the others would be painted over unseen.
         for (int i = 0; i < steps && running; ++i) {
             if (i == steps - 1)
-                engine.setDrawHook(&sdl::FramePainter::hook, painter.get());
+                engine.setDrawHook(&sdl::FramePainter::hook, &painter);
             else
                 engine.setDrawHook(nullptr, nullptr);
-            running = session->step();
+            running = session.step();
         }
         engine.setDrawHook(nullptr, nullptr);
-        if (capture.pending()) capture.serve(window->renderer());
-        shots.afterFrame(engine, window->renderer());
-        if (!replay) followTextField(engine, *window);
-        window->present();
+        if (capture.pending()) capture.serve(window.renderer());
+        shots.afterFrame(engine, window.renderer());
+        if (!replay) followTextField(engine, window);
+        window.present();
     }
+}
+
+}  // namespace
+
+int runWindow(const RunOptions& options) {
+    RunOptions o = options;
+    sdl::ForwardingLog log;
+    std::unique_ptr<sdl::Window> window = openWindow(o, log);
+    if (!window) return 1;
+    // The game's screen is the window's drawable. A replay keeps the screen it was recorded
+    // on, so its taps land where they landed then; the view is scaled to fit the window.
+    bool replay = o.replay.has_value();
+    if (!replay) {
+        o.screen = window->drawableSize();
+        o.screenGiven = true;
+    }
+
+    auto desktop = std::make_unique<DesktopServices>(log);
+    auto created = Session::create(o, desktop->frontEnd(), true);
+    if (auto* code = std::get_if<int>(&created)) return *code;
+    std::unique_ptr<Session> session = std::move(std::get<std::unique_ptr<Session>>(created));
+    Engine& engine = session->engine();
+    log.attach(&engine.log());
+    desktop->setTrace(&engine.trace());
+    engine.log().info(window->description());
+    if (replay) window->setLogicalScreen(engine.screen());
+
+    auto text = std::make_unique<sdl::TextRenderer>(engine.log());
+    sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
+    // A scaled replay leaves bars beside the view that the scene does not cover.
+    if (replay) paint.alwaysClear = true;
+    auto pictures = std::make_unique<GamePictureBook>();
+    auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
+                                                       *pictures, paint);
+
+    runLoop(*session, *window, *painter, desktop->capture, o, replay);
 
     int status = session->finish();
     painter.reset();
     text.reset();
     log.attach(nullptr);
-    display.setTrace(nullptr);
-    links.setTrace(nullptr);
-    capture.setTrace(nullptr);
+    desktop->setTrace(nullptr);
     session.reset();
-    audio.reset();
+    desktop.reset();
     window.reset();
-    SDL_Quit();
+    sdl::quit();
     return status;
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "game/cross_scene_information.hpp"
 #include "game/fade_in.hpp"
-#include "game/game_time.hpp"
 #include "game/how_to_play.hpp"
 #include "game/medal_award.hpp"
-#include "game/preference_keys.hpp"
-#include "game/scene_names.hpp"
+#include "gamecore/cross_scene_information.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
+#include "gamecore/scene_names.hpp"
 #include "menus/test.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"
@@ -19,30 +19,11 @@
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
 #include "shapes/ray_bullet.hpp"
+#include "shapes/shape_behaviour.hpp"
 #include "shapes/square.hpp"
 #include "shapes/triangle.hpp"
 
 namespace qv {
-
-float DotAndTimeController::timeUntilHowToPlayClicked = 100000.0f;
-
-namespace {
-
-// The pool index of a shape that touched the dot, for the trace; none for the tutorial square.
-std::optional<int> poolSlot(GameObject& shape) {
-    if (shape.compareTag("square")) {
-        if (auto* b = shape.getBehaviour<Square>()) return b->slot;
-    } else if (shape.compareTag("diamond")) {
-        if (auto* b = shape.getBehaviour<Diamond>()) return b->slot;
-    } else if (shape.compareTag("circle")) {
-        if (auto* b = shape.getBehaviour<Circle>()) return b->slot;
-    } else if (shape.compareTag("triangle")) {
-        if (auto* b = shape.getBehaviour<Triangle>()) return b->slot;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 void DotAndTimeController::start() {
     plays = engine().services().prefs->getInt(prefs::plays, 0);

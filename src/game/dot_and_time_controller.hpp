@@ -1,6 +1,7 @@
 #pragma once
 #include <string_view>
 
+#include "gamecore/tutorial_values.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/scene.hpp"
 
@@ -14,7 +15,8 @@ class Transform;
 // The centre dot: spins, runs the game clock, starts the song, checks the medals, and ends the
 // game on the first contact of its trigger. On a first play it waits for the tutorial tap, and
 // every time rule of the game scene counts from that tap.
-class DotAndTimeController : public Behaviour {
+// `timeUntilHowToPlayClicked` (scene time of the tutorial tap) comes from its holder below.
+class DotAndTimeController : public Behaviour, public DotAndTimeControllerValues {
   public:
     // The clock label; its text is also the game's score.
     TextLabel* gameScoreText = nullptr;
@@ -36,10 +38,6 @@ class DotAndTimeController : public Behaviour {
     GameObject* obj = nullptr;
 
   public:
-    // Seconds since scene load at which a first play's clock started; far in the future until
-    // the tutorial is tapped, so every game time is about -100000 before that.
-    static float timeUntilHowToPlayClicked;
-
     void start() override;
     void update() override;
     void onTriggerEnter(GameObject& other) override;

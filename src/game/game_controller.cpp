@@ -1,8 +1,8 @@
 #include "game/game_controller.hpp"
 
-#include "game/game_time.hpp"
 #include "game/how_to_play.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/services/preference_store.hpp"
 #include "shapes/circle.hpp"
@@ -34,11 +34,7 @@ template <class Shape>
 Shape* takeShape(std::array<Shape*, GameController::poolSize>& pool, Vec3 at) {
     for (Shape* shape : pool) {
         if (!shape || shape->enabled()) continue;
-        shape->setEnabled(true);
-        shape->transform().setPosition(at);
-        shape->transform().setRotation(0.0f);
-        shape->xconstant = at.x;
-        shape->yconstant = at.y;
+        shape->activate(at);
         return shape;
     }
     return nullptr;
@@ -171,28 +167,24 @@ bool GameController::activateShape(int code, Vec3 at) {
     switch (code) {
         case squareCode:
             if (Square* s = takeShape(squarePool, at)) {
-                s->setShapeSpeed();
                 kind = "square";
                 slot = s->slot;
             }
             break;
         case diamondCode:
             if (Diamond* d = takeShape(diamondPool, at)) {
-                d->setShapeSpeed();
                 kind = "diamond";
                 slot = d->slot;
             }
             break;
         case circleCode:
             if (Circle* c = takeShape(circlePool, at)) {
-                c->setCircleProperties(at.x, at.y);
                 kind = "circle";
                 slot = c->slot;
             }
             break;
         case triangleCode:
             if (Triangle* t = takeShape(trianglePool, at)) {
-                t->setTriangleProperties(at.x, at.y);
                 kind = "triangle";
                 slot = t->slot;
             }

@@ -2,7 +2,7 @@
 
 #include "game/dot_and_time_controller.hpp"
 #include "game/medal_award.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/services/preference_store.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "game/preference_keys.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -10,8 +10,6 @@
 #include "shapes/tap_handler.hpp"
 
 namespace qv {
-
-bool HowToPlay::tapped = false;
 
 namespace {
 void deactivateTagged(Scene& scene, std::string_view tag) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "gamecore/tutorial_values.hpp"
 #include "platform/behaviour.hpp"
 
 namespace qv {
@@ -8,11 +9,8 @@ class GameObject;
 
 // The how-to-play panel of a first play. Its tap is the start signal of the whole game scene:
 // the dot's clock, the spawner and the star field all wait for `tapped`.
-class HowToPlay : public Behaviour {
-  public:
-    // Set by the tutorial tap and never cleared for the rest of the process.
-    static bool tapped;
-
+// `tapped` comes from its holder below the shapes, which wait for it too.
+class HowToPlay : public Behaviour, public HowToPlayValues {
   private:
     GameObject* centerdot = nullptr;
 

@@ -1,6 +1,6 @@
 #include "game/medal_award.hpp"
 
-#include "game/one_time_event.hpp"
+#include "gamecore/one_time_event.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 

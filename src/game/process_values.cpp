@@ -1,9 +1,9 @@
 #include "game/process_values.hpp"
 
-#include "game/cross_scene_information.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/fade_in.hpp"
 #include "game/how_to_play.hpp"
+#include "gamecore/cross_scene_information.hpp"
 #include "menus/orientation_safety_net.hpp"
 #include "menus/test.hpp"
 #include "shapes/stars_controller.hpp"

@@ -1,6 +1,6 @@
 #include "menus/back_arrow_leaderboards.hpp"
 
-#include "game/scene_names.hpp"
+#include "gamecore/scene_names.hpp"
 #include "menus/orientation_safety_net.hpp"
 #include "platform/engine.hpp"
 

@@ -1,6 +1,6 @@
 #include "menus/best_num.hpp"
 
-#include "game/preference_keys.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/services/preference_store.hpp"
 #include "platform/text_label.hpp"

@@ -1,7 +1,7 @@
 #include "menus/leader_boards.hpp"
 
-#include "game/one_time_event.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/one_time_event.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "menus/test.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"

@@ -1,6 +1,6 @@
 #include "menus/play_button.hpp"
 
-#include "game/scene_names.hpp"
+#include "gamecore/scene_names.hpp"
 #include "menus/orientation_safety_net.hpp"
 #include "menus/test.hpp"
 #include "platform/engine.hpp"

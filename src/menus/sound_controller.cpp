@@ -1,6 +1,6 @@
 #include "menus/sound_controller.hpp"
 
-#include "game/scene_names.hpp"
+#include "gamecore/scene_names.hpp"
 #include "platform/engine.hpp"
 
 namespace qv {

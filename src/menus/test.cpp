@@ -1,8 +1,8 @@
 #include "menus/test.hpp"
 
-#include "game/one_time_event.hpp"
-#include "game/preference_keys.hpp"
-#include "game/scene_names.hpp"
+#include "gamecore/one_time_event.hpp"
+#include "gamecore/preference_keys.hpp"
+#include "gamecore/scene_names.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "game/cross_scene_information.hpp"
+#include "gamecore/cross_scene_information.hpp"
 #include "platform/text_label.hpp"
 
 namespace qv {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <string_view>
+
+#include "platform/content_id.hpp"
 
 namespace qv {
 
@@ -10,7 +11,7 @@ class GameObject;
 // each time it is enabled on an active object; disabling it stops the clip.
 class AudioSource {
   public:
-    std::string_view clip;
+    ClipId clip;
     bool playOnEnable = true;
     bool loop = false;
 

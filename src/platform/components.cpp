@@ -54,7 +54,7 @@ void AudioSource::play() {
     Engine& engine = owner_->scene().engine();
     engine.services().audio->play(id_, clip, loop);
     playing_ = true;
-    engine.trace().event("sound").field("clip", clip).field("action", "start");
+    engine.trace().event("sound").field("clip", clip.name).field("action", "start");
 }
 
 void AudioSource::stop() {
@@ -62,7 +62,7 @@ void AudioSource::stop() {
     playing_ = false;
     Engine& engine = owner_->scene().engine();
     engine.services().audio->stop(id_);
-    engine.trace().event("sound").field("clip", clip).field("action", "stop");
+    engine.trace().event("sound").field("clip", clip.name).field("action", "stop");
 }
 
 void AudioSource::ownerActivated(bool active) {

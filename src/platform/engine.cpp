@@ -1,6 +1,7 @@
 #include "platform/engine.hpp"
 
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "platform/scene.hpp"
@@ -9,7 +10,11 @@
 namespace qv {
 
 namespace {
+// Layer names stay process-wide on purpose: they are the game's fixed vocabulary, code caches
+// their indices in statics, and every engine must give a name the same index. Engines on
+// several threads may name layers at once, so the table takes a lock.
 struct LayerTable {
+    std::mutex lock;
     std::array<std::string, 32> names{"Default"};
     int count = 1;
 };
@@ -21,6 +26,7 @@ LayerTable& layers() {
 
 int Engine::layer(std::string_view name) {
     LayerTable& t = layers();
+    std::lock_guard guard(t.lock);
     for (int i = 0; i < t.count; ++i)
         if (t.names[i] == name) return i;
     if (t.count == int(t.names.size())) return 0;
@@ -30,6 +36,7 @@ int Engine::layer(std::string_view name) {
 
 std::string_view Engine::layerName(int index) {
     LayerTable& t = layers();
+    std::lock_guard guard(t.lock);
     return index >= 0 && index < t.count ? std::string_view(t.names[index]) : std::string_view();
 }
 
@@ -41,11 +48,13 @@ Engine::Engine(EngineConfig config, Services services, Trace& trace)
       trace_(trace),
       random_(config.seed) {
     ObjectTable::reserve(4096);
+    setRunningRoutineClock(&routineClock_);
 }
 
 Engine::~Engine() {
+    setRunningRoutineClock(&routineClock_);
     scene_.reset();
-    routineClock() = {};
+    setRunningRoutineClock(nullptr);
 }
 
 void Engine::registerScene(std::string_view name, SceneBuilder builder) {
@@ -77,7 +86,7 @@ void Engine::loadScene(std::string_view name) {
 }
 
 void Engine::updateClock() {
-    RoutineClock& clock = routineClock();
+    RoutineClock& clock = routineClock_;
     clock.now = sceneTime();
     clock.frame = frame_;
     clock.pool = scene_ ? &scene_->routinePool() : nullptr;
@@ -90,7 +99,7 @@ void Engine::changeScene() {
     for (auto& e : scenes_)
         if (e.name == pendingScene_) builder = e.builder;
     // The old scene ends first: its routines, delayed calls and objects go with it.
-    routineClock().pool = nullptr;
+    routineClock_.pool = nullptr;
     scene_.reset();
     sceneSteps_ = 0;
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
@@ -157,6 +166,7 @@ void Engine::handleInput() {
 }
 
 void Engine::step() {
+    setRunningRoutineClock(&routineClock_);
     updateClock();
     if (loadPending_) changeScene();
     if (!scene_) {

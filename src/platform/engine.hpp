@@ -8,6 +8,7 @@
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
+#include "platform/routine.hpp"
 #include "platform/trace.hpp"
 
 namespace qv {
@@ -100,6 +101,8 @@ class Engine {
     double sceneTime() const { return double(sceneSteps_) / fps_; }
     // Steps since the process started, and their simulated seconds.
     std::uint64_t frame() const { return frame_; }
+    // A new id for an audio source of this engine (the sink tells sources apart by it).
+    std::uint64_t nextAudioSourceId() { return nextAudioSourceId_++; }
     double time() const { return double(frame_) / fps_; }
     bool focused() const { return focused_; }
 
@@ -118,6 +121,8 @@ class Engine {
     Services services_;
     Trace& trace_;
     Random random_;
+    RoutineClock routineClock_;
+    std::uint64_t nextAudioSourceId_ = 1;
     Input input_;
     std::unique_ptr<Scene> scene_;
     struct Entry {

@@ -1,15 +1,9 @@
 #include "platform/game_object.hpp"
 
+#include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
 namespace qv {
-
-namespace {
-std::uint64_t nextAudioSourceId() {
-    static std::uint64_t next = 1;
-    return next++;
-}
-}  // namespace
 
 GameObject::GameObject(Scene& scene, std::string_view name)
     : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {}
@@ -30,7 +24,7 @@ void GameObject::setActive(bool active) {
     scene_->objectActivated(*this, active);
 }
 
-SpriteRenderer& GameObject::addSprite(std::string_view picture, Vec2 size, Color color, int order) {
+SpriteRenderer& GameObject::addSprite(PictureId picture, Vec2 size, Color color, int order) {
     sprite_.emplace();
     sprite_->attach(this);
     sprite_->picture = picture;
@@ -56,10 +50,10 @@ Collider2D& GameObject::addBoxCollider(Vec2 size) {
     return *collider_;
 }
 
-AudioSource& GameObject::addAudio(std::string_view clip, bool enabled, bool loop) {
+AudioSource& GameObject::addAudio(ClipId clip, bool enabled, bool loop) {
     if (audio_.capacity() == audio_.size()) audio_.reserve(audio_.size() + 4);
     AudioSource& a = audio_.emplace_back();
-    a.attach(this, nextAudioSourceId());
+    a.attach(this, scene_->engine().nextAudioSourceId());
     a.clip = clip;
     a.loop = loop;
     a.setEnabledSilently(enabled);

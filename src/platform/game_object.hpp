@@ -65,11 +65,11 @@ class GameObject {
     std::span<const std::unique_ptr<Behaviour>> behaviours() const { return behaviours_; }
 
     // Building (templates and scene content).
-    SpriteRenderer& addSprite(std::string_view picture, Vec2 size, Color color, int order = 0);
+    SpriteRenderer& addSprite(PictureId picture, Vec2 size, Color color, int order = 0);
     Collider2D& addCircleCollider(float radius);
     Collider2D& addBoxCollider(Vec2 size);
     // `enabled` false: the source waits silent until the game enables it.
-    AudioSource& addAudio(std::string_view clip, bool enabled, bool loop = false);
+    AudioSource& addAudio(ClipId clip, bool enabled, bool loop = false);
     TextLabel& addText(std::string_view text, float fontSize, Color color = {});
     Image& addImage(Color color, bool fullScreen = true);
     Dropdown& addDropdown();

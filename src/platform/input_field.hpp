@@ -25,7 +25,6 @@ class InputField {
 
     const std::string& text() const { return text_; }
     void setText(std::string_view t);  // notifies the value listener when it changes
-    void setTextWithoutNotify(std::string_view t) { text_ = t; }
     void onValueChanged(BoundCall<const std::string&> listener);
     void onEndEdit(BoundCall<const std::string&> listener);
 

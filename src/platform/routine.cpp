@@ -4,9 +4,18 @@
 
 namespace qv {
 
+namespace {
+// Before any engine runs on a thread, routines see an idle clock.
+thread_local RoutineClock idleClock;
+thread_local RoutineClock* runningClock = &idleClock;
+}  // namespace
+
 RoutineClock& routineClock() {
-    static RoutineClock clock;
-    return clock;
+    return *runningClock;
+}
+
+void setRunningRoutineClock(RoutineClock* clock) {
+    runningClock = clock ? clock : &idleClock;
 }
 
 bool RoutinePool::Tier::owns(const void* p) const {

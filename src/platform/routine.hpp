@@ -36,8 +36,11 @@ struct RoutineClock {
     RoutinePool* pool = nullptr;
 };
 
-// The running engine sets this while a scene exists; routines read it when they wait.
+// The clock of the engine running on this thread; routines read it when they wait. Each engine
+// owns its clock and makes it the running one while it works, so engines on other threads (or
+// made one after another) never share one.
 RoutineClock& routineClock();
+void setRunningRoutineClock(RoutineClock* clock);
 
 struct RoutineWait {
     enum class Kind { Ready, Seconds, NextFrame, EndOfFrame, Until };

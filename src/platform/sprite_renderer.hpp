@@ -1,17 +1,16 @@
 #pragma once
-#include <string_view>
-
+#include "platform/content_id.hpp"
 #include "platform/math.hpp"
 
 namespace qv {
 
 class GameObject;
 
-// Draws one vector picture for its object. `picture` names what the front-end draws ("dot",
-// "square", "starField", ...); `size` is the picture's extent in world units at scale 1.
+// Draws one vector picture for its object. `picture` is the game's id of what the front-end
+// draws; `size` is the picture's extent in world units at scale 1.
 class SpriteRenderer {
   public:
-    std::string_view picture;
+    PictureId picture;
     Vec2 size{1, 1};
     Color color{};
     // Higher orders draw on top and take taps first.

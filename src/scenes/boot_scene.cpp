@@ -1,7 +1,9 @@
 #include "scenes/boot_scene.hpp"
 
+#include "art/pictures.hpp"
 #include "menus/dot_spin.hpp"
 #include "menus/test.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -27,7 +29,7 @@ void addTitle(Scene& s) {
 void addDot(Scene& s) {
     GameObject& dot = s.createObject("Dot");
     dot.transform().setPosition({0, -1.35f, 0});
-    dot.addSprite("dot", {0.9f, 0.9f}, palette::dot, dotOrder);
+    dot.addSprite(pictures::dot, {0.9f, 0.9f}, palette::dot, dotOrder);
     dot.addBehaviour<DotSpin>();
 }
 

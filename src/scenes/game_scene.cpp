@@ -1,11 +1,13 @@
 #include "scenes/game_scene.hpp"
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/fade_in.hpp"
 #include "game/game_controller.hpp"
 #include "game/how_to_play.hpp"
 #include "game/tap_left_text_scaler.hpp"
 #include "game/tap_right_text_scaler.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -41,12 +43,12 @@ void addDot(Scene& s, TextLabel& clock) {
     GameObject& dot = s.createObject("CenterDot");
     dot.setTag("centerdot");
     dot.setLayer(GameLayers::get().centerdot);
-    dot.addSprite("dot", {0.5f, 0.5f}, palette::dot, dotOrder);
+    dot.addSprite(pictures::dot, {0.5f, 0.5f}, palette::dot, dotOrder);
     // Bullets start 0.75 out and do not meet the dot's layer anyway; shapes touch it at 0.25.
     dot.addCircleCollider(0.25f);
     // One music source per song, in the song list's order, silent until the game enables one.
     dot.reserveAudio(4);
-    for (std::string_view song : clips::songs) dot.addAudio(song, false, true);
+    for (ClipId song : clips::songs) dot.addAudio(song, false, true);
     auto& controller = dot.addBehaviour<DotAndTimeController>();
     controller.gameScoreText = &clock;
     controller.hitEffect = buildHitEffect;
@@ -66,7 +68,7 @@ void addStarField(Scene& s) {
     stars.setLayer(GameLayers::get().ui);
     // The picture repeats every 6.5 units; the collider covers any landscape screen from every
     // point of the scroll (the view is 7.2 high and at most about 16 wide).
-    stars.addSprite("starField", {26, 21}, palette::stars, starOrder);
+    stars.addSprite(pictures::starField, {26, 21}, palette::stars, starOrder);
     stars.addBoxCollider({26, 21});
     auto& field = stars.addBehaviour<StarsController>();
     field.rayBullet = buildRayBullet;
@@ -76,11 +78,12 @@ void addStarField(Scene& s) {
 void addMedals(Scene& s) {
     struct M {
         const char* tag;
-        std::string_view picture, clip;
+        PictureId picture;
+        ClipId clip;
         Color color;
-    } medals[] = {{"Bronze", "medalBronze", clips::medalBronze, palette::bronze},
-                  {"Silver", "medalSilver", clips::medalSilver, palette::silver},
-                  {"Gold", "medalGold", clips::medalGold, palette::gold}};
+    } medals[] = {{"Bronze", pictures::medalBronze, clips::medalBronze, palette::bronze},
+                  {"Silver", pictures::medalSilver, clips::medalSilver, palette::silver},
+                  {"Gold", pictures::medalGold, clips::medalGold, palette::gold}};
     float x = -5.6f;
     for (const M& m : medals) {
         GameObject& o = s.createObject(m.tag);
@@ -99,7 +102,7 @@ void addTutorial(Scene& s) {
     panel.setTag("HowToPlay");
     panel.setLayer(l.ui);
     panel.transform().setPosition({0, -1.75f, 0});
-    panel.addSprite("panel", {9.4f, 2.2f}, palette::panel, panelOrder);
+    panel.addSprite(pictures::panel, {9.4f, 2.2f}, palette::panel, panelOrder);
     panel.addBoxCollider({9.4f, 2.2f});
     panel.addBehaviour<HowToPlay>();
 
@@ -107,7 +110,7 @@ void addTutorial(Scene& s) {
     square.setTag("HowToPlaySquare");
     square.setLayer(l.shape);
     square.transform().setPosition({3.2f, 1.4f, 0});
-    square.addSprite("tutorialSquare", {0.5f, 0.5f}, palette::square, tutorialSquareOrder);
+    square.addSprite(pictures::tutorialSquare, {0.5f, 0.5f}, palette::square, tutorialSquareOrder);
     square.addBoxCollider({0.5f, 0.5f});
 
     GameObject& left = s.createObject("tapLeft");

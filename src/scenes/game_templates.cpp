@@ -1,5 +1,7 @@
 #include "scenes/game_templates.hpp"
 
+#include "art/pictures.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -27,7 +29,7 @@ void separateAllLayers(Scene& s) {
 void addMenuStarField(Scene& s, float alpha) {
     GameObject& stars = s.createObject("Stars");
     stars.setLayer(GameLayers::get().ui);
-    stars.addSprite("starField", {26, 21}, palette::hex(0xFFFFFF, alpha), -100);
+    stars.addSprite(pictures::starField, {26, 21}, palette::hex(0xFFFFFF, alpha), -100);
 }
 
 namespace {
@@ -39,7 +41,7 @@ constexpr float shapeSize = 0.5f;
 void buildSquare(GameObject& o) {
     o.setTag("square");
     o.setLayer(GameLayers::get().shape);
-    o.addSprite("square", {shapeSize, shapeSize}, palette::square, shapeOrder);
+    o.addSprite(pictures::square, {shapeSize, shapeSize}, palette::square, shapeOrder);
     o.addBoxCollider({shapeSize, shapeSize});
     o.addBehaviour<Square>();
 }
@@ -48,7 +50,7 @@ void buildDiamond(GameObject& o) {
     o.setTag("diamond");
     o.setLayer(GameLayers::get().shape);
     // A square standing on its corner: its diagonal is the shape's size.
-    o.addSprite("diamond", {shapeSize, shapeSize}, palette::diamond, shapeOrder);
+    o.addSprite(pictures::diamond, {shapeSize, shapeSize}, palette::diamond, shapeOrder);
     o.addCircleCollider(shapeSize * 0.4f);
     o.addBehaviour<Diamond>();
 }
@@ -56,7 +58,7 @@ void buildDiamond(GameObject& o) {
 void buildCircle(GameObject& o) {
     o.setTag("circle");
     o.setLayer(GameLayers::get().shape);
-    o.addSprite("circle", {shapeSize, shapeSize}, palette::circle, shapeOrder);
+    o.addSprite(pictures::circle, {shapeSize, shapeSize}, palette::circle, shapeOrder);
     o.addCircleCollider(shapeSize * 0.5f);
     o.addBehaviour<Circle>();
 }
@@ -64,7 +66,7 @@ void buildCircle(GameObject& o) {
 void buildTriangle(GameObject& o) {
     o.setTag("triangle");
     o.setLayer(GameLayers::get().shape);
-    o.addSprite("triangle", {shapeSize, shapeSize}, palette::triangle, shapeOrder);
+    o.addSprite(pictures::triangle, {shapeSize, shapeSize}, palette::triangle, shapeOrder);
     o.addCircleCollider(shapeSize * 0.4f);
     o.addBehaviour<Triangle>();
 }
@@ -74,7 +76,7 @@ void buildRayBullet(GameObject& o) {
     o.setLayer(GameLayers::get().bullet);
     // The ray lies along the picture's own (1, 1) diagonal, 0.8 long: after the launch's -45
     // degree turn it points along its flight.
-    o.addSprite("rayBullet", {0.57f, 0.57f}, palette::bullet, bulletOrder);
+    o.addSprite(pictures::rayBullet, {0.57f, 0.57f}, palette::bullet, bulletOrder);
     // Swept: the collider covers the whole 1.4 units the bullet flies in a frame, so it cannot
     // jump over a shape between two frames.
     Collider2D& c = o.addCircleCollider(0.12f);
@@ -85,14 +87,14 @@ void buildRayBullet(GameObject& o) {
 
 void buildExplosion(GameObject& o) {
     o.setTag("explosion");
-    o.addSprite("explosion", {0.9f, 0.9f}, palette::explosion, effectOrder);
+    o.addSprite(pictures::explosion, {0.9f, 0.9f}, palette::explosion, effectOrder);
     // Plays each time the pool shows it.
     o.addAudio(clips::explosion, true);
 }
 
 void buildHitEffect(GameObject& o) {
     o.setTag("hitEffect");
-    o.addSprite("hitEffect", {1.6f, 1.6f}, palette::hitEffect, effectOrder + 1);
+    o.addSprite(pictures::hitEffect, {1.6f, 1.6f}, palette::hitEffect, effectOrder + 1);
     o.addAudio(clips::explosion, true);
 }
 

@@ -1,11 +1,13 @@
 #include "scenes/home_scene.hpp"
 
+#include "art/pictures.hpp"
 #include "menus/best_num.hpp"
 #include "menus/home_medals.hpp"
 #include "menus/leader_boards.hpp"
 #include "menus/play_button.hpp"
 #include "menus/sound_controller.hpp"
 #include "menus/time_num.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -38,7 +40,7 @@ GameObject& addLabel(Scene& s, const char* name, Vec3 at, const char* text, floa
 void addPanel(Scene& s, float x) {
     GameObject& panel = s.createObject("StatPanel");
     panel.transform().setPosition({x, statsY + 0.05f, 0});
-    panel.addSprite("panel", {3.0f, 1.9f}, palette::panel, panelOrder);
+    panel.addSprite(pictures::panel, {3.0f, 1.9f}, palette::panel, panelOrder);
 }
 
 void addStats(Scene& s) {
@@ -59,11 +61,11 @@ void addStats(Scene& s) {
 void addMedals(Scene& s) {
     struct M {
         const char* tag;
-        std::string_view picture;
+        PictureId picture;
         Color color;
-    } medals[] = {{"Bronze", "medalBronze", palette::bronze},
-                  {"Silver", "medalSilver", palette::silver},
-                  {"Gold", "medalGold", palette::gold}};
+    } medals[] = {{"Bronze", pictures::medalBronze, palette::bronze},
+                  {"Silver", pictures::medalSilver, palette::silver},
+                  {"Gold", pictures::medalGold, palette::gold}};
     float x = -0.95f;
     for (const M& m : medals) {
         GameObject& o = s.createObject(m.tag);
@@ -78,7 +80,7 @@ void addMedals(Scene& s) {
 // A round button: its picture, a collider as big as the picture, and a silent click that
 // starts when the button enables it.
 template <class B>
-B& addButton(Scene& s, const char* name, std::string_view picture, Vec3 at, float size) {
+B& addButton(Scene& s, const char* name, PictureId picture, Vec3 at, float size) {
     GameObject& o = s.createObject(name);
     // Tagged so the trace names the button a tap found.
     o.setTag(name);
@@ -91,9 +93,10 @@ B& addButton(Scene& s, const char* name, std::string_view picture, Vec3 at, floa
 }
 
 void addButtons(Scene& s) {
-    addButton<PlayButton>(s, "PlayButton", "button:play", {0, -2.05f, 0}, 1.7f);
-    addButton<SoundController>(s, "SongButton", "button:song", {-3.0f, -2.25f, 0}, 1.1f);
-    addButton<LeaderBoards>(s, "LeaderboardButton", "button:leaderboard", {3.0f, -2.25f, 0}, 1.1f);
+    addButton<PlayButton>(s, "PlayButton", pictures::buttonPlay, {0, -2.05f, 0}, 1.7f);
+    addButton<SoundController>(s, "SongButton", pictures::buttonSong, {-3.0f, -2.25f, 0}, 1.1f);
+    addButton<LeaderBoards>(s, "LeaderboardButton", pictures::buttonLeaderboard, {3.0f, -2.25f, 0},
+                            1.1f);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/game_time.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -25,16 +25,13 @@ void Circle::setCircleProperties(float xconstantPassedIn, float yconstantPassedI
 }
 
 void Circle::start() {
-    if (!cam) cam = &scene().mainCamera();
-    plays = engine().services().prefs->getInt(prefs::plays, 0);
-    myTransform = &transform();
+    startShape();
     if (SpriteRenderer* sprite = gameObject().sprite()) {
         Vec2 bounds = sprite->boundsSize();
         circleWidth = bounds.x;
         circleHeight = bounds.y;
     }
     radius = circleWidth * 0.5f;
-    centerdot = scene().findWithTag("centerdot");
 }
 
 void Circle::update() {
@@ -44,8 +41,8 @@ void Circle::update() {
     myTransform->rotate(dt * -600.0f);
 }
 
-void Circle::onTap() {
-    fireRayBulletAtPointer(engine(), centerdot, cam);
+void Circle::prepareFlight(Vec3 at) {
+    setCircleProperties(at.x, at.y);
 }
 
 bool Circle::determineIfCrossedOverCenter() {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/behaviour.hpp"
+#include "shapes/shape_behaviour.hpp"
 
 namespace qv {
 
@@ -11,13 +11,11 @@ class Transform;
 // screen, each on a line that stays clear of the dot, rests between them, then dashes straight
 // into the dot. Hops and the dash take eight frames each whatever the frame time; the rests are
 // seconds and shrink as the game goes on (hop starts at 0, S/2, S, 3S/2, the dash at 2S).
-class Circle : public Behaviour {
+class Circle : public ShapeBehaviour {
   public:
-    // Maps between screen and world; the main camera when unset.
-    Camera* cam = nullptr;
-    // The spawn point, written by the spawner; the path does not use it.
-    float xconstant = 0;
-    float yconstant = 0;
+    // "plays" reads 1 until the first activation's preparation reads it, so that first
+    // activation of a first play counts time from the scene load, not from the tutorial tap.
+    Circle() : ShapeBehaviour(1) {}
 
   private:
     // The whole way of the current hop, an eighth of it per frame.
@@ -47,17 +45,9 @@ class Circle : public Behaviour {
     // Eight steps of an eighth each land a hop exactly on its target.
     float frameRateConstant = 0.125f;
     int frameRateConstantConditional = 8;
-    Transform* myTransform = nullptr;
-    GameObject* centerdot = nullptr;
-    // 1 until the first activation's preparation reads "plays", so that first activation of a
-    // first play counts time from the scene load, not from the tutorial tap.
-    int plays = 1;
     float timePassed = 0;
 
   public:
-    // Index in the spawner's pool, for the trace only.
-    int slot = -1;
-
     // Called by the spawner after placing the circle; the arguments are not used. Restarts the
     // hops and fixes S from the game time.
     void setCircleProperties(float xconstantPassedIn, float yconstantPassedIn);
@@ -66,7 +56,9 @@ class Circle : public Behaviour {
 
     void start() override;
     void update() override;
-    void onTap() override;
+
+  protected:
+    void prepareFlight(Vec3 at) override;
 
   private:
     void Move();

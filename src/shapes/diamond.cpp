@@ -1,7 +1,7 @@
 #include "shapes/diamond.hpp"
 
-#include "game/game_time.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -15,9 +15,7 @@ void Diamond::setShapeSpeed() {
 }
 
 void Diamond::start() {
-    if (!cam) cam = &scene().mainCamera();
-    plays = engine().services().prefs->getInt(prefs::plays, 0);
-    myTransform = &transform();
+    startShape();
     s = gameObject().sprite();
     hidden = false;
     // The spawner has just put the diamond on its spawn point, so these keep their values.
@@ -26,7 +24,6 @@ void Diamond::start() {
     yconstant = p.y;
     // Again, now with the real "plays": the first activation used the default 0.
     setShapeSpeed();
-    centerdot = scene().findWithTag("centerdot");
 }
 
 void Diamond::update() {
@@ -38,8 +35,8 @@ void Diamond::update() {
     checkHide();
 }
 
-void Diamond::onTap() {
-    fireRayBulletAtPointer(engine(), centerdot, cam);
+void Diamond::prepareFlight(Vec3 at) {
+    setShapeSpeed();
 }
 
 void Diamond::checkHide() {

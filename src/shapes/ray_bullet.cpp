@@ -3,13 +3,15 @@
 #include <cmath>
 #include <optional>
 
-#include "game/game_time.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_numbers.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
+#include "shapes/shape_behaviour.hpp"
 #include "shapes/square.hpp"
 #include "shapes/stars_controller.hpp"
 #include "shapes/tap_handler.hpp"
@@ -22,21 +24,6 @@ namespace {
 template <class Shape>
 void disableShape(GameObject& shape) {
     if (Shape* b = shape.getBehaviour<Shape>()) b->setEnabled(false);
-}
-
-template <class Shape>
-std::optional<int> slotOf(GameObject& shape) {
-    if (Shape* b = shape.getBehaviour<Shape>()) return b->slot;
-    return std::nullopt;
-}
-
-// The pool index of a shape the bullet acts on; none for the tutorial square.
-std::optional<int> poolSlot(GameObject& shape) {
-    if (shape.compareTag("square")) return slotOf<Square>(shape);
-    if (shape.compareTag("diamond")) return slotOf<Diamond>(shape);
-    if (shape.compareTag("circle")) return slotOf<Circle>(shape);
-    if (shape.compareTag("triangle")) return slotOf<Triangle>(shape);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -116,7 +103,7 @@ void rayBullet::returnRayBulletToPool() {
 
 Routine rayBullet::returnExplosionToPool(GameObject* hitEffect) {
     ObjectHandle effect = hitEffect ? hitEffect->handle() : ObjectHandle{};
-    co_await waitSeconds(0.4f);
+    co_await waitSeconds(game_numbers::kExplosionSeconds);
     GameObject* e = effect.get();
     if (!e) co_return;
     e->transform().setPosition({100, 100, 0});

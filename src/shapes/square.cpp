@@ -1,7 +1,7 @@
 #include "shapes/square.hpp"
 
-#include "game/game_time.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -15,16 +15,13 @@ void Square::setShapeSpeed() {
 }
 
 void Square::start() {
-    if (!cam) cam = &scene().mainCamera();
-    plays = engine().services().prefs->getInt(prefs::plays, 0);
-    myTransform = &transform();
+    startShape();
     // The spawner has just put the square on its spawn point, so these keep their values.
     Vec3 p = myTransform->position();
     xconstant = p.x;
     yconstant = p.y;
     // Again, now with the real "plays": the first activation used the default 0.
     setShapeSpeed();
-    centerdot = scene().findWithTag("centerdot");
 }
 
 void Square::update() {
@@ -34,8 +31,8 @@ void Square::update() {
     stepAndSpin(*myTransform, xdisplacement, ydisplacement, dt);
 }
 
-void Square::onTap() {
-    fireRayBulletAtPointer(engine(), centerdot, cam);
+void Square::prepareFlight(Vec3 at) {
+    setShapeSpeed();
 }
 
 }  // namespace qv

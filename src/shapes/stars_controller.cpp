@@ -1,7 +1,8 @@
 #include "shapes/stars_controller.hpp"
 
-#include "game/how_to_play.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_numbers.hpp"
+#include "gamecore/preference_keys.hpp"
+#include "gamecore/tutorial_values.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/services/preference_store.hpp"
@@ -75,10 +76,11 @@ void StarsController::start() {
 
 void StarsController::update() {
     // Still until the game clock runs: at once on later plays, from the tutorial tap on a first.
-    if (plays <= 0 && !HowToPlay::tapped) return;
+    if (plays <= 0 && !HowToPlayValues::tapped) return;
     myTransform->translate(Vec3{0, -10.0f, 0} * engine().deltaTime());
-    // The picture repeats every 6.5 units, so the jump back is invisible (a 0.65 s cycle).
-    if (myTransform->position().y <= -6.5f) myTransform->setPosition({0, 0, 0});
+    // The picture repeats with this period, so the jump back is invisible (a 0.65 s cycle).
+    if (myTransform->position().y <= -game_numbers::kStarFieldPeriod)
+        myTransform->setPosition({0, 0, 0});
 }
 
 void StarsController::onTap() {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/game_time.hpp"
-#include "game/preference_keys.hpp"
+#include "gamecore/game_time.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -21,15 +21,12 @@ void Triangle::setTriangleProperties(float xconstant, float yconstant) {
 }
 
 void Triangle::start() {
-    if (!cam) cam = &scene().mainCamera();
-    plays = engine().services().prefs->getInt(prefs::plays, 0);
-    myTransform = &transform();
+    startShape();
     Vec3 p = myTransform->position();
     xconstant = p.x;
     yconstant = p.y;
     // Again, now with the real "plays": the first activation used the default 0.
     setTriangleProperties(xconstant, yconstant);
-    centerdot = scene().findWithTag("centerdot");
 }
 
 void Triangle::update() {
@@ -40,8 +37,8 @@ void Triangle::update() {
     checkJump();
 }
 
-void Triangle::onTap() {
-    fireRayBulletAtPointer(engine(), centerdot, cam);
+void Triangle::prepareFlight(Vec3 at) {
+    setTriangleProperties(at.x, at.y);
 }
 
 void Triangle::checkJump() {

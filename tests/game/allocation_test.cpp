@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "art/pictures.hpp"
 #include "game/game_controller.hpp"
 #include "game/game_medals.hpp"
 #include "game/process_values.hpp"
@@ -16,6 +17,7 @@
 #include "shapes/triangle.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/test_layers.hpp"
 
 namespace qv {
 namespace {
@@ -23,8 +25,8 @@ namespace {
 template <class Shape>
 void shapeTemplate(GameObject& o, const char* tag) {
     o.setTag(tag);
-    o.setLayer(Engine::layer("shapes"));
-    o.addSprite(tag, {0.5f, 0.5f}, {});
+    o.setLayer(testing::GameLayers().shape);
+    o.addSprite(pictures::square, {0.5f, 0.5f}, {});
     o.addCircleCollider(0.25f);
     o.addBehaviour<Shape>();
 }
@@ -43,8 +45,8 @@ void triangleTemplate(GameObject& o) {
 
 void runningGameScene(Scene& scene) {
     // Shapes fly through the dot here, so that the game runs on for minutes.
-    scene.setLayerCollision(Engine::layer("shapes"), Engine::layer("centerdot"), false);
-    scene.setLayerCollision(Engine::layer("shapes"), Engine::layer("shapes"), false);
+    scene.setLayerCollision(testing::GameLayers().shape, testing::GameLayers().centerdot, false);
+    scene.setLayerCollision(testing::GameLayers().shape, testing::GameLayers().shape, false);
     testing::addDot(scene);
     testing::addMedals(scene);
     scene.createObject("medals").addBehaviour<GameMedals>();

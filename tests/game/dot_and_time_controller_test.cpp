@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "game/game_time.hpp"
 #include "game/how_to_play.hpp"
 #include "game/process_values.hpp"
+#include "gamecore/game_time.hpp"
 #include "scene_pieces.hpp"
 #include "support/engine_fixture.hpp"
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/how_to_play.hpp"
 #include "game/process_values.hpp"
@@ -28,7 +29,7 @@ using testing::hasField;
 template <class Shape>
 void shapeTemplate(GameObject& o, const char* tag, Vec2 size) {
     o.setTag(tag);
-    o.addSprite(tag, size, {});
+    o.addSprite(pictures::square, size, {});
     o.addCircleCollider(size.x * 0.5f);
     o.addBehaviour<Shape>();
 }

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "build_settings.hpp"
-#include "game/cross_scene_information.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/how_to_play.hpp"
 #include "game/process_values.hpp"
+#include "gamecore/cross_scene_information.hpp"
 #include "menus/test.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/square.hpp"

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/ray_bullet.hpp"
 #include "shapes/stars_controller.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/test_layers.hpp"
 
 namespace qv {
 namespace {
@@ -19,10 +21,10 @@ using testing::quoted;
 
 void bulletTemplate(GameObject& o) {
     o.setTag("rayBullet");
-    o.setLayer(Engine::layer("bullets"));
-    o.addSprite("ray", {0.6f, 0.6f}, {});
+    o.setLayer(testing::GameLayers().bullet);
+    o.addSprite(pictures::rayBullet, {0.6f, 0.6f}, {});
     o.addBoxCollider({0.1f, 0.8f});
-    o.addAudio("raySound", false);
+    o.addAudio(ClipId{34, "raySound"}, false);
     o.addBehaviour<rayBullet>();
 }
 
@@ -32,12 +34,12 @@ constexpr float panelScreenX = 960 + 150 * 2, panelScreenY = 540 - 150 * 2;
 
 void tutorialScene(Scene& scene) {
     // As in the game: the dot's trigger meets only shapes and the tutorial square.
-    const int dotLayer = Engine::layer("centerdot");
-    scene.setLayerCollision(Engine::layer("stars"), dotLayer, false);
-    scene.setLayerCollision(Engine::layer("bullets"), dotLayer, false);
+    const int dotLayer = testing::GameLayers().centerdot;
+    scene.setLayerCollision(testing::GameLayers().ui, dotLayer, false);
+    scene.setLayerCollision(testing::GameLayers().bullet, dotLayer, false);
     GameObject& stars = scene.createObject("stars");
-    stars.setLayer(Engine::layer("stars"));
-    stars.addSprite("starField", {13, 13}, {}, -10);
+    stars.setLayer(testing::GameLayers().ui);
+    stars.addSprite(pictures::starField, {13, 13}, {}, -10);
     stars.addBoxCollider({13, 13});
     auto& field = stars.addBehaviour<StarsController>();
     field.rayBullet = bulletTemplate;
@@ -47,7 +49,7 @@ void tutorialScene(Scene& scene) {
 
     GameObject& panel = scene.createObject("HowToPlay");
     panel.setTag("HowToPlay");
-    panel.addSprite("howToPlay", {3, 1.5f}, {}, 10);
+    panel.addSprite(pictures::panel, {3, 1.5f}, {}, 10);
     panel.addBoxCollider({3, 1.5f});
     panel.transform().setPosition(panelAt);
     panel.addBehaviour<HowToPlay>();

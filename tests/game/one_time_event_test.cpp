@@ -1,9 +1,9 @@
 // The one-time analytics rule: an event goes out once per installation, its flag first.
-#include "game/one_time_event.hpp"
+#include "gamecore/one_time_event.hpp"
 
 #include <gtest/gtest.h>
 
-#include "game/preference_keys.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "scene_pieces.hpp"
 #include "support/engine_fixture.hpp"
 

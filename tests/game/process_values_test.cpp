@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/cross_scene_information.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/fade_in.hpp"
 #include "game/how_to_play.hpp"
+#include "gamecore/cross_scene_information.hpp"
 #include "menus/test.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/stars_controller.hpp"

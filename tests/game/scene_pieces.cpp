@@ -1,13 +1,15 @@
 #include "scene_pieces.hpp"
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/fade_in.hpp"
+#include "support/test_layers.hpp"
 
 namespace qv::testing {
 
 void hitEffectTemplate(GameObject& object) {
     object.setTag("hitEffect");
-    object.addSprite("explosion", {0.8f, 0.8f}, {});
+    object.addSprite(pictures::explosion, {0.8f, 0.8f}, {});
 }
 
 void emptyScene(Scene&) {}
@@ -19,11 +21,13 @@ DotAndTimeController& addDot(Scene& scene) {
 
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
-    dot.setLayer(Engine::layer("centerdot"));
-    dot.addSprite("dot", {0.5f, 0.5f}, {});
+    dot.setLayer(testing::GameLayers().centerdot);
+    dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
-    static const char* const songClips[] = {"song0", "song1", "song2", "song3",
-                                            "song4", "song5", "song6", "song7"};
+    // Clips of the tests' own, so a test sees which of them the dot started.
+    static constexpr ClipId songClips[] = {{20, "song0"}, {21, "song1"}, {22, "song2"},
+                                           {23, "song3"}, {24, "song4"}, {25, "song5"},
+                                           {26, "song6"}, {27, "song7"}};
     for (int i = 0; i < sceneOptions.songs && i < 8; ++i) dot.addAudio(songClips[i], false, true);
     auto& controller = dot.addBehaviour<DotAndTimeController>();
     controller.gameScoreText = &label;
@@ -35,10 +39,10 @@ void addMedals(Scene& scene) {
     for (const char* tag : {"Bronze", "Silver", "Gold"}) {
         GameObject& medal = scene.createObject(tag);
         medal.setTag(tag);
-        medal.addSprite("medal", {0.8f, 0.8f}, {}).setEnabled(false);
-        medal.addAudio(std::string_view(tag) == "Bronze"   ? "bronzeSound"
-                       : std::string_view(tag) == "Silver" ? "silverSound"
-                                                           : "goldSound",
+        medal.addSprite(pictures::medalBronze, {0.8f, 0.8f}, {}).setEnabled(false);
+        medal.addAudio(std::string_view(tag) == "Bronze"   ? ClipId{30, "bronzeSound"}
+                       : std::string_view(tag) == "Silver" ? ClipId{31, "silverSound"}
+                                                           : ClipId{32, "goldSound"},
                        false);
     }
 }
@@ -47,14 +51,14 @@ void addFade(Scene& scene) {
     GameObject& fade = scene.createObject("fade");
     fade.setTag("fade");
     Image& image = fade.addImage({0, 0, 0, 1});
-    fade.addAudio("shipDeath", false);
+    fade.addAudio(ClipId{33, "shipDeath"}, false);
     fade.addBehaviour<fadeIn>().fadeInImage = &image;
 }
 
 GameObject& addToucher(Scene& scene, Vec3 at, std::string_view tag) {
     GameObject& shape = scene.createObject(std::string(tag));
     shape.setTag(tag);
-    shape.addSprite("square", {0.5f, 0.5f}, {});
+    shape.addSprite(pictures::square, {0.5f, 0.5f}, {});
     shape.addBoxCollider({0.5f, 0.5f});
     shape.transform().setPosition(at);
     return shape;

@@ -2,6 +2,7 @@
 // policy, the voice half a second in, home after 9 s and the network permission.
 #include "menu_test_support.hpp"
 #include "menus/test.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 
 namespace qv {

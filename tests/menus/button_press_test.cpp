@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-#include "game/scene_names.hpp"
+#include "art/pictures.hpp"
+#include "gamecore/scene_names.hpp"
 #include "menu_test_support.hpp"
 #include "menus/back_arrow.hpp"
 #include "menus/back_arrow_leaderboards.hpp"
@@ -12,6 +13,7 @@
 #include "menus/play_button.hpp"
 #include "menus/sound_controller.hpp"
 #include "menus/test.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 
 namespace qv {
@@ -27,7 +29,7 @@ void buttonScene(Scene& s) {
     GameObject& o = s.createObject("Button");
     o.setTag("Button");
     o.transform().setPosition(buttonAt);
-    o.addSprite("button:play", {1, 1}, {});
+    o.addSprite(pictures::buttonPlay, {1, 1}, {});
     o.addBoxCollider({1, 1});
     o.addAudio(clips::buttonClick, false);
     o.addBehaviour<B>();

@@ -1,6 +1,7 @@
 // The home screen's numbers and medals: the stored best, the last finished game of this process,
 // and the medals of the best time.
-#include "game/cross_scene_information.hpp"
+#include "art/pictures.hpp"
+#include "gamecore/cross_scene_information.hpp"
 #include "menu_test_support.hpp"
 #include "menus/best_num.hpp"
 #include "menus/home_medals.hpp"
@@ -19,7 +20,7 @@ void statsScene(Scene& s) {
     for (const char* tag : {"Bronze", "Silver", "Gold"}) {
         GameObject& medal = s.createObject(tag);
         medal.setTag(tag);
-        medal.addSprite("medalBronze", {0.8f, 0.8f}, {}).setEnabled(false);
+        medal.addSprite(pictures::medalBronze, {0.8f, 0.8f}, {}).setEnabled(false);
     }
     s.createObject("HomeMedals").addBehaviour<HomeMedals>();
 }

@@ -11,17 +11,13 @@
 #include "game/process_values.hpp"
 #include "menus/orientation_safety_net.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/trace_reader.hpp"
 
 namespace qv::testing {
 
 inline void emptyScene(Scene&) {}
 
 // The "frame" of a trace line.
-inline std::int64_t frameOf(std::string_view line) {
-    auto at = line.find("\"frame\":");
-    return at == std::string_view::npos ? -1 : std::stoll(std::string(line.substr(at + 8)));
-}
-
 inline bool mentions(std::string_view line, std::string_view text) {
     return line.find(text) != std::string_view::npos;
 }

@@ -6,6 +6,7 @@
 #include "menus/back_arrow.hpp"
 #include "menus/back_arrow_leaderboards.hpp"
 #include "menus/play_button.hpp"
+#include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 
 namespace qv {

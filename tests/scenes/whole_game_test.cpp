@@ -10,24 +10,15 @@
 #include "app/session.hpp"
 #include "game/process_values.hpp"
 #include "platform/scene.hpp"
+#include "support/trace_reader.hpp"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> readLines(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 std::size_t countEvent(const std::vector<std::string>& lines, std::string_view name) {
-    std::string needle = "\"event\":\"" + std::string(name) + "\"";
-    std::size_t n = 0;
-    for (auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
+    return testing::eventLines(lines, name).size();
 }
 
 const std::string* firstEvent(const std::vector<std::string>& lines, std::string_view name) {
@@ -54,7 +45,7 @@ GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
     }
     GameRun r;
     r.status = session.finish();
-    r.trace = readLines(*o.trace);
+    r.trace = testing::readLines(*o.trace);
     return r;
 }
 
@@ -102,10 +93,8 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     for (auto& l : a.trace)
         if (l.find("\"key\":\"plays\"") != std::string::npos) plays = &l;
     ASSERT_NE(plays, nullptr);
-    EXPECT_NE(plays->find("\"value\":1"), std::string::npos);
-    auto frameOf = [](const std::string& line) {
-        return std::stoll(line.substr(line.find(':') + 1));
-    };
+    EXPECT_EQ(testing::number(*plays, "value"), 1.0) << *plays;
+    using testing::frameOf;
     EXPECT_EQ(frameOf(*plays) - frameOf(over), 48);  // 0.8 s at 60 steps a second
 
     // A later game: no tutorial, the clock runs from the first frame.

@@ -32,7 +32,7 @@ class CircleTest : public ::testing::Test {
     Vec3 position() const { return circle->transform().position(); }
     // Activates the circle once so its preparation has read "plays" (0, a first play).
     void prepare() {
-        testing::activate(*circle, {7, 3, 0});
+        circle->activate({7, 3, 0});
         f.steps(1);
         circle->setEnabled(false);
     }
@@ -77,7 +77,7 @@ TEST_F(CircleTest, HopIntervalShrinksWithGameTimeDownToAFloor) {
     for (const Interval& row : table) {
         SCOPED_TRACE(::testing::Message() << "game time " << row.gameTime);
         testing::setGameTime(f, row.gameTime);
-        testing::activate(*circle, {7, 3, 0});
+        circle->activate({7, 3, 0});
         EXPECT_NEAR(circle->shapespeed, row.s, 1e-5);
         circle->setEnabled(false);
     }
@@ -88,13 +88,13 @@ TEST_F(CircleTest, FirstActivationOfAFirstPlayCountsTheTutorialWait) {
     f.steps(59);
     DotAndTimeController::timeUntilHowToPlayClicked = 0.5f;
     float now = f.engine->timeSinceLevelLoad();
-    testing::activate(*circle, {7, 3, 0});
+    circle->activate({7, 3, 0});
     EXPECT_NEAR(circle->shapespeed, 1.8f - now / 180.0f, 1e-6);
     // Its preparation has read "plays" 0 since: the next activation subtracts the wait.
     f.steps(1);
     circle->setEnabled(false);
     now = f.engine->timeSinceLevelLoad();
-    testing::activate(*circle, {7, 3, 0});
+    circle->activate({7, 3, 0});
     EXPECT_NEAR(circle->shapespeed, 1.8f - (now - 0.5f) / 180.0f, 1e-6);
 }
 
@@ -106,7 +106,7 @@ TEST_F(CircleTest, HopStartTimesIncludeEquality) {
     for (float s : {te + te, std::nextafter(te + te, 10.0f)}) {
         SCOPED_TRACE(s);
         testing::setGameTime(f, 0);
-        testing::activate(*circle, {7, 3, 0});
+        circle->activate({7, 3, 0});
         circle->shapespeed = s;
         auto m = moves(21);
         for (int i = 8; i < 19; ++i) EXPECT_TRUE(still(m[i])) << "frame " << i + 1;
@@ -133,7 +133,7 @@ TEST_P(CirclePaceTest, FourEightFrameHopsThenAnEightFrameDashToTheOrigin) {
     const Pace pace = GetParam();
     prepare();
     testing::setGameTime(f, 0);
-    testing::activate(*circle, {7, 3, 0});
+    circle->activate({7, 3, 0});
     circle->shapespeed = pace.s;
     // Enough frames for all four hops and the dash at 2S, plus a margin.
     int frames = int(std::ceil(2 * pace.s * float(pace.fps))) + 60;
@@ -210,7 +210,7 @@ TEST_F(CircleTest, RedrawsAHopThatStopsShortOfTheDotOnALineThroughIt) {
     }
     ASSERT_NE(seed, 0u);
     testing::setGameTime(f, 0);
-    testing::activate(*circle, from);
+    circle->activate(from);
     f.engine->random().reseed(seed);
     auto m = moves(8);
     Vec3 way = m[0] * 8.0f;
@@ -230,7 +230,7 @@ TEST_F(CircleTest, HopTargetsLieOnScreenAndClearOfTheDot) {
     for (int i = 0; i < 200; ++i) {
         Vec3 from = spawns[i % 5];
         testing::setGameTime(f, 0);
-        testing::activate(*circle, from);
+        circle->activate(from);
         f.steps(8);
         Vec3 target = position();
         SCOPED_TRACE(::testing::Message() << "target " << target.x << ", " << target.y);

@@ -30,7 +30,7 @@ class DiamondTest : public ::testing::Test {
 };
 
 TEST_F(DiamondTest, FromNineThreeMovesAThirdOfASquaresStep) {
-    testing::activate(*diamond, {9, 3, 0});
+    diamond->activate({9, 3, 0});
     f.steps(1);
     Vec3 p = diamond->transform().position();
     EXPECT_NEAR(p.x, 9 - 0.0198f, 1e-6);
@@ -66,7 +66,7 @@ TEST_F(DiamondTest, ShowsAndHidesByTheShareOfTheWayLeft) {
         {0.75f, false, false},
     };
     const Vec3 spawn{8, -4, 0};
-    testing::activate(*diamond, spawn);
+    diamond->activate(spawn);
     f.steps(1);
     // Hold it still so each frame looks at exactly the place given.
     diamond->shapespeed = 0;
@@ -92,7 +92,7 @@ TEST_F(DiamondTest, BlinksOutTwiceOnItsWayInFromAnyEdge) {
         SCOPED_TRACE(::testing::Message() << spawn.x << ", " << spawn.y);
         f.lines.clear();
         testing::setGameTime(f, 0);
-        testing::activate(*diamond, spawn);
+        diamond->activate(spawn);
         // 1 / (0.33 x 0.4) s is about 7.58 s, or 455 frames, to the centre.
         std::vector<float> switchedAt;
         bool wasHidden = diamond->hidden;

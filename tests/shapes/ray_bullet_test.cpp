@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/pictures.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
 #include "shapes/square.hpp"
@@ -50,7 +51,7 @@ TEST_F(WeaponTest, LaunchesFromBesideTheDotAlongTheBearingOfTheTappedPoint) {
         EXPECT_NEAR(wrapDegrees(b.transform().rotation() - (l.angle - 45)), 0, 1e-3);
         b.returnRayBulletToPool();
     }
-    EXPECT_EQ(std::count(f.audio.started.begin(), f.audio.started.end(), "ray"), 5);
+    EXPECT_EQ(std::count(f.audio.started.begin(), f.audio.started.end(), "rayShot"), 5);
 }
 
 TEST_F(WeaponTest, WithAllTwentyInFlightAFurtherTapFiresNothing) {
@@ -88,7 +89,7 @@ class DiamondHitTest : public WeaponTest {
     Diamond& diamondAt(Vec3 at, bool hidden) {
         Diamond& d = testing::pooled<Diamond>(*scene, testing::diamondTemplate, 4);
         d.transform().setLocalScale({6, 6, 1});
-        testing::activate(d, at);
+        d.activate(at);
         f.steps(1);
         d.shapespeed = 0;
         d.transform().setPosition(at);
@@ -158,7 +159,7 @@ TEST_F(WeaponTest, TheTutorialSquareIsDestroyedNotParked) {
     GameObject& tutorial = scene->createObject("HowToPlaySquare");
     tutorial.setTag("HowToPlaySquare");
     tutorial.setLayer(testing::GameLayers().shape);
-    tutorial.addSprite("square", {0.5f, 0.5f}, {}, 1);
+    tutorial.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     tutorial.addBoxCollider({0.5f, 0.5f});
     tutorial.transform().setPosition({3, 0, 0});
     ObjectHandle handle = tutorial.handle();
@@ -177,8 +178,8 @@ TEST_F(WeaponTest, TheTutorialSquareIsDestroyedNotParked) {
 TEST_F(WeaponTest, AnExplosionStaysFourTenthsOfASecondAndASecondHitTakesTheNext) {
     Square& a = testing::pooled<Square>(*scene, testing::squareTemplate, 0);
     Square& b = testing::pooled<Square>(*scene, testing::squareTemplate, 1);
-    testing::activate(a, {3, 0, 0});
-    testing::activate(b, {-3, 1, 0});
+    a.activate({3, 0, 0});
+    b.activate({-3, 1, 0});
     f.steps(1);
     for (Square* s : {&a, &b}) s->shapespeed = 0;
     a.transform().setPosition({3, 0, 0});
@@ -212,7 +213,7 @@ TEST_F(WeaponTest, AnExplosionStaysFourTenthsOfASecondAndASecondHitTakesTheNext)
 TEST_F(WeaponTest, AHitWithNoFreeExplosionStillReturnsTheShapeAndTheBullet) {
     for (std::size_t i = 0; i < 20; ++i) explosion(i).setActive(true);
     Square& s = testing::pooled<Square>(*scene, testing::squareTemplate, 9);
-    testing::activate(s, {3, 0, 0});
+    s.activate({3, 0, 0});
     f.steps(1);
     s.shapespeed = 0;
     tapAt({3, 0, 0});
@@ -237,7 +238,7 @@ TEST_P(BulletFrameRateTest, NeverFliesThroughASquareBetweenTwoFrames) {
             SCOPED_TRACE(::testing::Message() << distance << " at " << bearing);
             float rad = float(bearing) * degToRad;
             Vec3 at{distance * std::cos(rad), distance * std::sin(rad), 0};
-            testing::activate(s, at);
+            s.activate(at);
             f.steps(1);
             s.shapespeed = 0;
             s.transform().setPosition(at);

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
+#include "music/clips.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
 #include "shapes/ray_bullet.hpp"
@@ -25,7 +27,7 @@ GameObject& addCenterdot(Scene& scene) {
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
     dot.setLayer(GameLayers().centerdot);
-    dot.addSprite("dot", {0.5f, 0.5f}, {});
+    dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     return dot;
 }
@@ -33,7 +35,7 @@ GameObject& addCenterdot(Scene& scene) {
 StarsController& addStarField(Scene& scene) {
     GameObject& stars = scene.createObject("stars");
     stars.setTag("stars");
-    stars.addSprite("starField", {12.8f, 13.7f}, {}, -10);
+    stars.addSprite(pictures::starField, {12.8f, 13.7f}, {}, -10);
     stars.addBoxCollider({40, 40});
     auto& controller = stars.addBehaviour<StarsController>();
     controller.rayBullet = rayBulletTemplate;
@@ -44,22 +46,22 @@ StarsController& addStarField(Scene& scene) {
 void rayBulletTemplate(GameObject& object) {
     object.setTag("rayBullet");
     object.setLayer(GameLayers().bullet);
-    object.addSprite("rayBullet", {0.8f, 0.08f}, {}, 5);
+    object.addSprite(pictures::rayBullet, {0.8f, 0.08f}, {}, 5);
     object.addBoxCollider({0.8f, 0.08f}).swept = true;
-    object.addAudio("ray", false);
+    object.addAudio(clips::rayShot, false);
     object.addBehaviour<rayBullet>();
 }
 
 void explosionTemplate(GameObject& object) {
     object.setTag("explosion");
-    object.addSprite("explosion", {0.8f, 0.8f}, {});
+    object.addSprite(pictures::explosion, {0.8f, 0.8f}, {});
 }
 
 namespace {
 void shapeBody(GameObject& object, std::string_view tag) {
     object.setTag(tag);
     object.setLayer(GameLayers().shape);
-    object.addSprite(tag, {0.5f, 0.5f}, {}, 1);
+    object.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     object.addBoxCollider({0.5f, 0.5f});
 }
 }  // namespace
@@ -91,34 +93,6 @@ void weaponScene(Scene& scene) {
     addStarField(scene);
 }
 
-namespace {
-template <class Shape>
-void place(Shape& shape, Vec3 at) {
-    shape.setEnabled(true);
-    shape.transform().setPosition(at);
-    shape.transform().setRotation(0);
-    shape.xconstant = at.x;
-    shape.yconstant = at.y;
-}
-}  // namespace
-
-void activate(Square& shape, Vec3 at) {
-    place(shape, at);
-    shape.setShapeSpeed();
-}
-void activate(Diamond& shape, Vec3 at) {
-    place(shape, at);
-    shape.setShapeSpeed();
-}
-void activate(Circle& shape, Vec3 at) {
-    place(shape, at);
-    shape.setCircleProperties(at.x, at.y);
-}
-void activate(Triangle& shape, Vec3 at) {
-    place(shape, at);
-    shape.setTriangleProperties(at.x, at.y);
-}
-
 void setGameTime(EngineFixture& f, float seconds) {
     // The next frame runs at the scene time read now.
     DotAndTimeController::timeUntilHowToPlayClicked = f.engine->timeSinceLevelLoad() - seconds;
@@ -126,39 +100,6 @@ void setGameTime(EngineFixture& f, float seconds) {
 
 Vec3 screenOf(Scene& scene, Vec3 world) {
     return scene.mainCamera().worldToScreen(world);
-}
-
-namespace {
-// `"key":` followed by `tail`.
-std::string keyText(std::string_view key, std::string_view tail) {
-    std::string out(1, '"');
-    out.append(key).append("\":").append(tail);
-    return out;
-}
-}  // namespace
-
-std::optional<double> number(std::string_view line, std::string_view key) {
-    std::string needle = keyText(key, "");
-    std::size_t at = line.find(needle);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string rest(line.substr(at + needle.size()));
-    char* end = nullptr;
-    double v = std::strtod(rest.c_str(), &end);
-    if (end == rest.c_str()) return std::nullopt;
-    return v;
-}
-
-bool isNull(std::string_view line, std::string_view key) {
-    return line.find(keyText(key, "null")) != std::string_view::npos;
-}
-
-std::optional<std::string> text(std::string_view line, std::string_view key) {
-    std::string needle = keyText(key, "\"");
-    std::size_t at = line.find(needle);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::size_t from = at + needle.size();
-    std::size_t to = line.find('"', from);
-    return std::string(line.substr(from, to - from));
 }
 
 }  // namespace qv::testing

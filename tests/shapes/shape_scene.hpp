@@ -10,6 +10,8 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/test_layers.hpp"
+#include "support/trace_reader.hpp"
 
 namespace qv {
 class Circle;
@@ -21,12 +23,7 @@ class Triangle;
 
 namespace qv::testing {
 
-// The game scene's layers: shapes meet the dot and the bullets, nothing else meets anything.
-struct GameLayers {
-    int centerdot = Engine::layer("centerdot");
-    int shape = Engine::layer("shape");
-    int bullet = Engine::layer("bullet");
-};
+// The game scene's matrix: shapes meet the dot and the bullets, nothing else meets anything.
 void applyCollisionMatrix(Scene& scene);
 
 // Tagged "centerdot", with a sprite and a 0.25 trigger on the "centerdot" layer.
@@ -55,21 +52,10 @@ Shape& pooled(Scene& scene, Template build, int slot = 0) {
     return shape;
 }
 
-// The spawner's activation of each kind at a spawn point.
-void activate(Square& shape, Vec3 at);
-void activate(Diamond& shape, Vec3 at);
-void activate(Circle& shape, Vec3 at);
-void activate(Triangle& shape, Vec3 at);
-
 // Makes the game time read `seconds` in the coming frames of a first play ("plays" 0).
 void setGameTime(EngineFixture& f, float seconds);
 
 // The screen point of a world point through the main camera.
 Vec3 screenOf(Scene& scene, Vec3 world);
-
-// Reading trace lines.
-std::optional<double> number(std::string_view line, std::string_view key);
-bool isNull(std::string_view line, std::string_view key);
-std::optional<std::string> text(std::string_view line, std::string_view key);
 
 }  // namespace qv::testing

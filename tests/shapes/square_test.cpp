@@ -32,7 +32,7 @@ class SquareTest : public ::testing::Test {
 TEST_F(SquareTest, FromNineThreeAtTheStartOfAGameMovesASixtiethOfItsWayPerFrame) {
     // Placed at the tutorial tap of a first play: game time 0, so shapespeed 0.4.
     testing::setGameTime(f, 0);
-    testing::activate(*square, {9, 3, 0});
+    square->activate({9, 3, 0});
     f.steps(1);
     EXPECT_FLOAT_EQ(square->shapespeed, 0.4f);
     EXPECT_NEAR(position().x, 9 - 0.06f, 1e-6);
@@ -44,7 +44,7 @@ TEST_F(SquareTest, FromNineThreeAtTheStartOfAGameMovesASixtiethOfItsWayPerFrame)
 
 TEST_F(SquareTest, ReachesTheOriginTwoAndAHalfSecondsAfterActivation) {
     testing::setGameTime(f, 0);
-    testing::activate(*square, {9, 3, 0});
+    square->activate({9, 3, 0});
     f.steps(149);
     EXPECT_NEAR(position().x, 0.06f, 1e-4);
     EXPECT_NEAR(position().y, 0.02f, 1e-4);
@@ -58,7 +58,7 @@ TEST_F(SquareTest, StaysOnTheLineThroughTheOriginWhateverTheSpawnPoint) {
     for (Vec3 spawn : spawns) {
         SCOPED_TRACE(::testing::Message() << spawn.x << ", " << spawn.y);
         testing::setGameTime(f, 0);
-        testing::activate(*square, spawn);
+        square->activate(spawn);
         for (int i = 0; i < 60; ++i) {
             f.steps(1);
             Vec3 p = position();
@@ -77,7 +77,7 @@ class LaterPlaySquareTest : public SquareTest {
 TEST_F(LaterPlaySquareTest, ASquarePlacedLaterIsFaster) {
     // A later play counts game time from the scene load, with no tutorial wait.
     f.steps(149);  // with the build frame, 150 frames: 2.5 s
-    testing::activate(*square, {9, 3, 0});
+    square->activate({9, 3, 0});
     f.steps(1);
     EXPECT_FLOAT_EQ(square->shapespeed, 2.5f / 225.0f + 0.4f);
 }

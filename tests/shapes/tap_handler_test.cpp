@@ -24,10 +24,10 @@ class TapTest : public WeaponTest {
         Diamond& diamond = testing::pooled<Diamond>(*scene, testing::diamondTemplate);
         Circle& circle = testing::pooled<Circle>(*scene, testing::circleTemplate);
         Triangle& triangle = testing::pooled<Triangle>(*scene, testing::triangleTemplate);
-        testing::activate(square, squareAt);
-        testing::activate(diamond, diamondAt);
-        testing::activate(circle, circleAt);
-        testing::activate(triangle, triangleAt);
+        square.activate(squareAt);
+        diamond.activate(diamondAt);
+        circle.activate(circleAt);
+        triangle.activate(triangleAt);
         f.steps(1);
         square.shapespeed = diamond.shapespeed = triangle.shapespeed = 0;
         // The circle's first hop comes at once; a long rest follows it.

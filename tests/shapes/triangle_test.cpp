@@ -61,7 +61,7 @@ void nextBearing(Engine& engine, int deg) {
 
 TEST_F(TriangleTest, FromNineZeroJumpsAtTwoThirdsAndOneThirdOfTheWayAndNeverAgain) {
     testing::setGameTime(f, 0);
-    testing::activate(*triangle, {9, 0, 0});
+    triangle->activate({9, 0, 0});
     f.steps(1);
     EXPECT_FLOAT_EQ(triangle->originalradius, 9);
     EXPECT_FLOAT_EQ(triangle->originalradiussquared, 81);
@@ -99,7 +99,7 @@ TEST_F(TriangleTest, FromNineZeroJumpsAtTwoThirdsAndOneThirdOfTheWayAndNeverAgai
 
 TEST_F(TriangleTest, ABearingOfZeroPutsItOnThePositiveXAxisAimedFromTheSpawnDistance) {
     testing::setGameTime(f, 0);
-    testing::activate(*triangle, {-6, 6.5f, 0});
+    triangle->activate({-6, 6.5f, 0});
     const float r = std::sqrt(36.0f + 42.25f);
     nextBearing(*f.engine, 0);
     Frame fr{};
@@ -117,7 +117,7 @@ TEST_F(TriangleTest, KeepsItsSpeedOnTheNewLine) {
     for (int deg : {37, 90, 181, 300}) {
         SCOPED_TRACE(deg);
         testing::setGameTime(f, 0);
-        testing::activate(*triangle, {8, -3, 0});
+        triangle->activate({8, -3, 0});
         nextBearing(*f.engine, deg);
         Frame last{}, fr{};
         for (int i = 0; i < 600 && !fr.jumped; ++i) {
@@ -137,14 +137,14 @@ TEST_F(TriangleTest, KeepsItsSpeedOnTheNewLine) {
 
 TEST_F(TriangleTest, AReusedTriangleStartsAgainFromItsFirstJump) {
     testing::setGameTime(f, 0);
-    testing::activate(*triangle, {9, 0, 0});
+    triangle->activate({9, 0, 0});
     f.steps(450);
     ASSERT_EQ(f.events("jump").size(), 2u);
     rayBullet::returnShapeToPool(triangle->gameObject());
     ASSERT_FALSE(triangle->enabled());
     f.lines.clear();
     testing::setGameTime(f, 0);
-    testing::activate(*triangle, {0, -4.4f, 0});
+    triangle->activate({0, -4.4f, 0});
     f.steps(450);
     auto lines = f.events("jump");
     ASSERT_EQ(lines.size(), 2u);

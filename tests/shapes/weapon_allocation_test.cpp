@@ -38,10 +38,10 @@ class WeaponAllocationTest : public testing::WeaponTest {
     void respawn(int round) {
         for (int i = 0; i < perKind; ++i) {
             int k = (round + i) % perKind;
-            if (!squares[i]->enabled()) testing::activate(*squares[i], squareSpawns[k]);
-            if (!diamonds[i]->enabled()) testing::activate(*diamonds[i], diamondSpawns[k]);
-            if (!circles[i]->enabled()) testing::activate(*circles[i], circleSpawns[k]);
-            if (!triangles[i]->enabled()) testing::activate(*triangles[i], triangleSpawns[k]);
+            if (!squares[i]->enabled()) squares[i]->activate(squareSpawns[k]);
+            if (!diamonds[i]->enabled()) diamonds[i]->activate(diamondSpawns[k]);
+            if (!circles[i]->enabled()) circles[i]->activate(circleSpawns[k]);
+            if (!triangles[i]->enabled()) triangles[i]->activate(triangleSpawns[k]);
         }
     }
     // A few frames of play: shapes moving and hopping, a tap at some shape, hits and explosions.

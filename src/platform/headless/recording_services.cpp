@@ -4,10 +4,10 @@
 
 namespace qv {
 
-void RecordingAudioSink::play(std::uint64_t sourceId, std::string_view clip, bool) {
+void RecordingAudioSink::play(std::uint64_t sourceId, ClipId clip, bool) {
     stop(sourceId);
-    playing.emplace_back(sourceId, std::string(clip));
-    if (keepHistory) started.emplace_back(clip);
+    playing.emplace_back(sourceId, std::string(clip.name));
+    if (keepHistory) started.emplace_back(clip.name);
 }
 
 void RecordingAudioSink::stop(std::uint64_t sourceId) {

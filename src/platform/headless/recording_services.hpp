@@ -15,7 +15,7 @@ namespace qv {
 
 class RecordingAudioSink : public AudioSink {
   public:
-    void play(std::uint64_t sourceId, std::string_view clip, bool loop) override;
+    void play(std::uint64_t sourceId, ClipId clip, bool loop) override;
     void stop(std::uint64_t sourceId) override;
     void setMuted(bool m) override { muted_ = m; }
     bool muted() const override { return muted_; }

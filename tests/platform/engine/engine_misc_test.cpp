@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "art/pictures.hpp"
 #include "platform/headless/replay.hpp"
 #include "platform/headless/script.hpp"
 #include "support/engine_fixture.hpp"
@@ -21,7 +22,7 @@ TEST(Visibility, OnceEachTimeTheSpriteLeavesTheView) {
     testing::EngineFixture f;
     Scene& s = f.open("v", [](Scene& sc) {
         GameObject& o = sc.createObject("o");
-        o.addSprite("rayBullet", {0.8f, 0.1f}, {});
+        o.addSprite(pictures::rayBullet, {0.8f, 0.1f}, {});
         o.addBehaviour<Leaver>();
     });
     GameObject& o = *s.objects()[0];
@@ -158,7 +159,7 @@ namespace qv {
 namespace {
 
 class Woken : public Behaviour {
-public:
+  public:
     static int awakes, starts;
     void awake() override { ++awakes; }
     void start() override { ++starts; }
@@ -168,7 +169,7 @@ int Woken::starts = 0;
 
 void buildWoken(GameObject& o) {
     o.setTag("effect");
-    o.addSprite("hitEffect", {1, 1}, {});
+    o.addSprite(pictures::hitEffect, {1, 1}, {});
     o.addBehaviour<Woken>();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "art/pictures.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace qv {
@@ -35,7 +36,7 @@ class Recorder : public Behaviour {
 
 void orderScene(Scene& s) {
     GameObject& a = s.createObject("a");
-    a.addSprite("square", {0.5f, 0.5f}, {}, 1);
+    a.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     a.addBoxCollider({0.5f, 0.5f});
     a.addBehaviour<Recorder>();
     GameObject& b = s.createObject("b");

@@ -4,22 +4,20 @@
 
 #include <cmath>
 
+#include "art/pictures.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/test_layers.hpp"
 
 namespace qv {
 namespace {
 
-struct Layers {
-    int dot = Engine::layer("test-dot");
-    int shape = Engine::layer("test-shape");
-    int bullet = Engine::layer("test-bullet");
-};
+using Layers = testing::GameLayers;
 
 void applyMatrix(Scene& s) {
     Layers l;
-    for (int a : {l.dot, l.shape, l.bullet})
-        for (int b : {l.dot, l.shape, l.bullet}) s.setLayerCollision(a, b, false);
-    s.setLayerCollision(l.dot, l.shape, true);
+    for (int a : {l.centerdot, l.shape, l.bullet})
+        for (int b : {l.centerdot, l.shape, l.bullet}) s.setLayerCollision(a, b, false);
+    s.setLayerCollision(l.centerdot, l.shape, true);
     s.setLayerCollision(l.bullet, l.shape, true);
 }
 
@@ -63,7 +61,7 @@ void stackScene(Scene& s) {
         b.transform().setPosition({100, 100, 0});
     }
     GameObject& dot = s.createObject("dot");
-    dot.setLayer(l.dot);
+    dot.setLayer(l.centerdot);
     dot.addCircleCollider(0.25f);
     dot.addBehaviour<Counter>();
 }
@@ -178,15 +176,15 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderOnly) {
     Scene& s = f.open("taps", [](Scene& sc) {
         // The field only takes taps: its layer meets nothing, so it never enters the physics
         // world and taps test its box directly.
-        int ui = Engine::layer("test-ui");
+        int ui = Layers().ui;
         for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
         GameObject& field = sc.createObject("stars");
         field.setLayer(ui);
-        field.addSprite("starField", {20, 20}, {}, -10);
+        field.addSprite(pictures::starField, {20, 20}, {}, -10);
         field.addBoxCollider({20, 20});
         field.addBehaviour<Tapped>();
         GameObject& shape = sc.createObject("shape");
-        shape.addSprite("square", {0.5f, 0.5f}, {}, 5);
+        shape.addSprite(pictures::square, {0.5f, 0.5f}, {}, 5);
         shape.addBoxCollider({0.5f, 0.5f});
         shape.addBehaviour<Tapped>();
         shape.transform().setPosition({2, 1, 0});
@@ -216,7 +214,7 @@ TEST(PhysicsContract, CircleCastSeesOnlyItsLayerAndRefusesLinesThroughTheDot) {
     Layers l;
     Scene& s = f.open("cast", [](Scene& sc) {
         GameObject& dot = sc.createObject("dot");
-        dot.setLayer(Layers().dot);
+        dot.setLayer(Layers().centerdot);
         dot.addCircleCollider(0.25f);
         GameObject& other = sc.createObject("decoy");
         other.setLayer(Layers().shape);
@@ -225,18 +223,18 @@ TEST(PhysicsContract, CircleCastSeesOnlyItsLayerAndRefusesLinesThroughTheDot) {
     });
     float r = 0.25f;
     // Aimed at the dot from the right: hit.
-    auto hit = s.circleCast({5, 0}, r, {-1, 0}, 100, l.dot);
+    auto hit = s.circleCast({5, 0}, r, {-1, 0}, 100, l.centerdot);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object->name(), "dot");
     // Aimed to miss by less than the radius: still a hit; by more: none.
-    EXPECT_TRUE(s.circleCast({5, 0.45f}, r, {-1, 0}, 100, l.dot));
-    EXPECT_FALSE(s.circleCast({5, 0.55f}, r, {-1, 0}, 100, l.dot));
+    EXPECT_TRUE(s.circleCast({5, 0.45f}, r, {-1, 0}, 100, l.centerdot));
+    EXPECT_FALSE(s.circleCast({5, 0.55f}, r, {-1, 0}, 100, l.centerdot));
     // A target short of the dot but on the line through it is refused because the cast runs on.
-    EXPECT_TRUE(s.circleCast({5, 0}, r, {-1, 0}, 100, l.dot));
+    EXPECT_TRUE(s.circleCast({5, 0}, r, {-1, 0}, 100, l.centerdot));
     // The decoy on another layer is not seen.
-    EXPECT_FALSE(s.circleCast({-6, 3}, r, {0, -1}, 100, l.dot));
+    EXPECT_FALSE(s.circleCast({-6, 3}, r, {0, -1}, 100, l.centerdot));
     // Starting over the dot counts as touching at once.
-    auto inside = s.circleCast({0.1f, 0}, r, {1, 0}, 100, l.dot);
+    auto inside = s.circleCast({0.1f, 0}, r, {1, 0}, 100, l.centerdot);
     ASSERT_TRUE(inside);
     EXPECT_FLOAT_EQ(inside->fraction, 0);
 }

@@ -10,9 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/audio/synth_effects.hpp"
-#include "platform/sdl/audio/synth_format.hpp"
-#include "platform/sdl/audio/synth_song_stream.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv {
@@ -22,40 +19,23 @@ namespace {
 constexpr int kMixChannels = 32;
 constexpr int kChunkFrames = 1024;
 
-constexpr std::array<std::string_view, 8> kEffects = {
-    clips::buttonClick, clips::rayShot,   clips::explosion, clips::medalBronze,
-    clips::medalSilver, clips::medalGold, clips::gameOver,  clips::bootVoice};
-
-int effectIndex(std::string_view clip) {
-    for (std::size_t i = 0; i < kEffects.size(); ++i) {
-        if (kEffects[i] == clip) return int(i);
-    }
-    return -1;
-}
-
-int songIndex(std::string_view clip) {
-    for (int i = 0; i < synth::kSongCount; ++i) {
-        if (clips::songs[i] == clip) return i;
-    }
-    return -1;
-}
-
 // What the audio thread may touch: the song being streamed and the mute flag, nothing else.
 struct MusicFeed {
-    std::atomic<synth::SongStream*> stream{nullptr};
+    std::atomic<SampleStream*> stream{nullptr};
     std::atomic<bool> muted{false};
     // Set while the audio thread is inside a stream. The game thread clears `stream` and then
     // waits for this to drop before it touches the stream: a wait of at most one callback.
     std::atomic<bool> rendering{false};
+    int channels = 2;
 };
 
 void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
     auto* feed = static_cast<MusicFeed*>(data);
     feed->rendering.store(true);
-    synth::SongStream* stream = feed->stream.load();
-    int frames = bytes / int(sizeof(std::int16_t) * synth::kChannels);
+    SampleStream* stream = feed->stream.load();
+    int frames = bytes / int(sizeof(std::int16_t) * feed->channels);
     if (stream != nullptr && frames > 0) {
-        // The mixer's buffer is S16 stereo at 48 kHz, exactly what the synthesizer makes.
+        // The mixer was opened at the bank's own rate and channel count.
         stream->render(reinterpret_cast<std::int16_t*>(out), frames);
     }
     // A muted song keeps running, so unmuting comes back where the music would have been.
@@ -68,9 +48,10 @@ void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
 }  // namespace
 
 struct SdlAudioSink::Device {
-    std::array<std::vector<std::int16_t>, kEffects.size()> samples;
-    std::array<Mix_Chunk*, kEffects.size()> chunks{};
-    std::array<std::unique_ptr<synth::SongStream>, synth::kSongCount> songs;
+    // By clip index: an effect's samples and chunk, or a song's stream.
+    std::vector<std::vector<std::int16_t>> samples;
+    std::vector<Mix_Chunk*> chunks;
+    std::vector<std::unique_ptr<SampleStream>> songs;
     MusicFeed feed;
     bool hooked = false;
     std::uint64_t songSource = 0;
@@ -90,13 +71,13 @@ struct SdlAudioSink::Device {
     }
 };
 
-std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log) {
+std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log.warning(std::string("audio: no sound, audio driver unavailable: ") + SDL_GetError());
         return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
     }
-    if (Mix_OpenAudioDevice(synth::kSampleRate, AUDIO_S16SYS, synth::kChannels, kChunkFrames,
-                            nullptr, 0) != 0) {
+    if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), kChunkFrames, nullptr,
+                            0) != 0) {
         log.warning(std::string("audio: no sound, no audio device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
@@ -104,18 +85,27 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log) {
     // From here the device owns the mixer and closes it, whatever else fails.
     auto device = std::make_unique<Device>();
     Mix_AllocateChannels(kMixChannels);
-    for (std::size_t i = 0; i < kEffects.size(); ++i) {
-        device->samples[i] = synth::renderEffect(kEffects[i]);
-        auto& samples = device->samples[i];
+    device->feed.channels = bank.channels();
+    std::size_t count = bank.clipCount();
+    device->samples.resize(count);
+    device->chunks.assign(count, nullptr);
+    device->songs.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ClipId clip = bank.clipAt(i);
+        if (bank.isSong(clip)) {
+            device->songs[i] = bank.song(clip);
+            continue;
+        }
+        auto& samples = device->samples[i] = bank.renderEffect(clip);
+        if (samples.empty()) continue;
         // QuickLoad keeps a pointer into `samples`, which lives as long as the chunk.
         device->chunks[i] = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
                                               Uint32(samples.size() * sizeof(std::int16_t)));
     }
-    for (int song = 0; song < synth::kSongCount; ++song) {
-        device->songs[std::size_t(song)] = std::make_unique<synth::SongStream>(song);
-    }
     const char* driver = SDL_GetCurrentAudioDriver();
-    log.info(std::string("audio: 48000 Hz stereo on ") + (driver != nullptr ? driver : "?"));
+    log.info("audio: " + std::to_string(bank.sampleRate()) +
+             (bank.channels() == 2 ? " Hz stereo on " : " Hz on ") +
+             (driver != nullptr ? driver : "?"));
     return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, std::move(device)));
 }
 
@@ -138,7 +128,7 @@ void SdlAudioSink::stopSong() {
 
 void SdlAudioSink::playSong(std::uint64_t sourceId, int song) {
     stopSong();
-    synth::SongStream* stream = device_->songs[std::size_t(song)].get();
+    SampleStream* stream = device_->songs[std::size_t(song)].get();
     stream->restart();
     device_->feed.stream.store(stream);
     device_->songSource = sourceId;
@@ -162,24 +152,26 @@ void SdlAudioSink::playEffect(std::uint64_t sourceId, int effect, bool loop) {
     }
 }
 
-void SdlAudioSink::play(std::uint64_t sourceId, std::string_view clip, bool loop) {
+void SdlAudioSink::play(std::uint64_t sourceId, ClipId clip, bool loop) {
     if (!device_) return;
-    int song = songIndex(clip);
-    int effect = song < 0 ? effectIndex(clip) : -1;
-    if (song < 0 && effect < 0) {
-        if (std::find(unknownClips_.begin(), unknownClips_.end(), clip) == unknownClips_.end()) {
-            unknownClips_.emplace_back(clip);
-            log_.warning("audio: no clip named \"" + std::string(clip) + "\"");
+    std::size_t at = clip.index;
+    bool song = at < device_->songs.size() && device_->songs[at];
+    bool effect = at < device_->chunks.size() && device_->chunks[at];
+    if (!song && !effect) {
+        if (std::find(unknownClips_.begin(), unknownClips_.end(), clip.name) ==
+            unknownClips_.end()) {
+            unknownClips_.emplace_back(clip.name);
+            log_.warning("audio: no sound for the clip \"" + std::string(clip.name) + "\"");
         }
         return;
     }
     // A source plays one clip at a time: whatever it played before ends here.
     stop(sourceId);
     // Songs are endless streams and always loop.
-    if (song >= 0) {
-        playSong(sourceId, song);
+    if (song) {
+        playSong(sourceId, int(at));
     } else {
-        playEffect(sourceId, effect, loop);
+        playEffect(sourceId, int(at), loop);
     }
 }
 

@@ -23,12 +23,13 @@ bool before(const auto& a, const auto& b) {
 }  // namespace
 
 FramePainter::FramePainter(SDL_Renderer* renderer, TextRenderer& text, Log& log,
-                           FramePainterOptions options)
+                           PictureBook& pictures, FramePainterOptions options)
     : renderer_(renderer),
       text_(text),
       options_(options),
-      canvas_(renderer),
-      pictures_(log),
+      geometry_(renderer),
+      canvas_(geometry_),
+      pictures_(log, pictures),
       labels_(renderer, text),
       widgets_(renderer, canvas_, labels_) {
     if (options_.cachePictures) cache_ = std::make_unique<PictureCache>(renderer, pictures_);
@@ -72,8 +73,9 @@ void FramePainter::draw(Engine& engine) {
     ages_.beginFrame();
     labels_.setScreenHeight(engine.screen().height);
 
-    bool covered = std::any_of(sprites_.begin(), sprites_.end(), [](const Item& i) {
-        return i.object->sprite()->picture == "starField";
+    PictureBook& book = pictures_.book();
+    bool covered = std::any_of(sprites_.begin(), sprites_.end(), [&](const Item& i) {
+        return book.isBackdrop(i.object->sprite()->picture);
     });
     if (options_.alwaysClear || !covered) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -117,9 +119,9 @@ void FramePainter::draw(Engine& engine) {
 void FramePainter::drawSprite(GameObject& o, Engine& engine) {
     SpriteRenderer& s = *o.sprite();
     const Camera& camera = o.scene().mainCamera();
-    if (s.picture == "starField") {
+    if (pictures_.book().isBackdrop(s.picture)) {
         canvas_.flush();
-        starField_.paint(renderer_, camera, o.transform(), s.color, engine.time());
+        pictures_.book().paintBackdrop(canvas_, camera, o.transform(), s.color, engine.time());
         return;
     }
     // Pools park their idle objects off the screen; their glow reaches at most this far past

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/draw/vertex_canvas.hpp"
 #include "platform/sdl/window/label_painter.hpp"
 #include "platform/sdl/window/object_ages.hpp"
 #include "platform/sdl/window/picture_cache.hpp"
 #include "platform/sdl/window/picture_painter.hpp"
-#include "platform/sdl/window/star_field_painter.hpp"
-#include "platform/sdl/window/vertex_canvas.hpp"
+#include "platform/sdl/window/sdl_geometry.hpp"
 #include "platform/sdl/window/widget_painter.hpp"
 
 struct SDL_Renderer;
@@ -26,7 +26,7 @@ class TextRenderer;
 struct FramePainterOptions {
     // A second, wider glow layer. Worth it where blending is done by a GPU.
     bool richGlow = true;
-    // Clear the output first even when the star field covers it (GPU back buffers want it,
+    // Clear the output first even when a backdrop covers it (GPU back buffers want it,
     // and a letterboxed view has bars the scene does not cover).
     bool alwaysClear = true;
     // Keep finished pictures in textures and copy them (the software renderer's fast path).
@@ -52,7 +52,8 @@ struct FramePainterOptions {
 // except the age of animated pictures, so what is drawn never lags what the game holds.
 class FramePainter {
   public:
-    FramePainter(SDL_Renderer* renderer, TextRenderer& text, Log& log,
+    // `pictures` draws the game's pictures; it outlives the painter.
+    FramePainter(SDL_Renderer* renderer, TextRenderer& text, Log& log, PictureBook& pictures,
                  FramePainterOptions options = {});
 
     void draw(Engine& engine);
@@ -85,9 +86,9 @@ class FramePainter {
     SDL_Renderer* renderer_;
     TextRenderer& text_;
     FramePainterOptions options_;
+    SdlGeometry geometry_;
     VertexCanvas canvas_;
     PicturePainter pictures_;
-    StarFieldPainter starField_;
     LabelPainter labels_;
     WidgetPainter widgets_;
     ObjectAges ages_;

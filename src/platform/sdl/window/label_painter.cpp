@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "platform/camera.hpp"
+#include "platform/draw/placement.hpp"
 #include "platform/game_object.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
-#include "platform/sdl/window/placement.hpp"
 
 namespace qv::sdl {
 

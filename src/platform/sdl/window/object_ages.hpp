@@ -9,7 +9,7 @@ class GameObject;
 namespace qv::sdl {
 
 // How long each drawn object has been showing, for pictures that animate over their life
-// (an explosion bursts over 0.4 s). An object's age starts again whenever it reappears after
+// (a burst that lasts a moment). An object's age starts again whenever it reappears after
 // a drawn frame without it, as pooled objects do each time they are taken from the pool.
 class ObjectAges {
   public:

@@ -12,31 +12,6 @@ namespace qv::sdl {
 
 namespace {
 
-// How each picture may be kept: the turn after which it looks the same again, whether it
-// changes with its age or with the clock, and how far its glow reaches past its box (as a
-// share of the box).
-struct Policy {
-    float symmetry = 360;
-    float agePeriod = 0;   // seconds over which the age matters; 0: it does not
-    float timePeriod = 0;  // the picture repeats with the clock this often; 0: it does not
-    float reach = 1.4f;
-    int variants = 1;  // scattered details that differ between objects
-};
-
-Policy policyOf(std::string_view picture) {
-    if (picture == "square") return {90, 0, 0, 1.7f};
-    if (picture == "diamond") return {180, 0, 0, 1.7f};
-    if (picture == "triangle") return {120, 0, 0, 1.75f};
-    if (picture == "circle") return {360, 0, 0, 1.7f};
-    if (picture == "dot") return {360, 0, 0, 2.0f};
-    if (picture == "rayBullet") return {360, 0, 0, 1.15f};
-    if (picture == "explosion") return {360, 0.4f, 0, 1.05f, 4};
-    if (picture == "hitEffect") return {360, 0.5f, 0, 1.25f};
-    if (picture == "tutorialSquare") return {90, 0, 1.0f, 1.9f};
-    if (picture == "panel") return {180, 0, 0, 1.05f};
-    return {360, 0, 0, 1.45f};
-}
-
 std::uint32_t pack(Color c) {
     auto ch = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return (ch(c.r) << 24) | (ch(c.g) << 16) | (ch(c.b) << 8) | ch(c.a);
@@ -47,7 +22,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 }  // namespace
 
 std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
-    std::uint64_t h = k.pictureHash;
+    std::uint64_t h = k.picture;
     auto mix = [&](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(k.color);
     mix((std::uint64_t(k.width) << 16) | k.height);
@@ -57,7 +32,7 @@ std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
 }
 
 PictureCache::PictureCache(SDL_Renderer* renderer, PicturePainter& pictures)
-    : renderer_(renderer), pictures_(pictures), canvas_(renderer, 4096) {
+    : renderer_(renderer), pictures_(pictures), geometry_(renderer), canvas_(geometry_, 4096) {
     canvas_.setOverwrite(true);
     entries_.reserve(1024);
 }
@@ -74,7 +49,7 @@ void PictureCache::clear() {
 
 bool PictureCache::draw(const Sprite& s) {
     if (failed_) return false;
-    Policy p = policyOf(s.picture);
+    PictureKeeping p = pictures_.book().keeping(s.picture);
     // The turn in steps, folded by the picture's symmetry.
     float step = 360.0f / kTurnSteps;
     int stepsPerTurn = std::max(1, int(std::lround(p.symmetry / step)));
@@ -83,12 +58,12 @@ bool PictureCache::draw(const Sprite& s) {
     int moment = 0;
     if (p.agePeriod > 0) moment = int(std::min(s.age, p.agePeriod) / kFrame);
     if (p.timePeriod > 0) moment = int(std::fmod(s.time, double(p.timePeriod)) / kFrame);
-    // Past the end of its burst an explosion shows nothing.
-    if (s.picture == "explosion" && s.age >= p.agePeriod) return true;
+    // A picture that is gone after its age (a finished burst) shows nothing.
+    if (p.goneAfterAge && s.age >= p.agePeriod) return true;
 
     float w = std::max(1.0f, std::round(s.sizePixels.x)),
           h = std::max(1.0f, std::round(s.sizePixels.y));
-    Key key{std::hash<std::string_view>{}(s.picture),
+    Key key{s.picture.index,
             pack(s.color),
             std::uint16_t(w),
             std::uint16_t(h),
@@ -117,7 +92,7 @@ bool PictureCache::draw(const Sprite& s) {
 
 PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float rotation, float age,
                                        double time) {
-    Policy p = policyOf(s.picture);
+    PictureKeeping p = pictures_.book().keeping(s.picture);
     float w = float(key.width), h = float(key.height);
     Vec2 x = rotateVector({w, 0}, rotation), y = rotateVector({0, h}, rotation);
     // The box of the turned picture, grown by the reach of its glow.

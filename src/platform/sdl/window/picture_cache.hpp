@@ -4,9 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/content_id.hpp"
+#include "platform/draw/placement.hpp"
+#include "platform/draw/vertex_canvas.hpp"
 #include "platform/math.hpp"
-#include "platform/sdl/window/placement.hpp"
-#include "platform/sdl/window/vertex_canvas.hpp"
+#include "platform/sdl/window/sdl_geometry.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -22,8 +24,8 @@ class PicturePainter;
 // moment of its animation (one a frame), and let go when unused for a while.
 class PictureCache {
   public:
-    // A picture unused for this many drawn frames (five seconds) gives its texture back; the
-    // dot takes two seconds to turn once.
+    // A picture unused for this many drawn frames (five seconds) gives its texture back, long
+    // enough for a slowly turning picture to come round to a kept turn again.
     static constexpr std::uint64_t kEvictAfterFrames = 300;
     static constexpr int kTurnSteps = 128;
 
@@ -34,7 +36,7 @@ class PictureCache {
 
     // What is needed to draw one sprite's picture.
     struct Sprite {
-        std::string_view picture;
+        PictureId picture;
         Vec2 centre;      // pixels
         Vec2 sizePixels;  // the picture's box, scale included
         float rotation;   // degrees, counter-clockwise
@@ -55,7 +57,7 @@ class PictureCache {
 
   private:
     struct Key {
-        std::uint64_t pictureHash;
+        std::uint64_t picture;
         std::uint32_t color;
         std::uint16_t width, height;
         std::uint16_t turn, moment;
@@ -79,6 +81,7 @@ class PictureCache {
 
     SDL_Renderer* renderer_;
     PicturePainter& pictures_;
+    SdlGeometry geometry_;
     VertexCanvas canvas_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     std::uint64_t frame_ = 0;

@@ -1,9 +1,8 @@
 #pragma once
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/sdl/window/picture_style.hpp"
+#include "platform/content_id.hpp"
+#include "platform/draw/picture_book.hpp"
 
 namespace qv {
 class Log;
@@ -11,19 +10,21 @@ class Log;
 
 namespace qv::sdl {
 
-// Draws a sprite's picture by its name ("square", "button:play", ...). A name without a
-// drawing gets a rounded card of the sprite's colour and one log line.
+// Draws a sprite's picture from the game's picture book. An id without a drawing gets a
+// rounded card of the sprite's colour and one log line.
 class PicturePainter {
   public:
-    explicit PicturePainter(Log& log);
-    // False when the name has no drawing of its own.
-    bool paint(const PictureStyle& style, std::string_view picture);
+    PicturePainter(Log& log, PictureBook& book);
+    // False when the id has no drawing of its own.
+    bool paint(const PictureStyle& style, PictureId picture);
+    PictureBook& book() { return book_; }
 
   private:
-    void reportUnknown(std::string_view picture);
+    void reportUnknown(PictureId picture);
 
     Log& log_;
-    std::vector<std::string> reported_;
+    PictureBook& book_;
+    std::vector<PictureId> reported_;
 };
 
 }  // namespace qv::sdl

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "platform/camera.hpp"
+#include "platform/draw/placement.hpp"
+#include "platform/draw/vertex_canvas.hpp"
 #include "platform/dropdown.hpp"
 #include "platform/game_object.hpp"
 #include "platform/input_field.hpp"
 #include "platform/sdl/window/label_painter.hpp"
-#include "platform/sdl/window/placement.hpp"
-#include "platform/sdl/window/vertex_canvas.hpp"
 
 namespace qv::sdl {
 

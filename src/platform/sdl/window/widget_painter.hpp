@@ -6,12 +6,12 @@ namespace qv {
 class Camera;
 class Dropdown;
 class InputField;
+class VertexCanvas;
 }  // namespace qv
 
 namespace qv::sdl {
 
 class LabelPainter;
-class VertexCanvas;
 
 // Draws the two widgets the menus use: a dropdown (its closed box, and the option rows while
 // open) and a one-line text field with its placeholder and caret.

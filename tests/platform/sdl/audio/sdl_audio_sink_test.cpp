@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "music/clips.hpp"
+#include "music/game_sound_bank.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/services/log.hpp"
 
@@ -29,7 +31,7 @@ class SinkTest : public testing::Test {
         if (previous != nullptr) saved_ = previous;
         hadDriver_ = previous != nullptr;
         setenv("SDL_AUDIODRIVER", driver, 1);
-        return SdlAudioSink::open(log);
+        return SdlAudioSink::open(log, bank);
     }
     void TearDown() override {
         if (hadDriver_) {
@@ -40,6 +42,7 @@ class SinkTest : public testing::Test {
     }
 
     RecordingLog log;
+    GameSoundBank bank;
 
   private:
     std::string saved_;
@@ -52,7 +55,7 @@ TEST_F(SinkTest, WithoutADeviceItStaysSilentAndSaysSoOnce) {
     EXPECT_FALSE(sink->hasDevice());
     sink->play(1, clips::explosion, false);
     sink->play(2, clips::songs[0], true);
-    sink->play(3, "not a clip", false);
+    sink->play(3, ClipId{99, "not a clip"}, false);
     sink->stop(1);
     sink->stop(2);
     sink->setMuted(true);
@@ -86,13 +89,13 @@ TEST_F(DummyDeviceTest, OpensQuietlyWithOneLine) {
 }
 
 TEST_F(DummyDeviceTest, EverySoundPlaysAndStops) {
-    const std::string_view effects[] = {clips::buttonClick, clips::rayShot,     clips::explosion,
-                                        clips::medalBronze, clips::medalSilver, clips::medalGold,
-                                        clips::gameOver,    clips::bootVoice};
+    const ClipId effects[] = {clips::buttonClick, clips::rayShot,     clips::explosion,
+                              clips::medalBronze, clips::medalSilver, clips::medalGold,
+                              clips::gameOver,    clips::bootVoice};
     std::uint64_t source = 10;
-    for (std::string_view effect : effects) sink->play(source++, effect, true);
+    for (ClipId effect : effects) sink->play(source++, effect, true);
     EXPECT_EQ(Mix_Playing(-1), 8);
-    for (std::string_view song : clips::songs) {
+    for (ClipId song : clips::songs) {
         sink->play(source, song, true);
         letItPlay();
     }
@@ -157,10 +160,10 @@ TEST_F(DummyDeviceTest, MuteSilencesEverythingAndUnmuteRestores) {
     EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
 }
 
-TEST_F(DummyDeviceTest, UnknownClipsAreIgnoredAndReportedOncePerName) {
-    sink->play(1, "thunder", false);
-    sink->play(2, "thunder", false);
-    sink->play(3, "rain", true);
+TEST_F(DummyDeviceTest, ClipsWithoutSoundAreIgnoredAndReportedOncePerName) {
+    sink->play(1, ClipId{90, "thunder"}, false);
+    sink->play(2, ClipId{90, "thunder"}, false);
+    sink->play(3, ClipId{91, "rain"}, true);
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
     ASSERT_EQ(log.lines.size(), 3u);
@@ -174,7 +177,7 @@ TEST_F(DummyDeviceTest, ClosingWhilePlayingIsSafe) {
     letItPlay();
     sink.reset();
     // A second sink can open straight after the first has closed the device.
-    auto again = SdlAudioSink::open(log);
+    auto again = SdlAudioSink::open(log, bank);
     EXPECT_TRUE(again->hasDevice());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "art/pictures.hpp"
 #include "platform/game_object.hpp"
 
 namespace qv::sdl::testing {
@@ -18,39 +19,42 @@ constexpr Color kRay{0.75f, 0.95f, 1.0f, 1};
 ShowcaseSprite bulletTowards(Vec3 target, float part) {
     float dx = target.x - kDot.x, dy = target.y - kDot.y;
     float angle = std::atan2(dy, dx) / degToRad;
-    return {"rayBullet",    {kDot.x + dx * part, kDot.y + dy * part, 0},
-            {0.57f, 0.57f}, angle - 45,
-            kRay,           4};
+    return {pictures::rayBullet,
+            {kDot.x + dx * part, kDot.y + dy * part, 0},
+            {0.57f, 0.57f},
+            angle - 45,
+            kRay,
+            4};
 }
 
 const ShowcaseSprite kSprites[] = {
-    {"dot", kDot, {0.5f, 0.5f}, 25, {1, 1, 1, 1}, 10},
-    {"square", kSquareAt, {0.5f, 0.5f}, 20, kOrange, 3},
-    {"diamond", kDiamondAt, {0.5f, 0.5f}, 0, kSkyBlue, 3},
-    {"circle", {-2.5f, -1.2f, 0}, {0.5f, 0.5f}, 0, kPurple, 3},
-    {"triangle", {2.6f, -1.0f, 0}, {0.5f, 0.5f}, -15, kYellow, 3},
-    {"tutorialSquare", {-5.3f, 0.4f, 0}, {0.6f, 0.6f}, 0, kOrange, 3},
+    {pictures::dot, kDot, {0.5f, 0.5f}, 25, {1, 1, 1, 1}, 10},
+    {pictures::square, kSquareAt, {0.5f, 0.5f}, 20, kOrange, 3},
+    {pictures::diamond, kDiamondAt, {0.5f, 0.5f}, 0, kSkyBlue, 3},
+    {pictures::circle, {-2.5f, -1.2f, 0}, {0.5f, 0.5f}, 0, kPurple, 3},
+    {pictures::triangle, {2.6f, -1.0f, 0}, {0.5f, 0.5f}, -15, kYellow, 3},
+    {pictures::tutorialSquare, {-5.3f, 0.4f, 0}, {0.6f, 0.6f}, 0, kOrange, 3},
     bulletTowards(kSquareAt, 0.45f),
     bulletTowards(kDiamondAt, 0.62f),
-    {"explosion", {-4.3f, -0.7f, 0}, {1.0f, 1.0f}, 0, {1.0f, 0.72f, 0.28f, 1}, 5},
-    {"hitEffect", {4.8f, -0.4f, 0}, {1.2f, 1.2f}, 0, {1, 1, 1, 1}, 5},
-    {"panel", {-3.9f, -2.75f, 0}, {4.6f, 1.2f}, 0, {0.12f, 0.14f, 0.3f, 0.78f}, 5},
-    {"medalBronze", {-5.4f, -2.75f, 0}, {0.8f, 0.8f}, 0, {1, 1, 1, 1}, 6},
-    {"medalSilver", {-3.9f, -2.75f, 0}, {0.8f, 0.8f}, 0, {1, 1, 1, 1}, 6},
-    {"medalGold", {-2.4f, -2.75f, 0}, {0.8f, 0.8f}, 0, {1, 1, 1, 1}, 6},
-    {"button:play", {0.6f, -2.75f, 0}, {0.7f, 0.7f}, 0, kGreen, 6},
-    {"button:song", {1.48f, -2.75f, 0}, {0.7f, 0.7f}, 0, kPurple, 6},
-    {"button:leaderboard", {2.36f, -2.75f, 0}, {0.7f, 0.7f}, 0, kBlue, 6},
-    {"button:share", {3.24f, -2.75f, 0}, {0.7f, 0.7f}, 0, kSkyBlue, 6},
-    {"button:rate", {4.12f, -2.75f, 0}, {0.7f, 0.7f}, 0, kOrange, 6},
-    {"button:website", {5.0f, -2.75f, 0}, {0.7f, 0.7f}, 0, kBlue, 6},
-    {"button:back", {5.88f, -2.75f, 0}, {0.7f, 0.7f}, 0, kVermillion, 6},
+    {pictures::explosion, {-4.3f, -0.7f, 0}, {1.0f, 1.0f}, 0, {1.0f, 0.72f, 0.28f, 1}, 5},
+    {pictures::hitEffect, {4.8f, -0.4f, 0}, {1.2f, 1.2f}, 0, {1, 1, 1, 1}, 5},
+    {pictures::panel, {-3.9f, -2.75f, 0}, {4.6f, 1.2f}, 0, {0.12f, 0.14f, 0.3f, 0.78f}, 5},
+    {pictures::medalBronze, {-5.4f, -2.75f, 0}, {0.8f, 0.8f}, 0, {1, 1, 1, 1}, 6},
+    {pictures::medalSilver, {-3.9f, -2.75f, 0}, {0.8f, 0.8f}, 0, {1, 1, 1, 1}, 6},
+    {pictures::medalGold, {-2.4f, -2.75f, 0}, {0.8f, 0.8f}, 0, {1, 1, 1, 1}, 6},
+    {pictures::buttonPlay, {0.6f, -2.75f, 0}, {0.7f, 0.7f}, 0, kGreen, 6},
+    {pictures::buttonSong, {1.48f, -2.75f, 0}, {0.7f, 0.7f}, 0, kPurple, 6},
+    {pictures::buttonLeaderboard, {2.36f, -2.75f, 0}, {0.7f, 0.7f}, 0, kBlue, 6},
+    {pictures::buttonShare, {3.24f, -2.75f, 0}, {0.7f, 0.7f}, 0, kSkyBlue, 6},
+    {pictures::buttonRate, {4.12f, -2.75f, 0}, {0.7f, 0.7f}, 0, kOrange, 6},
+    {pictures::buttonWebsite, {5.0f, -2.75f, 0}, {0.7f, 0.7f}, 0, kBlue, 6},
+    {pictures::buttonBack, {5.88f, -2.75f, 0}, {0.7f, 0.7f}, 0, kVermillion, 6},
 };
 
 void addStarField(Scene& scene, float y) {
     GameObject& stars = scene.createObject("Stars");
     stars.transform().setPosition({0, y, 0});
-    stars.addSprite("starField", {12.8f, 6.5f}, {1, 1, 1, 1}, -100);
+    stars.addSprite(pictures::starField, {12.8f, 6.5f}, {1, 1, 1, 1}, -100);
 }
 
 void addLabel(Scene& scene, std::string_view text, std::string_view font, Vec3 at, bool rtl) {
@@ -74,7 +78,7 @@ void buildStarFieldAt(Scene& scene, float y) {
 void buildShowcase(Scene& scene) {
     addStarField(scene, -1.3f);
     for (const ShowcaseSprite& s : kSprites) {
-        GameObject& o = scene.createObject(s.picture);
+        GameObject& o = scene.createObject(s.picture.name);
         o.transform().setPosition(s.position);
         o.transform().setRotation(s.rotation);
         o.addSprite(s.picture, s.size, s.color, s.order);

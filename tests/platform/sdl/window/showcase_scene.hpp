@@ -4,13 +4,14 @@
 #include <span>
 #include <string_view>
 
+#include "platform/content_id.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 
 namespace qv::sdl::testing {
 
 struct ShowcaseSprite {
-    std::string_view picture;
+    PictureId picture;
     Vec3 position;
     Vec2 size;
     float rotation;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/window/icon_pictures.hpp"
+#include "art/icon_pictures.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "showcase_scene.hpp"
 #include "support/allocation_counter.hpp"
@@ -49,18 +49,18 @@ TEST_P(ShowcaseTest, LooksLikeAGameScreen) {
     // Each shape in its own colour where it was drawn: the shading spans the colour itself at
     // the rim and a lighter one in the middle.
     for (const ShowcaseSprite& s : showcaseSprites()) {
-        if (s.picture != "square" && s.picture != "diamond" && s.picture != "circle" &&
-            s.picture != "triangle")
+        if (s.picture.name != "square" && s.picture.name != "diamond" &&
+            s.picture.name != "circle" && s.picture.name != "triangle")
             continue;
         Vec2 p = rig->pixelOf(s.position);
         int near = countNear(frame, int(p.x), int(p.y), 14, toRgb(s.color), 45) +
                    countNear(frame, int(p.x), int(p.y), 14, toRgb(lighten(s.color, 0.3f)), 45);
-        EXPECT_GT(near, 80) << s.picture << " at " << p.x << "," << p.y;
+        EXPECT_GT(near, 80) << s.picture.name << " at " << p.x << "," << p.y;
         // ... and not in the colour of any other shape.
         for (Color other : {kOrange, kSkyBlue, kPurple, kYellow}) {
             if (other == s.color) continue;
             EXPECT_LT(countNear(frame, int(p.x), int(p.y), 14, toRgb(other), 30), 5)
-                << s.picture << " shows a colour of another shape";
+                << s.picture.name << " shows a colour of another shape";
         }
     }
 
@@ -75,17 +75,17 @@ TEST_P(ShowcaseTest, LooksLikeAGameScreen) {
     for (const ShowcaseSprite& s : showcaseSprites()) {
         Vec2 p = rig->pixelOf(s.position);
         for (auto& [name, metal] : metals) {
-            if (s.picture == name) {
+            if (s.picture.name == name) {
                 EXPECT_GT(countNear(frame, int(p.x), int(p.y) + 10, 16, metal, 60), 20) << name;
             }
         }
-        if (s.picture.starts_with("button:")) {
+        if (s.picture.name.starts_with("button:")) {
             EXPECT_GT(countNear(frame, int(p.x), int(p.y), 12, {255, 255, 255}, 40), 8)
-                << s.picture;
+                << s.picture.name;
             EXPECT_GT(countNear(frame, int(p.x), int(p.y), 30, toRgb(s.color), 50), 100)
-                << s.picture;
+                << s.picture.name;
         }
-        if (s.picture == "rayBullet") {
+        if (s.picture.name == "rayBullet") {
             // The bright core of the ray passes through its middle.
             EXPECT_GT(countNear(frame, int(p.x), int(p.y), 3, {230, 248, 255}, 70), 2);
         }
@@ -212,7 +212,7 @@ TEST_P(ShowcaseTest, CaptureWritesTheDrawnFrameAsPng) {
 TEST_P(ShowcaseTest, PictureWithoutADrawingIsReportedOnce) {
     GameObject& o = rig->engine().scene()->instantiate(
         [](GameObject& g) {
-            g.addSprite("mysteryMachine", {0.6f, 0.6f}, kGreen, 50);
+            g.addSprite(PictureId{200, "mysteryMachine"}, {0.6f, 0.6f}, kGreen, 50);
         },
         {0, -1.8f, 0});
     (void)o;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/sdl/window/placement.hpp"
+#include "platform/draw/placement.hpp"
 
 namespace qv::sdl::testing {
 
@@ -57,7 +57,7 @@ std::unique_ptr<WindowRig> WindowRig::open(WindowSettings::Renderer renderer, in
     rig->text_ = std::make_unique<TextRenderer>(rig->fixture_->log);
     FramePainterOptions options = FramePainterOptions::forRenderer(rig->window_->software());
     rig->painter_ = std::make_unique<FramePainter>(rig->window_->renderer(), *rig->text_,
-                                                   rig->fixture_->log, options);
+                                                   rig->fixture_->log, rig->pictures_, options);
     return rig;
 }
 

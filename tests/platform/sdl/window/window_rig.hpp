@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "art/game_picture_book.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
@@ -57,6 +58,7 @@ class WindowRig {
     WindowRig() = default;
     std::unique_ptr<Window> window_;
     std::unique_ptr<qv::testing::EngineFixture> fixture_;
+    GamePictureBook pictures_;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<FramePainter> painter_;
 };

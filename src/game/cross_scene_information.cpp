@@ -1,8 +1,0 @@
-#include "game/cross_scene_information.hpp"
-
-namespace qv {
-
-std::optional<std::string> CrossSceneInformation::homeTimeText;
-bool CrossSceneInformation::fromGameScene = false;
-
-}  // namespace qv

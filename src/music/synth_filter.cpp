@@ -1,0 +1,45 @@
+#include "music/synth_filter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "music/synth_format.hpp"
+
+namespace qv::synth {
+
+void Filter::set(float cutoffHz, float resonance) {
+    // Above ~0.45 of the sample rate tan() blows up; the ear does not miss what lies beyond.
+    float cutoff = std::clamp(cutoffHz, 20.0f, 0.45f * kSampleRate);
+    float g = std::tan(kPi * cutoff / kSampleRate);
+    k_ = 2.0f - 2.0f * std::clamp(resonance, 0.0f, 0.97f);
+    a1_ = 1.0f / (1.0f + g * (g + k_));
+    a2_ = g * a1_;
+    a3_ = g * a2_;
+}
+
+float Filter::process(float input, FilterMode mode) {
+    if (mode == FilterMode::Off) return input;
+    float v3 = input - ic2_;
+    float v1 = a1_ * ic1_ + a2_ * v3;
+    float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+    ic1_ = 2.0f * v1 - ic1_;
+    ic2_ = 2.0f * v2 - ic2_;
+    switch (mode) {
+        case FilterMode::LowPass:
+            return v2;
+        case FilterMode::BandPass:
+            return v1;
+        case FilterMode::HighPass:
+            return input - k_ * v1 - v2;
+        case FilterMode::Off:
+            break;
+    }
+    return input;
+}
+
+void Filter::reset() {
+    ic1_ = 0.0f;
+    ic2_ = 0.0f;
+}
+
+}  // namespace qv::synth
