@@ -29,9 +29,16 @@ foreach(po ${PO_FILES})
   string(APPEND codes "${code}\n")
 endforeach()
 file(WRITE ${WORK_DIR}/LINGUAS "${codes}")
+# msgfmt knows which texts of an XML file to translate by the file's name.
+if(KIND STREQUAL "xml")
+  set(named_template ${WORK_DIR}/template.metainfo.xml)
+else()
+  set(named_template ${WORK_DIR}/template.desktop)
+endif()
+file(COPY_FILE ${TEMPLATE} ${named_template})
 
 execute_process(
-  COMMAND ${MSGFMT} --${KIND} --template=${TEMPLATE} -d ${WORK_DIR} -o ${OUTPUT}.tmp
+  COMMAND ${MSGFMT} --${KIND} --template=${named_template} -d ${WORK_DIR} -o ${OUTPUT}.tmp
   RESULT_VARIABLE status
   ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
