@@ -25,6 +25,10 @@ for file in usr/bin/quorvane "usr/share/applications/$id.desktop" \
             "usr/share/icons/hicolor/48x48/apps/$id.png" usr/share/quorvane/icons/icon_large.png; do
   [[ -s "$work/root/$file" ]] || { echo "the package lacks $file"; fail=1; }
 done
+grep -q "^Exec=/usr/bin/quorvane$" "$work/root/usr/share/applications/$id.desktop" || {
+  echo "the packaged menu entry does not start /usr/bin/quorvane"
+  fail=1
+}
 env -u LD_LIBRARY_PATH "$work/root/usr/bin/quorvane" --headless --frames 60 \
   --data-dir "$work/data" || { echo "the packaged game did not run"; fail=1; }
 exit $fail

@@ -21,10 +21,11 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 need share/quorvane/icons/icon_large.png
 need share/man/man6/quorvane.6.gz
-grep -q "^Icon=$id$" "$prefix/game/share/applications/$id.desktop" || {
-  echo "the menu entry names another icon"
-  fail=1
-}
+entry="$prefix/game/share/applications/$id.desktop"
+grep -q "^Icon=$id$" "$entry" || { echo "the menu entry names another icon"; fail=1; }
+# The menu starts the game by its full path: the prefix's bin folder need not be on PATH.
+grep -q "^Exec=$prefix/game/bin/quorvane$" "$entry" || { echo "Exec: $(grep ^Exec "$entry")"; fail=1; }
+desktop-file-validate "$entry" || fail=1
 MANPATH="$prefix/game/share/man" man -w quorvane > /dev/null || { echo "man finds no page"; fail=1; }
 # The build's own RPATH is gone: the installed game runs on the system's libraries only.
 if readelf -d "$prefix/game/bin/quorvane" | grep -qE 'RPATH|RUNPATH'; then
