@@ -2,7 +2,7 @@
 # `cpack -G DEB` makes a package whose dependencies dpkg-shlibdeps found; unpacked into an empty
 # root, the game in it runs on the system's libraries.
 set -euo pipefail
-cpack="$1" build="$2" id="$3"
+cpack="$1" build="$2" id="$3" with_server="$4"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && "$cpack" -G DEB -B "$work/out" > "$work/cpack.log") || {
@@ -25,6 +25,10 @@ for file in usr/bin/quorvane "usr/share/applications/$id.desktop" \
             "usr/share/icons/hicolor/48x48/apps/$id.png" usr/share/quorvane/icons/icon_large.png; do
   [[ -s "$work/root/$file" ]] || { echo "the package lacks $file"; fail=1; }
 done
+if [[ "$with_server" == 1 && ! -x "$work/root/usr/bin/quorvane-server" ]]; then
+  echo "the package lacks the leaderboard server"
+  fail=1
+fi
 grep -q "^Exec=/usr/bin/quorvane$" "$work/root/usr/share/applications/$id.desktop" || {
   echo "the packaged menu entry does not start /usr/bin/quorvane"
   fail=1

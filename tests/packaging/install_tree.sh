@@ -2,13 +2,14 @@
 # `cmake --install` lays the game out under any prefix: the programs, the menu entry, every icon
 # size, the metadata and the manual; the installed game runs from there and `man` finds it.
 set -euo pipefail
-cmake="$1" build="$2" id="$3"
+cmake="$1" build="$2" id="$3" with_server="$4"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix/game" > "$prefix/install.log"
 fail=0
 need() { [[ -s "$prefix/game/$1" ]] || { echo "not installed: $1"; fail=1; }; }
 need bin/quorvane
+if [[ "$with_server" == 1 ]]; then need bin/quorvane-server; fi
 need "share/applications/$id.desktop"
 need "share/metainfo/$id.metainfo.xml"
 need "share/icons/hicolor/scalable/apps/$id.svg"
