@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "app_identity.hpp"
+
 namespace qv {
 
 std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
@@ -11,6 +13,7 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
         "Quorvane: survive the shapes. Tap to fire; a shape that touches the dot ends "
         "the game.",
         "quorvane"};
+    app.set_version_flag("--version", std::string("quorvane ") + identity::version);
     std::string screen, dataDir, script, trace, dumpScene, replay, record, screenshots;
     bool online = false, offline = false;
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");

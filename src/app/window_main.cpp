@@ -8,6 +8,7 @@
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "app_identity.hpp"
 #include "art/game_picture_book.hpp"
 #include "music/game_sound_bank.hpp"
 #include "platform/engine.hpp"
@@ -23,6 +24,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/services/game_files.hpp"
 
 namespace qv {
 
@@ -83,6 +85,8 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     }
     settings.fullscreen = o.fullscreen;
     if (o.softwareRenderer) settings.renderer = sdl::WindowSettings::Renderer::Software;
+    settings.appId = identity::appId;
+    settings.iconFile = largeIconFile();
     std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
     if (!window)
         std::fprintf(stderr,

@@ -1,6 +1,9 @@
 #include "platform/sdl/window/sdl_window.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
 
 #include "platform/sdl/window/renderer_choice.hpp"
 #include "platform/services/log.hpp"
@@ -15,6 +18,11 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     RendererChoice choice = settings.renderer == Kind::Accelerated
                                 ? RendererChoice{false, "accelerated renderer, as asked"}
                                 : chooseRenderer(settings.renderer == Kind::Software);
+    if (!settings.appId.empty()) {
+        // SDL reads these when it makes the window; a value the user set stays.
+        setenv("SDL_VIDEO_X11_WMCLASS", settings.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.appId.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
@@ -37,6 +45,14 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     if (!w->window_) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
+    }
+    if (!settings.iconFile.empty()) {
+        if (SDL_Surface* icon = IMG_Load(settings.iconFile.c_str())) {
+            SDL_SetWindowIcon(w->window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log.warning("no window icon: " + std::string(IMG_GetError()));
+        }
     }
     Uint32 rendererFlags = choice.software ? SDL_RENDERER_SOFTWARE
                                            : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;

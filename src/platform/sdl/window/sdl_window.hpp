@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct WindowSettings {
     enum class Renderer { Automatic, Software, Accelerated };
     Renderer renderer = Renderer::Automatic;
     bool hidden = false;  // tests and benchmarks may draw without showing it
+    // The id of the game's desktop entry. Desktops match a window to its menu entry, and so to
+    // its icon, by the X11 window class or the Wayland app id: both are set to this. Empty:
+    // SDL's default, the binary's name.
+    std::string appId;
+    // The picture for the title bar and the task switcher; empty: none.
+    std::filesystem::path iconFile;
 };
 
 // The game's desktop window and its renderer. Owns SDL's video for its lifetime.

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` makes a package whose dependencies dpkg-shlibdeps found; unpacked into an empty
+# root, the game in it runs on the system's libraries.
+set -euo pipefail
+cpack="$1" build="$2" id="$3" with_server="$4"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && "$cpack" -G DEB -B "$work/out" > "$work/cpack.log") || {
+  cat "$work/cpack.log"
+  exit 1
+}
+debs=("$work"/out/quorvane_*.deb)
+deb="${debs[0]}"
+[[ -s "$deb" ]] || { echo "cpack made no .deb"; exit 1; }
+fail=0
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d libsqlite3-0 libc6 \
+           fonts-noto-core; do
+  grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
+done
+[[ "$(dpkg-deb -f "$deb" Section)" == games ]] || { echo "not in the games section"; fail=1; }
+dpkg -x "$deb" "$work/root"
+for file in usr/bin/quorvane "usr/share/applications/$id.desktop" \
+            "usr/share/metainfo/$id.metainfo.xml" usr/share/man/man6/quorvane.6.gz \
+            "usr/share/icons/hicolor/48x48/apps/$id.png" usr/share/quorvane/icons/icon_large.png; do
+  [[ -s "$work/root/$file" ]] || { echo "the package lacks $file"; fail=1; }
+done
+if [[ "$with_server" == 1 && ! -x "$work/root/usr/bin/quorvane-server" ]]; then
+  echo "the package lacks the leaderboard server"
+  fail=1
+fi
+grep -q "^Exec=/usr/bin/quorvane$" "$work/root/usr/share/applications/$id.desktop" || {
+  echo "the packaged menu entry does not start /usr/bin/quorvane"
+  fail=1
+}
+env -u LD_LIBRARY_PATH "$work/root/usr/bin/quorvane" --headless --frames 60 \
+  --data-dir "$work/data" || { echo "the packaged game did not run"; fail=1; }
+exit $fail
