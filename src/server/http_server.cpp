@@ -22,7 +22,7 @@ thread_local std::chrono::steady_clock::time_point requestStart;
 void send(httplib::Response& res, const ApiAnswer& a) {
     res.status = a.status;
     if (a.status == 503) res.set_header("Retry-After", "1");
-    res.set_content(a.body.dump(), "application/json");
+    res.set_content(a.text.empty() ? a.body.dump() : a.text, "application/json");
 }
 
 // Runs one request on the service; a store that fails becomes 503 and nothing else happens.
@@ -63,6 +63,8 @@ HttpServer::HttpServer(LeaderboardService& service, HttpOptions options, LogLine
     http.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     http.set_payload_max_length(kMaxBodyBytes);
     http.set_keep_alive_max_count(100000);
+    // Answers go out at once instead of waiting for the client's delayed acknowledgement.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
 

@@ -65,7 +65,8 @@ LeaderboardService::LeaderboardService(Store& store, TokenSigner signer, Service
     : store_(store),
       signer_(std::move(signer)),
       byPlayer_(limits.requestsPerSecond),
-      byAddress_(limits.requestsPerSecond) {}
+      byAddress_(limits.requestsPerSecond),
+      pageCacheMs_(limits.pageCacheMs) {}
 
 namespace {
 
@@ -185,6 +186,14 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     if (start < 0) return errorAnswer(400, "bad_parameter", "\"start\" must be 0 or more");
     if (max < 1 || max > 100)
         return errorAnswer(400, "bad_parameter", "\"max\" must be between 1 and 100");
+    std::string cacheKey = statistic + "\n" + std::to_string(start) + "\n" + std::to_string(max);
+    auto now = std::chrono::steady_clock::now();
+    if (pageCacheMs_ > 0) {
+        std::lock_guard lock(cacheMutex_);
+        auto it = pages_.find(cacheKey);
+        if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
+            return {200, {}, it->second.text};
+    }
     BoardPage page = store_.page(statistic, start, int(max));
     json entries = json::array();
     for (const BoardEntry& e : page.entries) {
@@ -192,7 +201,13 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
         if (e.displayName) row["display_name"] = *e.displayName;
         entries.push_back(std::move(row));
     }
-    return {200, json{{"entries", std::move(entries)}, {"total", page.total}}};
+    json body{{"entries", std::move(entries)}, {"total", page.total}};
+    if (pageCacheMs_ > 0) {
+        std::lock_guard lock(cacheMutex_);
+        if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
+        pages_[cacheKey] = {now, body.dump()};
+    }
+    return {200, std::move(body)};
 }
 
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,

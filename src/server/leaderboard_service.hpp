@@ -1,7 +1,10 @@
 #pragma once
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 
 #include "server/rate_limiter.hpp"
 #include "server/session_token.hpp"
@@ -12,12 +15,18 @@ namespace qv::server {
 // An answer of the service: an HTTP status and a JSON body. Errors carry
 // {"error": CODE, "message": TEXT}, one code for each way a request can fail.
 struct ApiAnswer {
-    int status = 200;
+    ApiAnswer(int status = 200, nlohmann::json body = {}, std::string text = {})
+        : status(status), body(std::move(body)), text(std::move(text)) {}
+    int status;
     nlohmann::json body;
+    std::string text;  // the body already written out, when it came from the page cache
 };
 
 struct ServiceLimits {
     double requestsPerSecond = 20;  // per player and per address; 0 is no limit
+    // How long a leaderboard page may be served from memory before it is read again; 0 reads
+    // the store for every request.
+    int pageCacheMs = 0;
 };
 
 // The leaderboard service without its transport: the HTTP server calls it, and the game can
@@ -45,6 +54,13 @@ class LeaderboardService {
     Store& store_;
     TokenSigner signer_;
     RateLimiter byPlayer_, byAddress_;
+    int pageCacheMs_;
+    struct CachedPage {
+        std::chrono::steady_clock::time_point at;
+        std::string text;
+    };
+    std::mutex cacheMutex_;
+    std::unordered_map<std::string, CachedPage> pages_;
 };
 
 // The one statistic the game writes.

@@ -18,6 +18,8 @@ std::string boardKey(const std::string& statistic) {
 std::string playerKey(const std::string& id) {
     return "qv:player:" + id;
 }
+// Display names of every player in one hash, so a page of 100 reads them with one HMGET.
+const char* kNames = "qv:names";
 std::string submissionKey(const std::string& id) {
     return "qv:submission:" + id;
 }
@@ -182,21 +184,20 @@ Player RedisStore::signIn(const std::string& customId) {
 
 std::optional<Player> RedisStore::player(const std::string& playerId) {
     QV_LEASE(c);
-    Reply r = c->run({"HMGET", playerKey(playerId), "custom_id", "display_name"});
-    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 ||
-        r->element[0]->type != REDIS_REPLY_STRING)
-        return std::nullopt;
-    Player p{playerId, str(r->element[0]), {}};
-    if (r->element[1]->type == REDIS_REPLY_STRING) p.displayName = str(r->element[1]);
+    Reply custom = c->run({"HGET", playerKey(playerId), "custom_id"});
+    if (custom->type != REDIS_REPLY_STRING) return std::nullopt;
+    Player p{playerId, str(custom.get()), {}};
+    Reply name = c->run({"HGET", kNames, playerId});
+    if (name->type == REDIS_REPLY_STRING) p.displayName = str(name.get());
     return p;
 }
 
 void RedisStore::setDisplayName(const std::string& playerId, const std::string& name) {
     QV_LEASE(c);
     if (name.empty())
-        c->run({"HDEL", playerKey(playerId), "display_name"});
+        c->run({"HDEL", kNames, playerId});
     else
-        c->run({"HSET", playerKey(playerId), "display_name", name});
+        c->run({"HSET", kNames, playerId, name});
 }
 
 namespace {
@@ -240,21 +241,18 @@ BoardPage RedisStore::page(const std::string& statistic, std::int64_t start, int
     }
     page.total = count->integer;
     std::size_t n = range->elements / 2;
+    if (n == 0) return page;
+    std::vector<std::string> names{"HMGET", kNames};
     for (std::size_t i = 0; i < n; ++i) {
         std::string id = str(range->element[2 * i]);
-        redisAppendCommand(c->c, "HGET %b display_name", ("qv:player:" + id).data(),
-                           id.size() + 10);
+        names.push_back(id);
         page.entries.push_back(
             {start + std::int64_t(i), id, {}, valueOfScore(str(range->element[2 * i + 1]))});
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (redisGetReply(c->c, reinterpret_cast<void**>(&raw)) != REDIS_OK) {
-            c->broken = true;
-            throw StoreUnavailable("redis: no answer");
-        }
-        Reply name(raw);
-        if (name->type == REDIS_REPLY_STRING) page.entries[i].displayName = str(name.get());
-    }
+    Reply found = c->run(names);
+    for (std::size_t i = 0; i < n && i < found->elements; ++i)
+        if (found->element[i]->type == REDIS_REPLY_STRING)
+            page.entries[i].displayName = str(found->element[i]);
     return page;
 }
 

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::int64_t tokenTtl = 86400;
     double rateLimit = 20;
     int verifiers = int(std::max(1u, std::thread::hardware_concurrency()));
+    int pageCacheMs = 100;
     int verifyTimeoutMs = 20000, reclaimAfterMs = 30000, httpThreads = 64;
     app.add_option("--listen", listen,
                    "address and port to serve on, HOST:PORT (port 0: any free one)")
@@ -65,6 +66,12 @@ int main(int argc, char** argv) {
     app.add_option("--rate-limit", rateLimit,
                    "requests a second allowed from one player and from one address (0: no limit)")
         ->envname("QUORVANE_RATE_LIMIT")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--page-cache-ms", pageCacheMs,
+                   "how long a leaderboard page is served from memory before it is read again "
+                   "(0: read the store every time)")
+        ->envname("QUORVANE_PAGE_CACHE_MS")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
     app.add_option("--verifiers", verifiers,
@@ -133,7 +140,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     LeaderboardService service(*store, std::get<TokenSigner>(std::move(signer)),
-                               ServiceLimits{rateLimit});
+                               ServiceLimits{rateLimit, pageCacheMs});
     HttpServer server(service, http, logLine);
     if (!server.bind()) return 1;
     VerifierPool pool(*store, ownExecutable(), verifiers, verifyTimeoutMs,

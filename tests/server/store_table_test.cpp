@@ -20,6 +20,7 @@ struct Engine {
     std::function<std::unique_ptr<Store>(const std::filesystem::path&,
                                          std::unique_ptr<test::RedisServer>&)>
         open;
+    friend void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 };
 
 class StoreTable : public ::testing::TestWithParam<Engine> {
