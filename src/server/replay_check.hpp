@@ -14,8 +14,8 @@ struct ReplayOutcome {
     std::uint64_t steps = 0;
 };
 
-// The longest recording worth playing: a whole hour of steps at 60 a second.
-inline constexpr std::uint64_t kMaxReplaySteps = 60ull * 60 * 60;
+// The longest recording worth playing: six hours of steps at 60 a second (about 4 s of CPU).
+inline constexpr std::uint64_t kMaxReplaySteps = 6ull * 60 * 60 * 60;
 
 // Plays `recording` in this process. The game keeps some values for the whole process (the
 // tutorial flag, the cross-scene texts, the star field's pools) and the engine keeps its object

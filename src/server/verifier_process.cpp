@@ -21,7 +21,7 @@ extern char** environ;
 namespace qv::server {
 
 int runVerifyRecordingChild() {
-    // A recording is at most an hour of play; nothing honest needs more CPU or memory.
+    // Six hours of play take about 4 s; nothing honest needs more CPU than this.
     rlimit cpu{30, 30};
     setrlimit(RLIMIT_CPU, &cpu);
     std::stringstream text;
