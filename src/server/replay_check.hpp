@@ -14,7 +14,7 @@ struct ReplayOutcome {
     std::uint64_t steps = 0;
 };
 
-// The longest recording worth playing: six hours of steps at 60 a second (about 4 s of CPU).
+// The longest recording worth playing: six hours of steps at 60 a second (about 2 s of CPU).
 inline constexpr std::uint64_t kMaxReplaySteps = 6ull * 60 * 60 * 60;
 
 // Plays `recording` in this process. The game keeps some values for the whole process (the

@@ -21,7 +21,7 @@ extern char** environ;
 namespace qv::server {
 
 int runVerifyRecordingChild() {
-    // Six hours of play take about 4 s; nothing honest needs more CPU than this.
+    // Six hours of play take about 2 s; nothing honest needs more CPU than this.
     rlimit cpu{30, 30};
     setrlimit(RLIMIT_CPU, &cpu);
     std::stringstream text;
