@@ -63,6 +63,7 @@ struct LeaderboardService::Caller {
 
 LeaderboardService::LeaderboardService(Store& store, TokenSigner signer, ServiceLimits limits)
     : store_(store),
+      pageStore_(&store),
       signer_(std::move(signer)),
       byPlayer_(limits.requestsPerSecond),
       byAddress_(limits.requestsPerSecond),
@@ -194,7 +195,7 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
         if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
             return {200, {}, it->second.text};
     }
-    BoardPage page = store_.page(statistic, start, int(max));
+    BoardPage page = pageStore_->page(statistic, start, int(max));
     json entries = json::array();
     for (const BoardEntry& e : page.entries) {
         json row{{"position", e.position}, {"player_id", e.playerId}, {"value", e.value}};

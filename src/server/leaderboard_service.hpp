@@ -48,10 +48,14 @@ class LeaderboardService {
     ApiAnswer submission(const std::string& authorization, const std::string& id,
                          const std::string& address);
     ApiAnswer health();
+    // Leaderboard pages come from this store instead (a Redis replica); everything else, and
+    // the player's own records, from the primary.
+    void setPageStore(Store& replica) { pageStore_ = &replica; }
 
   private:
     struct Caller;
     Store& store_;
+    Store* pageStore_;
     TokenSigner signer_;
     RateLimiter byPlayer_, byAddress_;
     int pageCacheMs_;

@@ -145,10 +145,14 @@ std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
     redisSetTimeout(conn->c, commandTimeout);
     if (db_ != 0) conn->run({"SELECT", std::to_string(db_)});
     // The group outlives restarts in the append-only file; making it again only says so.
+    // A replica that serves pages cannot make it and has no need to.
     try {
         conn->run({"XGROUP", "CREATE", kStream, kGroup, "0", "MKSTREAM"});
     } catch (const StoreUnavailable& e) {
-        if (std::strstr(e.what(), "BUSYGROUP") == nullptr) throw;
+        if (std::strstr(e.what(), "BUSYGROUP") == nullptr &&
+            std::strstr(e.what(), "READONLY") == nullptr)
+            throw;
+        conn->broken = false;
     }
     return conn;
 }

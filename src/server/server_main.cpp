@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         "quorvane-server: the Quorvane leaderboard service. Every score is re-played "
         "from its recording before it counts.\nEach flag can also be set by the "
         "environment variable named after it."};
-    std::string listen = "127.0.0.1:8080", storeUrl, secretFile, logLevel = "info";
+    std::string listen = "127.0.0.1:8080", storeUrl, pageStoreUrl, secretFile, logLevel = "info";
     std::int64_t tokenTtl = 86400;
     double rateLimit = 20;
     int verifiers = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
     app.add_option("--store", storeUrl, "where scores live: sqlite:PATH or redis://HOST:PORT[/DB]")
         ->envname("QUORVANE_STORE")
         ->required();
+    app.add_option("--page-store", pageStoreUrl,
+                   "read leaderboard pages from this store instead, a Redis replica of --store "
+                   "(redis://HOST:PORT)")
+        ->envname("QUORVANE_PAGE_STORE");
     app.add_option("--secret-file", secretFile,
                    "file holding the token signing secret (at least 32 bytes); else the "
                    "environment variable QUORVANE_SECRET holds the secret itself")
@@ -130,6 +134,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto store = std::get<std::unique_ptr<Store>>(std::move(opened));
+    std::unique_ptr<Store> pageStore;
+    if (!pageStoreUrl.empty()) {
+        auto replica = openStore(pageStoreUrl, StoreOptions{reclaimAfterMs});
+        if (auto* error = std::get_if<std::string>(&replica)) {
+            std::fprintf(stderr, "quorvane-server: error: --page-store: %s\n", error->c_str());
+            return 2;
+        }
+        pageStore = std::get<std::unique_ptr<Store>>(std::move(replica));
+    }
 
     // Signals are taken by one thread, which stops the server; every other thread blocks them.
     sigset_t stopSignals;
@@ -141,6 +154,7 @@ int main(int argc, char** argv) {
 
     LeaderboardService service(*store, std::get<TokenSigner>(std::move(signer)),
                                ServiceLimits{rateLimit, pageCacheMs});
+    if (pageStore) service.setPageStore(*pageStore);
     HttpServer server(service, http, logLine);
     if (!server.bind()) return 1;
     VerifierPool pool(*store, ownExecutable(), verifiers, verifyTimeoutMs,

@@ -22,16 +22,28 @@ using Clock = std::chrono::steady_clock;
 // The real quorvane-server program on a free loopback port.
 class ServerProcess {
   public:
-    ServerProcess(const std::filesystem::path& folder, const std::string& store, int verifiers)
+    ServerProcess(const std::filesystem::path& folder, const std::string& store, int verifiers,
+                  std::vector<std::string> extra = {})
         : port_(freeLoopbackPort()) {
         std::filesystem::path secret = folder / "secret";
         std::ofstream(secret) << "a test secret of more than thirty-two bytes\n";
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{
-                QV_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_), "--store",
-                store, "--secret-file", secret.string(), "--verifiers", std::to_string(verifiers),
-                "--reclaim-after-ms", "500", "--rate-limit", "0"},
-            folder / "server.log");
+        std::vector<std::string> argv{QV_SERVER_BINARY,
+                                      "--listen",
+                                      "127.0.0.1:" + std::to_string(port_),
+                                      "--store",
+                                      store,
+                                      "--secret-file",
+                                      secret.string(),
+                                      "--verifiers",
+                                      std::to_string(verifiers),
+                                      "--reclaim-after-ms",
+                                      "500",
+                                      "--rate-limit",
+                                      "0",
+                                      "--page-cache-ms",
+                                      "0"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<ChildProcess>(argv, folder / "server.log");
         EXPECT_TRUE(waitForPort(port_));
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(10, 0);
@@ -170,6 +182,24 @@ TEST_P(ServerCrash, SubmissionsQueuedBeforeAServerCrashAreVerifiedAfterIt) {
     }
     ServerProcess second(here.path(), store, 3);
     EXPECT_TRUE(boardHolds(second, answered)) << readFile(here / "server.log");
+}
+
+TEST_F(CrashRecovery, PagesCanComeFromAReplicaWhileWritesGoToThePrimary) {
+    TempFolder here;
+    std::filesystem::create_directories(here / "primary");
+    std::filesystem::create_directories(here / "replica");
+    RedisServer primary(here / "primary");
+    RedisServer replica(here / "replica",
+                        {"--replicaof", "127.0.0.1", std::to_string(primary.port())});
+    ServerProcess server(here.path(), primary.url(), 2, {"--page-store", replica.url()});
+    const RecordedGame& g = games->front();
+    std::string token = server.signIn(g.deviceId);
+    ASSERT_EQ(server.submit(token, g), 202);
+    EXPECT_TRUE(boardHolds(server, {{playerOf(token), std::stoll(g.clock)}}))
+        << readFile(here / "server.log");
+    // The replica is the one read: without it, no page.
+    replica.killHard();
+    EXPECT_EQ(server.status("/v1/leaderboard?statistic=High%20Score"), 503);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerCrash, ::testing::Values("sqlite", "redis"),

@@ -90,8 +90,8 @@ int ChildProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-RedisServer::RedisServer(std::filesystem::path folder)
-    : folder_(std::move(folder)), port_(freeLoopbackPort()) {
+RedisServer::RedisServer(std::filesystem::path folder, std::vector<std::string> extra)
+    : folder_(std::move(folder)), extra_(std::move(extra)), port_(freeLoopbackPort()) {
     start();
 }
 
@@ -99,12 +99,23 @@ RedisServer::~RedisServer() = default;
 
 void RedisServer::start() {
     process_.reset();
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind",
-                                 "127.0.0.1", "--dir", folder_.string(), "--appendonly", "yes",
-                                 "--appendfsync", "always", "--save", "", "--protected-mode",
-                                 "yes"},
-        folder_ / "redis.log");
+    std::vector<std::string> argv{"/usr/bin/redis-server",
+                                  "--port",
+                                  std::to_string(port_),
+                                  "--bind",
+                                  "127.0.0.1",
+                                  "--dir",
+                                  folder_.string(),
+                                  "--appendonly",
+                                  "yes",
+                                  "--appendfsync",
+                                  "always",
+                                  "--save",
+                                  "",
+                                  "--protected-mode",
+                                  "yes"};
+    argv.insert(argv.end(), extra_.begin(), extra_.end());
+    process_ = std::make_unique<ChildProcess>(argv, folder_ / "redis.log");
     if (!waitForPort(port_)) throw std::runtime_error("redis-server did not start");
     // The port answers before the append-only file is loaded; PING says LOADING until then.
     server::RedisStore probe("127.0.0.1", port_, 0, 1000);

@@ -32,7 +32,8 @@ class ChildProcess {
 // folder of its own; it can be killed and started again on the same port and folder.
 class RedisServer {
   public:
-    explicit RedisServer(std::filesystem::path folder);
+    // `extra` goes on its command line (such as "--replicaof", "127.0.0.1", "6380").
+    explicit RedisServer(std::filesystem::path folder, std::vector<std::string> extra = {});
     ~RedisServer();
     void start();
     void killHard();  // SIGKILL, as a crash would
@@ -41,6 +42,7 @@ class RedisServer {
 
   private:
     std::filesystem::path folder_;
+    std::vector<std::string> extra_;
     int port_;
     std::unique_ptr<ChildProcess> process_;
 };
