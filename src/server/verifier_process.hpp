@@ -21,7 +21,8 @@ ReplayReport replayInChild(const std::string& executable, const std::string& rec
                            int timeoutMs);
 
 // The child's side: reads a recording from standard input, plays it and writes its report as
-// one JSON line on standard output. Returns the exit status.
+// one JSON line on standard output. Returns the exit status. It is in the library
+// qv_server_replay, the one part of the service that holds the game itself.
 int runVerifyRecordingChild();
 
 }  // namespace qv::server
