@@ -161,10 +161,13 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
                                           const std::string& address) {
     if (!byAddress_.allow(address))
         return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
-    // Reading needs no sign-in; a token that is sent must still be good.
+    // Reading needs no sign-in; a token that is sent must still be good, and brings the
+    // player's own place on the board (also beyond the page).
+    std::string caller;
     if (!authorization.empty()) {
         auto who = authenticate(signer_, byPlayer_, authorization);
         if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
+        caller = std::get<std::string>(who);
     }
     std::string statistic;
     std::int64_t start = 0, max = 100;
@@ -189,7 +192,7 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
         return errorAnswer(400, "bad_parameter", "\"max\" must be between 1 and 100");
     std::string cacheKey = statistic + "\n" + std::to_string(start) + "\n" + std::to_string(max);
     auto now = std::chrono::steady_clock::now();
-    if (pageCacheMs_ > 0) {
+    if (pageCacheMs_ > 0 && caller.empty()) {
         std::lock_guard lock(cacheMutex_);
         auto it = pages_.find(cacheKey);
         if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
@@ -203,6 +206,12 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
         entries.push_back(std::move(row));
     }
     json body{{"entries", std::move(entries)}, {"total", page.total}};
+    if (!caller.empty()) {
+        auto position = pageStore_->rank(statistic, caller);
+        auto value = pageStore_->best(statistic, caller);
+        if (position && value) body["player"] = {{"position", *position}, {"value", *value}};
+        return {200, std::move(body)};
+    }
     if (pageCacheMs_ > 0) {
         std::lock_guard lock(cacheMutex_);
         if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again

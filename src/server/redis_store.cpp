@@ -219,6 +219,14 @@ std::optional<std::int64_t> RedisStore::best(const std::string& statistic,
     return valueOfScore(str(r.get()));
 }
 
+std::optional<std::int64_t> RedisStore::rank(const std::string& statistic,
+                                             const std::string& playerId) {
+    QV_LEASE(c);
+    Reply r = c->run({"ZREVRANK", boardKey(statistic), playerId});
+    if (r->type != REDIS_REPLY_INTEGER) return std::nullopt;
+    return r->integer;
+}
+
 BoardPage RedisStore::page(const std::string& statistic, std::int64_t start, int max) {
     QV_LEASE(c);
     BoardPage page;

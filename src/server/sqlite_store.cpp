@@ -154,6 +154,20 @@ std::optional<std::int64_t> SqliteStore::best(const std::string& statistic,
     return find.integer(0);
 }
 
+std::optional<std::int64_t> SqliteStore::rank(const std::string& statistic,
+                                              const std::string& playerId) {
+    std::lock_guard lock(mutex_);
+    Statement above(db_,
+                    "SELECT COUNT(*) FROM scores o JOIN scores p ON p.statistic = o.statistic "
+                    "WHERE p.statistic = ? AND p.player_id = ? AND "
+                    "(o.value > p.value OR (o.value = p.value AND o.seq < p.seq))");
+    above.bind(1, statistic).bind(2, playerId);
+    Statement has(db_, "SELECT 1 FROM scores WHERE statistic = ? AND player_id = ?");
+    has.bind(1, statistic).bind(2, playerId);
+    if (!has.step() || !above.step()) return std::nullopt;
+    return above.integer(0);
+}
+
 BoardPage SqliteStore::page(const std::string& statistic, std::int64_t start, int max) {
     std::lock_guard lock(mutex_);
     BoardPage page;

@@ -25,6 +25,8 @@ class SqliteStore : public Store {
     void setDisplayName(const std::string& playerId, const std::string& name) override;
     std::optional<std::int64_t> best(const std::string& statistic,
                                      const std::string& playerId) override;
+    std::optional<std::int64_t> rank(const std::string& statistic,
+                                     const std::string& playerId) override;
     BoardPage page(const std::string& statistic, std::int64_t start, int max) override;
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;

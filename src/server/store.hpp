@@ -74,6 +74,9 @@ class Store {
     virtual void setDisplayName(const std::string& playerId, const std::string& name) = 0;
     virtual std::optional<std::int64_t> best(const std::string& statistic,
                                              const std::string& playerId) = 0;
+    // The player's position on the board of a statistic, counted from 0; none without a value.
+    virtual std::optional<std::int64_t> rank(const std::string& statistic,
+                                             const std::string& playerId) = 0;
     // Start counted from 0; at most `max` entries; ties by who reached the value first.
     virtual BoardPage page(const std::string& statistic, std::int64_t start, int max) = 0;
 

@@ -46,6 +46,11 @@ TEST_F(ReplayVerification, ARealGameCountsOnceReplayed) {
     EXPECT_EQ(board.body["entries"][0]["value"], value);
     EXPECT_EQ(board.body["entries"][0]["position"], 0);
     EXPECT_EQ(board.body["entries"][0]["player_id"], token.substr(0, token.find('.')));
+    // With the player's token the answer also says where the player stands.
+    auto mine = rig.get(kBoard + "&max=1", token);
+    EXPECT_EQ(mine.body["player"]["position"], 0);
+    EXPECT_EQ(mine.body["player"]["value"], value);
+    EXPECT_FALSE(board.body.contains("player"));
     // The same value again is not above the best: said at once, nothing queued.
     auto again = rig.post("/v1/statistics", statistic(value, game->recording), token);
     EXPECT_EQ(again.status, 200);

@@ -82,10 +82,16 @@ TEST_P(StoreTable, RanksAndTiesByWhoReachedTheValueFirst) {
     EXPECT_EQ(page.entries[1].playerId, first);
     EXPECT_EQ(page.entries[2].playerId, second);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(page.entries[std::size_t(i)].position, i);
+    EXPECT_EQ(store->rank(kStat, top), 0);
+    EXPECT_EQ(store->rank(kStat, first), 1);
+    EXPECT_EQ(store->rank(kStat, second), 2);
+    EXPECT_FALSE(store->rank(kStat, newPlayer("no score")).has_value());
     EXPECT_EQ(page.entries[1].value, 50);
     // A new best moves a player up past the ones that reached it later.
     put(second, 71);
     EXPECT_EQ(store->page(kStat, 0, 1).entries[0].playerId, second);
+    EXPECT_EQ(store->rank(kStat, second), 0);
+    EXPECT_EQ(store->rank(kStat, first), 2);
 }
 
 TEST_P(StoreTable, PagesFromAnyStartWithUpToAHundredEntries) {
