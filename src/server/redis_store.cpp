@@ -119,8 +119,12 @@ class Lease {
 
 }  // namespace
 
-RedisStore::RedisStore(std::string host, int port, int db, int reclaimAfterMs)
-    : host_(std::move(host)), port_(port), db_(db), reclaimAfterMs_(reclaimAfterMs) {}
+RedisStore::RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password)
+    : host_(std::move(host)),
+      password_(std::move(password)),
+      port_(port),
+      db_(db),
+      reclaimAfterMs_(reclaimAfterMs) {}
 
 RedisStore::~RedisStore() = default;
 
@@ -143,6 +147,7 @@ std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
     // Longer than the verifiers' blocking read of the queue.
     timeval commandTimeout{5, 0};
     redisSetTimeout(conn->c, commandTimeout);
+    if (!password_.empty()) conn->run({"AUTH", password_});
     if (db_ != 0) conn->run({"SELECT", std::to_string(db_)});
     // The group outlives restarts in the append-only file; making it again only says so.
     // A replica that serves pages cannot make it and has no need to.

@@ -22,7 +22,7 @@ namespace qv::server {
 class RedisStore : public Store {
   public:
     // A store that connects on first use and again after every failure.
-    RedisStore(std::string host, int port, int db, int reclaimAfterMs);
+    RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password = {});
     ~RedisStore() override;
 
     Player signIn(const std::string& customId) override;
@@ -45,7 +45,7 @@ class RedisStore : public Store {
   private:
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> c);
-    std::string host_;
+    std::string host_, password_;
     int port_, db_, reclaimAfterMs_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;

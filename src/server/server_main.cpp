@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     CLI::App app{
         "quorvane-server: the Quorvane leaderboard service. Every score is re-played "
         "from its recording before it counts.\nEach flag can also be set by the "
-        "environment variable named after it."};
+        "environment variable named after it. Redis's password, if it has one, comes "
+        "from QUORVANE_REDIS_PASSWORD."};
     std::string listen = "127.0.0.1:8080", storeUrl, pageStoreUrl, secretFile, logLevel = "info";
     std::int64_t tokenTtl = 86400;
     double rateLimit = 20;
@@ -128,7 +129,12 @@ int main(int argc, char** argv) {
     http.threads = httpThreads;
     http.logRequests = logLevel == "info";
 
-    auto opened = openStore(storeUrl, StoreOptions{reclaimAfterMs});
+    // Redis's password only from the environment: a flag would show it to everyone on the
+    // machine in the process list.
+    StoreOptions storeOptions{reclaimAfterMs, ""};
+    if (const char* password = std::getenv("QUORVANE_REDIS_PASSWORD"))
+        storeOptions.redisPassword = password;
+    auto opened = openStore(storeUrl, storeOptions);
     if (auto* error = std::get_if<std::string>(&opened)) {
         std::fprintf(stderr, "quorvane-server: error: --store: %s\n", error->c_str());
         return 2;
@@ -136,7 +142,7 @@ int main(int argc, char** argv) {
     auto store = std::get<std::unique_ptr<Store>>(std::move(opened));
     std::unique_ptr<Store> pageStore;
     if (!pageStoreUrl.empty()) {
-        auto replica = openStore(pageStoreUrl, StoreOptions{reclaimAfterMs});
+        auto replica = openStore(pageStoreUrl, storeOptions);
         if (auto* error = std::get_if<std::string>(&replica)) {
             std::fprintf(stderr, "quorvane-server: error: --page-store: %s\n", error->c_str());
             return 2;

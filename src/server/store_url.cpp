@@ -52,8 +52,8 @@ std::variant<std::unique_ptr<Store>, std::string> openStore(const std::string& u
                 return "redis: bad port \"" + portText + "\"";
         }
         if (host.empty()) return std::string("redis: needs a host, as in redis://127.0.0.1:6379");
-        return std::unique_ptr<Store>(
-            std::make_unique<RedisStore>(host, port, db, options.reclaimAfterMs));
+        return std::unique_ptr<Store>(std::make_unique<RedisStore>(
+            host, port, db, options.reclaimAfterMs, options.redisPassword));
     }
     return "unknown store \"" + url + "\" (use sqlite:PATH or redis://HOST:PORT)";
 }

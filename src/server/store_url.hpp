@@ -11,6 +11,8 @@ struct StoreOptions {
     // A verifier whose submission stays unacknowledged this long (it crashed) has it taken
     // over by another verifier.
     int reclaimAfterMs = 30000;
+    // Redis's password (`requirepass`), sent with AUTH on every connection; empty for none.
+    std::string redisPassword;
 };
 
 // "sqlite:PATH" or "redis://HOST:PORT" (optionally "/DB"); an error text for anything else or

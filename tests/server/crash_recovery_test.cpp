@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 class ServerProcess {
   public:
     ServerProcess(const std::filesystem::path& folder, const std::string& store, int verifiers,
-                  std::vector<std::string> extra = {})
+                  std::vector<std::string> extra = {}, std::vector<std::string> environment = {})
         : port_(freeLoopbackPort()) {
         std::filesystem::path secret = folder / "secret";
         std::ofstream(secret) << "a test secret of more than thirty-two bytes\n";
@@ -43,7 +43,7 @@ class ServerProcess {
                                       "--page-cache-ms",
                                       "0"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        process_ = std::make_unique<ChildProcess>(argv, folder / "server.log");
+        process_ = std::make_unique<ChildProcess>(argv, folder / "server.log", environment);
         EXPECT_TRUE(waitForPort(port_));
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(10, 0);
@@ -200,6 +200,23 @@ TEST_F(CrashRecovery, PagesCanComeFromAReplicaWhileWritesGoToThePrimary) {
     // The replica is the one read: without it, no page.
     replica.killHard();
     EXPECT_EQ(server.status("/v1/leaderboard?statistic=High%20Score"), 503);
+}
+
+TEST_F(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
+    TempFolder here;
+    std::filesystem::create_directories(here / "redis");
+    RedisServer redis(here / "redis", {"--requirepass", "a redis password"});
+    ServerProcess without(here.path(), redis.url(), 0);
+    EXPECT_EQ(without.status("/health"), 503);
+    ServerProcess with(here.path(), redis.url(), 1, {},
+                       {"QUORVANE_REDIS_PASSWORD=a redis password"});
+    EXPECT_EQ(with.status("/health"), 200);
+    const RecordedGame& g = games->front();
+    std::string token = with.signIn(g.deviceId);
+    ASSERT_EQ(with.submit(token, g), 202);
+    EXPECT_TRUE(boardHolds(with, {{playerOf(token), std::stoll(g.clock)}}));
+    // The password is never written to the log.
+    EXPECT_EQ(readFile(here / "server.log").find("a redis password"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerCrash, ::testing::Values("sqlite", "redis"),

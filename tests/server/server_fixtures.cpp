@@ -118,7 +118,10 @@ void RedisServer::start() {
     process_ = std::make_unique<ChildProcess>(argv, folder_ / "redis.log");
     if (!waitForPort(port_)) throw std::runtime_error("redis-server did not start");
     // The port answers before the append-only file is loaded; PING says LOADING until then.
-    server::RedisStore probe("127.0.0.1", port_, 0, 1000);
+    std::string password;
+    for (std::size_t i = 0; i + 1 < extra_.size(); ++i)
+        if (extra_[i] == "--requirepass") password = extra_[i + 1];
+    server::RedisStore probe("127.0.0.1", port_, 0, 1000, password);
     for (int i = 0; i < 200 && !probe.healthy(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
