@@ -159,6 +159,16 @@ TEST(HttpApi, TooManyRequestsFromOnePlayerOrAddressAreRefused) {
         }
     }
     EXPECT_GT(refused, 0);
+    // One player from many addresses is held to the same limit.
+    std::string token =
+        rig.service->signIn(json{{"custom_id", "dev-1"}}.dump(), "10.0.0.1").body["token"];
+    int refusedPlayer = 0;
+    for (int i = 0; i < 12; ++i) {
+        auto a = rig.service->setDisplayName("Bearer " + token, json{{"display_name", "A"}}.dump(),
+                                             "10.0.1." + std::to_string(i));
+        if (a.status == 429) ++refusedPlayer;
+    }
+    EXPECT_GT(refusedPlayer, 0);
 }
 
 TEST(HttpApi, DisplayNamesAreSetAndAnEmptyOneRemovesIt) {
