@@ -10,6 +10,7 @@
 #include "platform/scene_dump.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/device_facts.hpp"
+#include "platform/services/device_id.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
@@ -85,7 +86,7 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
     s->openStores(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
-    s->startRecording(dataDir, replay.has_value());
+    s->startRecording(dataDir, replay ? &*replay : nullptr);
     if (auto status = s->startScene(services)) return *status;
     if (auto status = s->setInputsAndEnd(replay)) return *status;
     return s;
@@ -199,7 +200,8 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
 }
 
 // The recording starts from the state this run starts from.
-void Session::startRecording(const std::optional<std::filesystem::path>& dataDir, bool replaying) {
+void Session::startRecording(const std::optional<std::filesystem::path>& dataDir,
+                             const Recording* replay) {
     State& st = *state_;
     const RunOptions& o = options_;
     Recording& rec = recording_;
@@ -209,11 +211,17 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.installer = st.device.installer;
     rec.language = st.device.language;
     rec.online = st.device.internetReachable;
+    // The install that plays: its id goes into every recording made with a data folder, and a
+    // recording made from a replay keeps the id of the install that played it first.
+    if (replay)
+        rec.deviceId = replay->deviceId;
+    else if (dataDir)
+        rec.deviceId = deviceIdFor(*dataDir, st.log);
     rec.prefs = st.prefs->snapshot();
     rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
-    else if (dataDir && !replaying)
+    else if (dataDir && !replay)
         st.recordingFile = *dataDir / "replays" / "last.qvreplay";
     recordingOn_ = !st.recordingFile.empty();
 }

@@ -64,7 +64,8 @@ class Session {
     std::optional<int> openTrace();
     void openStores(const std::optional<std::filesystem::path>& dataDir, const Recording* replay);
     Services connectServices(const FrontEndServices& frontEnd);
-    void startRecording(const std::optional<std::filesystem::path>& dataDir, bool replaying);
+    void startRecording(const std::optional<std::filesystem::path>& dataDir,
+                        const Recording* replay);
     std::optional<int> startScene(const Services& services);
     std::optional<int> setInputsAndEnd(std::optional<Recording>& replay);
 

@@ -75,6 +75,7 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
     out << "installer " << escape(r.installer) << "\n";
     out << "language " << escape(r.language) << "\n";
     out << "online " << (r.online ? 1 : 0) << "\n";
+    if (!r.deviceId.empty()) out << "device " << escape(r.deviceId) << "\n";
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             out << "pref text " << escape(p.key) << " " << escape(p.textValue) << "\n";
@@ -112,9 +113,13 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
 std::variant<Recording, std::string> readRecording(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) return "cannot open replay file " + file.string();
+    return readRecording(in, file.string());
+}
+
+std::variant<Recording, std::string> readRecording(std::istream& in, const std::string& name) {
     std::string line;
     if (!std::getline(in, line) || line != magic)
-        return file.string() + ": not a Quorvane replay (the first line must be \"" + magic + "\")";
+        return name + ": not a Quorvane replay (the first line must be \"" + magic + "\")";
     Recording r;
     int lineNumber = 1;
     while (std::getline(in, line)) {
@@ -123,7 +128,7 @@ std::variant<Recording, std::string> readRecording(const std::filesystem::path& 
         std::string key;
         words >> key;
         auto bad = [&](const std::string& why) {
-            return file.string() + ":" + std::to_string(lineNumber) + ": " + why;
+            return name + ":" + std::to_string(lineNumber) + ": " + why;
         };
         std::string a, b;
         if (key.empty()) continue;
@@ -135,10 +140,11 @@ std::variant<Recording, std::string> readRecording(const std::filesystem::path& 
                 return bad("bad screen size");
         } else if (key == "fps") {
             if (!(words >> r.fps) || r.fps <= 0) return bad("bad step rate");
-        } else if (key == "scene" || key == "installer" || key == "language") {
+        } else if (key == "scene" || key == "installer" || key == "language" || key == "device") {
             std::string& target = key == "scene"       ? r.scene
                                   : key == "installer" ? r.installer
-                                                       : r.language;
+                                  : key == "language"  ? r.language
+                                                       : r.deviceId;
             if (!(words >> a) || !unescape(a, target)) return bad("bad " + key);
         } else if (key == "online") {
             int v;

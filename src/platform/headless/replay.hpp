@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,6 +22,9 @@ struct Recording {
     std::string installer;
     std::string language;
     bool online = false;
+    // The custom id of the install that played (its data folder's `device-id`); empty for runs
+    // without a data folder. The online leaderboard takes a recording only from that install.
+    std::string deviceId;
     std::vector<PrefEntry> prefs;
     struct Input {
         std::uint64_t frame;
@@ -34,5 +38,8 @@ struct Recording {
 // 540", ... Texts are percent-escaped so any name or typed text fits on one line.
 bool writeRecording(const Recording& r, const std::filesystem::path& file);
 std::variant<Recording, std::string> readRecording(const std::filesystem::path& file);
+// The same from text already in memory (a recording that came over the network); `name` goes
+// into the error messages.
+std::variant<Recording, std::string> readRecording(std::istream& in, const std::string& name);
 
 }  // namespace qv

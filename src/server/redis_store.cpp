@@ -1,0 +1,370 @@
+#include "server/redis_store.hpp"
+
+#include <hiredis/hiredis.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace qv::server {
+
+namespace {
+
+const char* kGroup = "verifiers";
+const char* kStream = "qv:verify";
+
+std::string boardKey(const std::string& statistic) {
+    return "qv:board:" + statistic;
+}
+std::string playerKey(const std::string& id) {
+    return "qv:player:" + id;
+}
+// Display names of every player in one hash, so a page of 100 reads them with one HMGET.
+const char* kNames = "qv:names";
+std::string submissionKey(const std::string& id) {
+    return "qv:submission:" + id;
+}
+
+// One atomic step: number the submission, note it as queued and put it on the stream.
+const char* kEnqueueScript = R"lua(
+local seq = redis.call('INCR', 'qv:seq')
+redis.call('HSET', 'qv:submission:' .. seq, 'player_id', ARGV[1], 'statistic', ARGV[2],
+  'value', ARGV[3], 'status', 'queued', 'reason', '')
+redis.call('XADD', KEYS[1], '*', 'id', seq, 'player_id', ARGV[1], 'statistic', ARGV[2],
+  'value', ARGV[3], 'recording', ARGV[4])
+return seq
+)lua";
+
+// One atomic step: a verified value goes onto the board if it beats the player's best, the
+// verdict is written, and the stream entry is acknowledged and removed. Repeating it changes
+// nothing more.
+const char* kFinishScript = R"lua(
+local status = ARGV[1]
+if status == 'accepted' then
+  if redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[3]) == 0 then status = 'unchanged' end
+end
+local current = redis.call('HGET', KEYS[2], 'status')
+if current and current ~= 'queued' then status = current end
+redis.call('HSET', KEYS[2], 'status', status, 'reason', ARGV[4])
+redis.call('XACK', KEYS[3], ARGV[5], ARGV[6])
+redis.call('XDEL', KEYS[3], ARGV[6])
+return status
+)lua";
+
+struct ReplyDeleter {
+    void operator()(redisReply* r) const { freeReplyObject(r); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+std::string str(const redisReply* r) {
+    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
+               ? std::string(r->str, r->len)
+               : std::string();
+}
+
+}  // namespace
+
+class RedisStore::Connection {
+  public:
+    redisContext* c = nullptr;
+    bool broken = false;
+    ~Connection() {
+        if (c) redisFree(c);
+    }
+    // Every value goes in as its own argument, never into a command text.
+    Reply run(const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& a : args) {
+            argv.push_back(a.data());
+            lengths.push_back(a.size());
+        }
+        auto* r = static_cast<redisReply*>(
+            redisCommandArgv(c, int(args.size()), argv.data(), lengths.data()));
+        if (!r) {
+            broken = true;
+            throw StoreUnavailable(std::string("redis: ") +
+                                   (c->errstr[0] ? c->errstr : "no answer"));
+        }
+        Reply reply(r);
+        if (reply->type == REDIS_REPLY_ERROR) {
+            std::string text(reply->str, reply->len);
+            // A Redis that cannot write its append-only file refuses writes: unavailable.
+            if (text.rfind("LOADING", 0) == 0 || text.rfind("MISCONF", 0) == 0 ||
+                text.rfind("READONLY", 0) == 0)
+                broken = true;
+            throw StoreUnavailable("redis: " + text);
+        }
+        return reply;
+    }
+};
+
+namespace {
+
+// Borrows a connection for one operation and gives it back unless it broke.
+class Lease {
+  public:
+    Lease(RedisStore& store, std::unique_ptr<RedisStore::Connection> c,
+          void (RedisStore::*back)(std::unique_ptr<RedisStore::Connection>))
+        : store_(store), c_(std::move(c)), back_(back) {}
+    ~Lease() {
+        if (!c_->broken) (store_.*back_)(std::move(c_));
+    }
+    RedisStore::Connection* operator->() { return c_.get(); }
+
+  private:
+    RedisStore& store_;
+    std::unique_ptr<RedisStore::Connection> c_;
+    void (RedisStore::*back_)(std::unique_ptr<RedisStore::Connection>);
+};
+
+}  // namespace
+
+RedisStore::RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password)
+    : host_(std::move(host)),
+      password_(std::move(password)),
+      port_(port),
+      db_(db),
+      reclaimAfterMs_(reclaimAfterMs) {}
+
+RedisStore::~RedisStore() = default;
+
+std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+    }
+    auto conn = std::make_unique<Connection>();
+    timeval connectTimeout{0, 500000};
+    conn->c = redisConnectWithTimeout(host_.c_str(), port_, connectTimeout);
+    if (!conn->c || conn->c->err)
+        throw StoreUnavailable(std::string("redis: cannot connect to ") + host_ + ":" +
+                               std::to_string(port_) +
+                               (conn->c ? std::string(": ") + conn->c->errstr : ""));
+    // Longer than the verifiers' blocking read of the queue.
+    timeval commandTimeout{5, 0};
+    redisSetTimeout(conn->c, commandTimeout);
+    if (!password_.empty()) conn->run({"AUTH", password_});
+    if (db_ != 0) conn->run({"SELECT", std::to_string(db_)});
+    // The group outlives restarts in the append-only file; making it again only says so.
+    // A replica that serves pages cannot make it and has no need to.
+    try {
+        conn->run({"XGROUP", "CREATE", kStream, kGroup, "0", "MKSTREAM"});
+    } catch (const StoreUnavailable& e) {
+        if (std::strstr(e.what(), "BUSYGROUP") == nullptr &&
+            std::strstr(e.what(), "READONLY") == nullptr)
+            throw;
+        conn->broken = false;
+    }
+    return conn;
+}
+
+void RedisStore::release(std::unique_ptr<Connection> c) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(c));
+}
+
+#define QV_LEASE(name) Lease name(*this, acquire(), &RedisStore::release)
+
+Player RedisStore::signIn(const std::string& customId) {
+    QV_LEASE(c);
+    std::string key = "qv:custom:" + customId;
+    Reply found = c->run({"GET", key});
+    if (found->type == REDIS_REPLY_STRING) {
+        auto p = player(str(found.get()));
+        if (p) return *p;
+    }
+    Player p{newPlayerId(), customId, {}};
+    c->run({"HSET", playerKey(p.playerId), "custom_id", customId});
+    Reply set = c->run({"SET", key, p.playerId, "NX"});
+    if (set->type == REDIS_REPLY_NIL) {
+        // Another server signed the same id in at the same moment: that player stands.
+        c->run({"DEL", playerKey(p.playerId)});
+        Reply again = c->run({"GET", key});
+        auto other = player(str(again.get()));
+        if (other) return *other;
+        throw StoreUnavailable("redis: sign-in raced with itself");
+    }
+    return p;
+}
+
+std::optional<Player> RedisStore::player(const std::string& playerId) {
+    QV_LEASE(c);
+    Reply custom = c->run({"HGET", playerKey(playerId), "custom_id"});
+    if (custom->type != REDIS_REPLY_STRING) return std::nullopt;
+    Player p{playerId, str(custom.get()), {}};
+    Reply name = c->run({"HGET", kNames, playerId});
+    if (name->type == REDIS_REPLY_STRING) p.displayName = str(name.get());
+    return p;
+}
+
+void RedisStore::setDisplayName(const std::string& playerId, const std::string& name) {
+    QV_LEASE(c);
+    if (name.empty())
+        c->run({"HDEL", kNames, playerId});
+    else
+        c->run({"HSET", kNames, playerId, name});
+}
+
+namespace {
+std::int64_t valueOfScore(const std::string& score) {
+    double d = std::strtod(score.c_str(), nullptr);
+    return std::int64_t(std::floor(d / 4294967296.0));
+}
+}  // namespace
+
+std::optional<std::int64_t> RedisStore::best(const std::string& statistic,
+                                             const std::string& playerId) {
+    QV_LEASE(c);
+    Reply r = c->run({"ZSCORE", boardKey(statistic), playerId});
+    if (r->type != REDIS_REPLY_STRING) return std::nullopt;
+    return valueOfScore(str(r.get()));
+}
+
+std::optional<std::int64_t> RedisStore::rank(const std::string& statistic,
+                                             const std::string& playerId) {
+    QV_LEASE(c);
+    Reply r = c->run({"ZREVRANK", boardKey(statistic), playerId});
+    if (r->type != REDIS_REPLY_INTEGER) return std::nullopt;
+    return r->integer;
+}
+
+BoardPage RedisStore::page(const std::string& statistic, std::int64_t start, int max) {
+    QV_LEASE(c);
+    BoardPage page;
+    std::string key = boardKey(statistic);
+    // One round trip: the count and the page, then the names of the page's players.
+    redisAppendCommand(c->c, "ZCARD %b", key.data(), key.size());
+    std::string from = std::to_string(start), to = std::to_string(start + max - 1);
+    redisAppendCommand(c->c, "ZREVRANGE %b %b %b WITHSCORES", key.data(), key.size(), from.data(),
+                       from.size(), to.data(), to.size());
+    redisReply* raw = nullptr;
+    if (redisGetReply(c->c, reinterpret_cast<void**>(&raw)) != REDIS_OK) {
+        c->broken = true;
+        throw StoreUnavailable("redis: no answer");
+    }
+    Reply count(raw);
+    if (redisGetReply(c->c, reinterpret_cast<void**>(&raw)) != REDIS_OK) {
+        c->broken = true;
+        throw StoreUnavailable("redis: no answer");
+    }
+    Reply range(raw);
+    if (count->type != REDIS_REPLY_INTEGER || range->type != REDIS_REPLY_ARRAY) {
+        c->broken = true;  // the rest of the pipeline is not worth reading
+        throw StoreUnavailable("redis: " + str(count.get()) + str(range.get()));
+    }
+    page.total = count->integer;
+    std::size_t n = range->elements / 2;
+    if (n == 0) return page;
+    std::vector<std::string> names{"HMGET", kNames};
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string id = str(range->element[2 * i]);
+        names.push_back(id);
+        page.entries.push_back(
+            {start + std::int64_t(i), id, {}, valueOfScore(str(range->element[2 * i + 1]))});
+    }
+    Reply found = c->run(names);
+    for (std::size_t i = 0; i < n && i < found->elements; ++i)
+        if (found->element[i]->type == REDIS_REPLY_STRING)
+            page.entries[i].displayName = str(found->element[i]);
+    return page;
+}
+
+std::string RedisStore::enqueue(const std::string& playerId, const std::string& statistic,
+                                std::int64_t value, const std::string& recording) {
+    QV_LEASE(c);
+    Reply r = c->run({"EVAL", kEnqueueScript, "1", kStream, playerId, statistic,
+                      std::to_string(value), recording});
+    return std::to_string(r->integer);
+}
+
+namespace {
+std::optional<VerifyJob> jobOfEntry(const redisReply* entry) {
+    // [id, [field, value, ...]]; a deleted entry that was still pending has no fields.
+    if (entry->type != REDIS_REPLY_ARRAY || entry->elements != 2) return std::nullopt;
+    VerifyJob job;
+    job.queueTag = str(entry->element[0]);
+    const redisReply* fields = entry->element[1];
+    if (fields->type != REDIS_REPLY_ARRAY) {
+        job.id.clear();
+        return job;  // nothing to verify: finish() just acknowledges it
+    }
+    for (std::size_t i = 0; i + 1 < fields->elements; i += 2) {
+        std::string k = str(fields->element[i]), v = str(fields->element[i + 1]);
+        if (k == "id")
+            job.id = v;
+        else if (k == "player_id")
+            job.playerId = v;
+        else if (k == "statistic")
+            job.statistic = v;
+        else if (k == "value")
+            job.value = std::stoll(v);
+        else if (k == "recording")
+            job.recording = std::move(v);
+    }
+    job.seq = job.id.empty() ? 0 : std::stoull(job.id);
+    return job;
+}
+}  // namespace
+
+std::optional<VerifyJob> RedisStore::claim(const std::string& consumer, int waitMs) {
+    QV_LEASE(c);
+    // First what a verifier that died left behind, then what is new.
+    Reply stale = c->run({"XAUTOCLAIM", kStream, kGroup, consumer, std::to_string(reclaimAfterMs_),
+                          "0-0", "COUNT", "1"});
+    if (stale->type == REDIS_REPLY_ARRAY && stale->elements >= 2 &&
+        stale->element[1]->type == REDIS_REPLY_ARRAY && stale->element[1]->elements > 0)
+        return jobOfEntry(stale->element[1]->element[0]);
+    Reply fresh = c->run({"XREADGROUP", "GROUP", kGroup, consumer, "COUNT", "1", "BLOCK",
+                          std::to_string(waitMs), "STREAMS", kStream, ">"});
+    if (fresh->type != REDIS_REPLY_ARRAY || fresh->elements == 0) return std::nullopt;
+    const redisReply* stream = fresh->element[0];
+    if (stream->type != REDIS_REPLY_ARRAY || stream->elements != 2 ||
+        stream->element[1]->type != REDIS_REPLY_ARRAY || stream->element[1]->elements == 0)
+        return std::nullopt;
+    return jobOfEntry(stream->element[1]->element[0]);
+}
+
+std::string RedisStore::finish(const VerifyJob& job, bool verified, const std::string& reason) {
+    QV_LEASE(c);
+    if (job.id.empty()) {
+        c->run({"XACK", kStream, kGroup, job.queueTag});
+        return "rejected";
+    }
+    std::uint64_t order = 4294967295ull - (job.seq & 0xffffffffull);
+    std::uint64_t score = (std::uint64_t(job.value) << 32) + order;
+    Reply r = c->run({"EVAL", kFinishScript, "3", boardKey(job.statistic), submissionKey(job.id),
+                      kStream, verified ? "accepted" : "rejected", std::to_string(score),
+                      job.playerId, reason, kGroup, job.queueTag});
+    return str(r.get());
+}
+
+std::optional<Submission> RedisStore::submission(const std::string& id) {
+    QV_LEASE(c);
+    Reply r =
+        c->run({"HMGET", submissionKey(id), "player_id", "statistic", "value", "status", "reason"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 5 ||
+        r->element[0]->type != REDIS_REPLY_STRING)
+        return std::nullopt;
+    return Submission{id,
+                      str(r->element[0]),
+                      str(r->element[1]),
+                      std::stoll(str(r->element[2])),
+                      str(r->element[3]),
+                      str(r->element[4])};
+}
+
+bool RedisStore::healthy() {
+    try {
+        QV_LEASE(c);
+        Reply r = c->run({"PING"});
+        return str(r.get()) == "PONG";
+    } catch (const StoreUnavailable&) {
+        return false;
+    }
+}
+
+}  // namespace qv::server

@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/store.hpp"
+
+struct redisContext;
+
+namespace qv::server {
+
+// Redis: a sorted set per statistic (`ZADD GT`, `ZREVRANK`, `ZREVRANGE`), a hash per player,
+// and the verification queue as a stream with the consumer group "verifiers", so verifiers on
+// other machines can share it. Run Redis with `appendonly yes` and `appendfsync always`: every
+// write here is on disk before Redis answers.
+//
+// Ties: a member's score is value × 2^32 + (2^32 − 1 − seq), where seq counts submissions
+// (`INCR`) as they reach the service. Of two equal values the one reached first has the larger
+// score and ranks higher, and `ZADD GT` keeps a player's earlier reach of an equal value. The
+// whole number stays below 2^53, which a double holds exactly.
+class RedisStore : public Store {
+  public:
+    // A store that connects on first use and again after every failure.
+    RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password = {});
+    ~RedisStore() override;
+
+    Player signIn(const std::string& customId) override;
+    std::optional<Player> player(const std::string& playerId) override;
+    void setDisplayName(const std::string& playerId, const std::string& name) override;
+    std::optional<std::int64_t> best(const std::string& statistic,
+                                     const std::string& playerId) override;
+    std::optional<std::int64_t> rank(const std::string& statistic,
+                                     const std::string& playerId) override;
+    BoardPage page(const std::string& statistic, std::int64_t start, int max) override;
+    std::string enqueue(const std::string& playerId, const std::string& statistic,
+                        std::int64_t value, const std::string& recording) override;
+    std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
+    std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
+    std::optional<Submission> submission(const std::string& id) override;
+    bool healthy() override;
+
+    class Connection;
+
+  private:
+    std::unique_ptr<Connection> acquire();
+    void release(std::unique_ptr<Connection> c);
+    std::string host_, password_;
+    int port_, db_, reclaimAfterMs_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+}  // namespace qv::server

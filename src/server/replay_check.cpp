@@ -1,0 +1,75 @@
+#include "server/replay_check.hpp"
+
+#include <memory>
+#include <string_view>
+
+#include "game/process_values.hpp"
+#include "platform/engine.hpp"
+#include "platform/headless/recording_services.hpp"
+#include "platform/services/device_facts.hpp"
+#include "platform/services/log.hpp"
+#include "platform/services/memory_analytics.hpp"
+#include "platform/services/memory_preference_store.hpp"
+#include "platform/trace.hpp"
+#include "scenes/scenes.hpp"
+
+namespace qv::server {
+
+namespace {
+
+// Picks the clock text out of every game_over line the replay writes.
+void watchGameOver(void* context, std::string_view line) {
+    if (line.find("\"event\":\"game_over\"") == std::string_view::npos) return;
+    auto* out = static_cast<ReplayOutcome*>(context);
+    constexpr std::string_view key = "\"clock\":\"";
+    auto at = line.find(key);
+    if (at == std::string_view::npos) return;
+    auto begin = at + key.size();
+    auto end = line.find('"', begin);
+    out->lastClock = std::string(line.substr(begin, end - begin));
+    ++out->gamesEnded;
+}
+
+}  // namespace
+
+ReplayOutcome replayInThisProcess(const Recording& r) {
+    resetProcessValues();
+    ReplayOutcome outcome;
+    Trace trace;
+    trace.setLineListener(watchGameOver, &outcome);
+    MemoryLog log;
+    MemoryPreferenceStore prefs(r.prefs);
+    MemoryAnalytics analytics;
+    DeviceFacts device;
+    device.installer = r.installer;
+    device.internetReachable = r.online;
+    device.language = r.language;
+    RecordingAudioSink audio;
+    audio.keepHistory = false;
+    RecordingDisplay display(trace);
+    RecordingGameNetwork gameNetwork(trace);
+    RecordingShare share(trace);
+    RecordingLinks links(trace);
+    RecordingNotifications notifications(trace);
+    RecordingBackend backend(trace);
+    RecordingCapture capture(trace);
+    Services services{&prefs,       &analytics, &log,   &audio,         &device,  &display,
+                      &gameNetwork, &share,     &links, &notifications, &backend, &capture};
+
+    Engine engine(EngineConfig{r.screen, r.fps, r.seed}, services, trace);
+    registerScenes(engine);
+    std::string first = r.scene.empty() ? std::string(firstScene()) : r.scene;
+    if (!engine.hasScene(first)) return outcome;
+    engine.loadScene(first);
+    std::size_t next = 0;
+    std::uint64_t steps = std::min<std::uint64_t>(r.frames, kMaxReplaySteps);
+    while (engine.frame() < steps) {
+        while (next < r.inputs.size() && r.inputs[next].frame <= engine.frame())
+            engine.input().queue().push_back(r.inputs[next++].event);
+        engine.step();
+    }
+    outcome.steps = engine.frame();
+    return outcome;
+}
+
+}  // namespace qv::server

@@ -1,0 +1,183 @@
+// quorvane-server: the online leaderboard service.
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "server/http_server.hpp"
+#include "server/leaderboard_service.hpp"
+#include "server/store_url.hpp"
+#include "server/verifier_pool.hpp"
+#include "server/verifier_process.hpp"
+
+namespace {
+
+std::mutex logMutex;
+void logLine(const std::string& line) {
+    std::lock_guard lock(logMutex);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::string ownExecutable() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    path[n] = 0;
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace qv::server;
+    // The verifier's child: one recording on standard input, its report on standard output.
+    if (argc == 2 && std::strcmp(argv[1], "--verify-recording") == 0)
+        return runVerifyRecordingChild();
+
+    CLI::App app{
+        "quorvane-server: the Quorvane leaderboard service. Every score is re-played "
+        "from its recording before it counts.\nEach flag can also be set by the "
+        "environment variable named after it. Redis's password, if it has one, comes "
+        "from QUORVANE_REDIS_PASSWORD."};
+    std::string listen = "127.0.0.1:8080", storeUrl, pageStoreUrl, secretFile, logLevel = "info";
+    std::int64_t tokenTtl = 86400;
+    double rateLimit = 20;
+    int verifiers = int(std::max(1u, std::thread::hardware_concurrency()));
+    int pageCacheMs = 100;
+    int verifyTimeoutMs = 20000, reclaimAfterMs = 30000, httpThreads = 64;
+    app.add_option("--listen", listen,
+                   "address and port to serve on, HOST:PORT (port 0: any free one)")
+        ->envname("QUORVANE_LISTEN")
+        ->capture_default_str();
+    app.add_option("--store", storeUrl, "where scores live: sqlite:PATH or redis://HOST:PORT[/DB]")
+        ->envname("QUORVANE_STORE")
+        ->required();
+    app.add_option("--page-store", pageStoreUrl,
+                   "read leaderboard pages from this store instead, a Redis replica of --store "
+                   "(redis://HOST:PORT)")
+        ->envname("QUORVANE_PAGE_STORE");
+    app.add_option("--secret-file", secretFile,
+                   "file holding the token signing secret (at least 32 bytes); else the "
+                   "environment variable QUORVANE_SECRET holds the secret itself")
+        ->envname("QUORVANE_SECRET_FILE");
+    app.add_option("--token-ttl", tokenTtl, "seconds a session token stays good")
+        ->envname("QUORVANE_TOKEN_TTL")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--rate-limit", rateLimit,
+                   "requests a second allowed from one player and from one address (0: no limit)")
+        ->envname("QUORVANE_RATE_LIMIT")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--page-cache-ms", pageCacheMs,
+                   "how long a leaderboard page is served from memory before it is read again "
+                   "(0: read the store every time)")
+        ->envname("QUORVANE_PAGE_CACHE_MS")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--verifiers", verifiers,
+                   "verifier threads re-playing submitted games (default: one per core; 0: "
+                   "leave verification to other servers on the same queue)")
+        ->envname("QUORVANE_VERIFIERS")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--verify-timeout-ms", verifyTimeoutMs, "longest wall time one replay may take")
+        ->envname("QUORVANE_VERIFY_TIMEOUT_MS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--reclaim-after-ms", reclaimAfterMs,
+                   "a submission a verifier took and left unfinished this long (it crashed) "
+                   "goes to another verifier (Redis)")
+        ->envname("QUORVANE_RECLAIM_AFTER_MS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--http-threads", httpThreads, "threads answering HTTP requests")
+        ->envname("QUORVANE_HTTP_THREADS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--log-level", logLevel, "info: a line per request; warning: only problems")
+        ->envname("QUORVANE_LOG_LEVEL")
+        ->check(CLI::IsMember({"info", "warning"}))
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    auto secret = loadSecret(secretFile, std::getenv("QUORVANE_SECRET"));
+    if (secret.index() == 1) {
+        std::fprintf(stderr, "quorvane-server: error: %s\n", std::get<1>(secret).c_str());
+        return 2;
+    }
+    auto signer = TokenSigner::make(std::get<0>(std::move(secret)), tokenTtl);
+    if (auto* error = std::get_if<std::string>(&signer)) {
+        std::fprintf(stderr, "quorvane-server: error: %s\n", error->c_str());
+        return 2;
+    }
+    auto colon = listen.rfind(':');
+    HttpOptions http;
+    try {
+        if (colon == std::string::npos) throw std::invalid_argument("no port");
+        http.host = listen.substr(0, colon);
+        http.port = std::stoi(listen.substr(colon + 1));
+        if (http.port < 0 || http.port > 65535) throw std::out_of_range("port");
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "quorvane-server: error: --listen: \"%s\" is not HOST:PORT\n",
+                     listen.c_str());
+        return 2;
+    }
+    http.threads = httpThreads;
+    http.logRequests = logLevel == "info";
+
+    // Redis's password only from the environment: a flag would show it to everyone on the
+    // machine in the process list.
+    StoreOptions storeOptions{reclaimAfterMs, ""};
+    if (const char* password = std::getenv("QUORVANE_REDIS_PASSWORD"))
+        storeOptions.redisPassword = password;
+    auto opened = openStore(storeUrl, storeOptions);
+    if (auto* error = std::get_if<std::string>(&opened)) {
+        std::fprintf(stderr, "quorvane-server: error: --store: %s\n", error->c_str());
+        return 2;
+    }
+    auto store = std::get<std::unique_ptr<Store>>(std::move(opened));
+    std::unique_ptr<Store> pageStore;
+    if (!pageStoreUrl.empty()) {
+        auto replica = openStore(pageStoreUrl, storeOptions);
+        if (auto* error = std::get_if<std::string>(&replica)) {
+            std::fprintf(stderr, "quorvane-server: error: --page-store: %s\n", error->c_str());
+            return 2;
+        }
+        pageStore = std::get<std::unique_ptr<Store>>(std::move(replica));
+    }
+
+    // Signals are taken by one thread, which stops the server; every other thread blocks them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    LeaderboardService service(*store, std::get<TokenSigner>(std::move(signer)),
+                               ServiceLimits{rateLimit, pageCacheMs});
+    if (pageStore) service.setPageStore(*pageStore);
+    HttpServer server(service, http, logLine);
+    if (!server.bind()) return 1;
+    VerifierPool pool(*store, ownExecutable(), verifiers, verifyTimeoutMs,
+                      http.logRequests ? VerifierPool::LogLine(logLine) : VerifierPool::LogLine());
+    std::thread signalWaiter([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
+    });
+    logLine("quorvane-server listening on " + http.host + ":" + std::to_string(server.port()) +
+            " with " + std::to_string(verifiers) + " verifiers, store " +
+            storeUrl.substr(0, storeUrl.find(':')));
+    std::fflush(stderr);
+    server.serve();
+    pool.stop();
+    // The waiter may still be waiting if the server stopped for another reason.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    return 0;
+}

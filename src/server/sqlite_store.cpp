@@ -1,0 +1,285 @@
+#include "server/sqlite_store.hpp"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace qv::server {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  player_id TEXT PRIMARY KEY,
+  custom_id TEXT NOT NULL UNIQUE,
+  display_name TEXT);
+CREATE TABLE IF NOT EXISTS scores(
+  statistic TEXT NOT NULL,
+  player_id TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  PRIMARY KEY(statistic, player_id));
+CREATE INDEX IF NOT EXISTS scores_rank ON scores(statistic, value DESC, seq ASC);
+CREATE TABLE IF NOT EXISTS submissions(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL,
+  statistic TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  recording BLOB,
+  status TEXT NOT NULL,
+  reason TEXT NOT NULL DEFAULT '');
+CREATE INDEX IF NOT EXISTS submissions_queued ON submissions(status, id);
+)sql";
+
+// A prepared statement that finalizes itself; every value goes in as a bound parameter.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+            throw StoreUnavailable(std::string("sqlite: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement& bind(int i, const std::string& v) {
+        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    Statement& bindNull(int i) {
+        sqlite3_bind_null(s_, i);
+        return *this;
+    }
+    // True while a row is there.
+    bool step() {
+        int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreUnavailable(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+    std::string text(int c) {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
+        return p ? std::string(p, std::size_t(sqlite3_column_bytes(s_, c))) : std::string();
+    }
+    bool isNull(int c) { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
+    std::int64_t integer(int c) { return sqlite3_column_int64(s_, c); }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file,
+                                               std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "no memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    std::unique_ptr<SqliteStore> s(new SqliteStore(db));
+    try {
+        // WAL with full synchronous commits: a committed score survives a power cut.
+        s->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        s->exec(kSchema);
+    } catch (const StoreUnavailable& e) {
+        error = file.string() + ": " + e.what();
+        return nullptr;
+    }
+    return s;
+}
+
+SqliteStore::~SqliteStore() {
+    sqlite3_close(db_);
+}
+
+void SqliteStore::exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "error";
+        sqlite3_free(message);
+        throw StoreUnavailable("sqlite: " + text);
+    }
+}
+
+Player SqliteStore::signIn(const std::string& customId) {
+    std::lock_guard lock(mutex_);
+    {
+        Statement find(db_, "SELECT player_id, display_name FROM players WHERE custom_id = ?");
+        find.bind(1, customId);
+        if (find.step()) {
+            Player p{find.text(0), customId, {}};
+            if (!find.isNull(1)) p.displayName = find.text(1);
+            return p;
+        }
+    }
+    Player p{newPlayerId(), customId, {}};
+    Statement add(db_, "INSERT INTO players(player_id, custom_id) VALUES(?, ?)");
+    add.bind(1, p.playerId).bind(2, customId).step();
+    return p;
+}
+
+std::optional<Player> SqliteStore::player(const std::string& playerId) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT custom_id, display_name FROM players WHERE player_id = ?");
+    find.bind(1, playerId);
+    if (!find.step()) return std::nullopt;
+    Player p{playerId, find.text(0), {}};
+    if (!find.isNull(1)) p.displayName = find.text(1);
+    return p;
+}
+
+void SqliteStore::setDisplayName(const std::string& playerId, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    Statement set(db_, "UPDATE players SET display_name = ? WHERE player_id = ?");
+    if (name.empty())
+        set.bindNull(1);
+    else
+        set.bind(1, name);
+    set.bind(2, playerId).step();
+}
+
+std::optional<std::int64_t> SqliteStore::best(const std::string& statistic,
+                                              const std::string& playerId) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT value FROM scores WHERE statistic = ? AND player_id = ?");
+    find.bind(1, statistic).bind(2, playerId);
+    if (!find.step()) return std::nullopt;
+    return find.integer(0);
+}
+
+std::optional<std::int64_t> SqliteStore::rank(const std::string& statistic,
+                                              const std::string& playerId) {
+    std::lock_guard lock(mutex_);
+    Statement above(db_,
+                    "SELECT COUNT(*) FROM scores o JOIN scores p ON p.statistic = o.statistic "
+                    "WHERE p.statistic = ? AND p.player_id = ? AND "
+                    "(o.value > p.value OR (o.value = p.value AND o.seq < p.seq))");
+    above.bind(1, statistic).bind(2, playerId);
+    Statement has(db_, "SELECT 1 FROM scores WHERE statistic = ? AND player_id = ?");
+    has.bind(1, statistic).bind(2, playerId);
+    if (!has.step() || !above.step()) return std::nullopt;
+    return above.integer(0);
+}
+
+BoardPage SqliteStore::page(const std::string& statistic, std::int64_t start, int max) {
+    std::lock_guard lock(mutex_);
+    BoardPage page;
+    Statement count(db_, "SELECT COUNT(*) FROM scores WHERE statistic = ?");
+    count.bind(1, statistic);
+    if (count.step()) page.total = count.integer(0);
+    Statement rows(db_,
+                   "SELECT s.player_id, p.display_name, s.value FROM scores s "
+                   "LEFT JOIN players p ON p.player_id = s.player_id WHERE s.statistic = ? "
+                   "ORDER BY s.value DESC, s.seq ASC LIMIT ? OFFSET ?");
+    rows.bind(1, statistic).bind(2, std::int64_t(max)).bind(3, start);
+    std::int64_t position = start;
+    while (rows.step()) {
+        BoardEntry e{position++, rows.text(0), {}, rows.integer(2)};
+        if (!rows.isNull(1)) e.displayName = rows.text(1);
+        page.entries.push_back(std::move(e));
+    }
+    return page;
+}
+
+std::string SqliteStore::enqueue(const std::string& playerId, const std::string& statistic,
+                                 std::int64_t value, const std::string& recording) {
+    std::string id;
+    {
+        std::lock_guard lock(mutex_);
+        Statement add(db_,
+                      "INSERT INTO submissions(player_id, statistic, value, recording, status) "
+                      "VALUES(?, ?, ?, ?, 'queued')");
+        add.bind(1, playerId).bind(2, statistic).bind(3, value).bind(4, recording).step();
+        id = std::to_string(sqlite3_last_insert_rowid(db_));
+    }
+    queued_.notify_one();
+    return id;
+}
+
+std::optional<VerifyJob> SqliteStore::claim(const std::string& consumer, int waitMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // The oldest waiting submission that no other verifier of this process holds.
+        Statement next(db_,
+                       "SELECT id, player_id, statistic, value, recording FROM submissions "
+                       "WHERE status = 'queued' ORDER BY id");
+        while (next.step()) {
+            std::int64_t id = next.integer(0);
+            if (claimed_.count(id)) continue;
+            VerifyJob job;
+            job.id = std::to_string(id);
+            job.playerId = next.text(1);
+            job.statistic = next.text(2);
+            job.value = next.integer(3);
+            job.seq = std::uint64_t(id);
+            job.recording = next.text(4);
+            claimed_.insert(id);
+            return job;
+        }
+        if (queued_.wait_until(lock, until) == std::cv_status::timeout) return std::nullopt;
+    }
+}
+
+std::string SqliteStore::finish(const VerifyJob& job, bool verified, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    std::int64_t id = std::stoll(job.id);
+    std::string status = verified ? "accepted" : "rejected";
+    exec("BEGIN IMMEDIATE");
+    try {
+        if (verified) {
+            Statement up(db_,
+                         "INSERT INTO scores(statistic, player_id, value, seq) VALUES(?, ?, ?, ?) "
+                         "ON CONFLICT(statistic, player_id) DO UPDATE SET value = excluded.value, "
+                         "seq = excluded.seq WHERE excluded.value > scores.value");
+            up.bind(1, job.statistic).bind(2, job.playerId).bind(3, job.value).bind(4, id).step();
+            if (sqlite3_changes(db_) == 0) status = "unchanged";
+        }
+        // The recording has done its work; only the verdict stays.
+        Statement done(db_,
+                       "UPDATE submissions SET status = ?, reason = ?, recording = NULL "
+                       "WHERE id = ?");
+        done.bind(1, status).bind(2, reason).bind(3, id).step();
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    claimed_.erase(id);
+    return status;
+}
+
+std::optional<Submission> SqliteStore::submission(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_,
+                   "SELECT player_id, statistic, value, status, reason FROM submissions "
+                   "WHERE id = ?");
+    std::int64_t n = 0;
+    try {
+        n = std::stoll(id);
+    } catch (...) {
+        return std::nullopt;
+    }
+    find.bind(1, n);
+    if (!find.step()) return std::nullopt;
+    return Submission{id, find.text(0), find.text(1), find.integer(2), find.text(3), find.text(4)};
+}
+
+bool SqliteStore::healthy() {
+    std::lock_guard lock(mutex_);
+    try {
+        Statement ping(db_, "SELECT 1");
+        return ping.step();
+    } catch (const StoreUnavailable&) {
+        return false;
+    }
+}
+
+}  // namespace qv::server

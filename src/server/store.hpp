@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qv::server {
+
+// The store cannot be reached or answered with an error of its own (Redis down, a disk that
+// refuses writes). The HTTP layer turns it into 503 and changes nothing; the next request tries
+// again, so the service recovers by itself once the store is back.
+class StoreUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Player {
+    std::string playerId;
+    std::string customId;
+    std::optional<std::string> displayName;
+};
+
+struct BoardEntry {
+    std::int64_t position = 0;  // counted from 0
+    std::string playerId;
+    std::optional<std::string> displayName;
+    std::int64_t value = 0;
+};
+
+struct BoardPage {
+    std::vector<BoardEntry> entries;
+    std::int64_t total = 0;
+};
+
+// A statistic update waiting for its recording to be re-played. `seq` is the moment it reached
+// the service: of two equal values, the one with the smaller `seq` was reached first.
+struct VerifyJob {
+    std::string id;
+    std::string playerId;
+    std::string statistic;
+    std::int64_t value = 0;
+    std::uint64_t seq = 0;
+    std::string recording;
+    std::string queueTag;  // the engine's own handle on the queue entry (a Redis stream id)
+};
+
+// What became of a submission: "queued", "accepted" (a new best), "unchanged" (verified, but not
+// above the best the player already has) or "rejected" (with the reason).
+struct Submission {
+    std::string id;
+    std::string playerId;
+    std::string statistic;
+    std::int64_t value = 0;
+    std::string status;
+    std::string reason;
+};
+
+// The largest value a statistic holds: scores share a 53-bit number with the order in which
+// they were reached (see the engines), which leaves 21 bits, 24 days of survival.
+inline constexpr std::int64_t kMaxStatisticValue = (std::int64_t(1) << 21) - 1;
+
+// Players, their best values per statistic, display names and the verification queue. Every
+// operation is safe to call from several threads at once; any of them may throw
+// StoreUnavailable. A write has reached the disk (SQLite commit, Redis append-only file) before
+// the call returns.
+class Store {
+  public:
+    virtual ~Store() = default;
+    // The player of a custom id; a new custom id makes a new player.
+    virtual Player signIn(const std::string& customId) = 0;
+    virtual std::optional<Player> player(const std::string& playerId) = 0;
+    // An empty name removes it.
+    virtual void setDisplayName(const std::string& playerId, const std::string& name) = 0;
+    virtual std::optional<std::int64_t> best(const std::string& statistic,
+                                             const std::string& playerId) = 0;
+    // The player's position on the board of a statistic, counted from 0; none without a value.
+    virtual std::optional<std::int64_t> rank(const std::string& statistic,
+                                             const std::string& playerId) = 0;
+    // Start counted from 0; at most `max` entries; ties by who reached the value first.
+    virtual BoardPage page(const std::string& statistic, std::int64_t start, int max) = 0;
+
+    // Puts a submission on the queue (durably) and gives its id.
+    virtual std::string enqueue(const std::string& playerId, const std::string& statistic,
+                                std::int64_t value, const std::string& recording) = 0;
+    // The next submission to verify, waiting up to `waitMs` for one. `consumer` names the
+    // calling verifier, unique per thread and process.
+    virtual std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) = 0;
+    // Records the verdict; a verified value becomes the player's best if it is above it. Gives
+    // the final status ("accepted", "unchanged" or "rejected"). Safe to repeat.
+    virtual std::string finish(const VerifyJob& job, bool verified, const std::string& reason) = 0;
+    virtual std::optional<Submission> submission(const std::string& id) = 0;
+
+    // Whether the store answers now (for /health).
+    virtual bool healthy() = 0;
+};
+
+// A 16-digit hexadecimal player id from the system's random source.
+std::string newPlayerId();
+
+}  // namespace qv::server

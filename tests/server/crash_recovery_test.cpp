@@ -1,0 +1,226 @@
+// Crashes of Redis and of the server itself lose no score the service answered for: every
+// submission answered as queued reaches the leaderboard once verified.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/services/temp_folder.hpp"
+#include "server/server_fixtures.hpp"
+
+namespace qv::test {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// The real quorvane-server program on a free loopback port.
+class ServerProcess {
+  public:
+    ServerProcess(const std::filesystem::path& folder, const std::string& store, int verifiers,
+                  std::vector<std::string> extra = {}, std::vector<std::string> environment = {})
+        : port_(freeLoopbackPort()) {
+        std::filesystem::path secret = folder / "secret";
+        std::ofstream(secret) << "a test secret of more than thirty-two bytes\n";
+        std::vector<std::string> argv{QV_SERVER_BINARY,
+                                      "--listen",
+                                      "127.0.0.1:" + std::to_string(port_),
+                                      "--store",
+                                      store,
+                                      "--secret-file",
+                                      secret.string(),
+                                      "--verifiers",
+                                      std::to_string(verifiers),
+                                      "--reclaim-after-ms",
+                                      "500",
+                                      "--rate-limit",
+                                      "0",
+                                      "--page-cache-ms",
+                                      "0"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<ChildProcess>(argv, folder / "server.log", environment);
+        EXPECT_TRUE(waitForPort(port_));
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        client_->set_read_timeout(10, 0);
+    }
+    void crash() { process_->kill(SIGKILL), process_->wait(); }
+
+    int status(const std::string& path) {
+        auto r = client_->Get(path.c_str());
+        return r ? r->status : 0;
+    }
+    std::string signIn(const std::string& customId) {
+        auto r =
+            client_->Post("/v1/sign-in", json{{"custom_id", customId}}.dump(), "application/json");
+        return r && r->status == 200 ? json::parse(r->body)["token"].get<std::string>() : "";
+    }
+    // The HTTP status of a submission.
+    int submit(const std::string& token, const RecordedGame& game) {
+        json body{{"name", "High Score"},
+                  {"value", std::stoll(game.clock)},
+                  {"recording", game.recording}};
+        auto r = client_->Post("/v1/statistics", {{"Authorization", "Bearer " + token}},
+                               body.dump(), "application/json");
+        return r ? r->status : 0;
+    }
+    // Player id to value, as the board shows it.
+    std::map<std::string, std::int64_t> board() {
+        std::map<std::string, std::int64_t> rows;
+        auto r = client_->Get("/v1/leaderboard?statistic=High%20Score&start=0&max=100");
+        if (!r || r->status != 200) return rows;
+        json page = json::parse(r->body);
+        for (const json& e : page["entries"])
+            rows[e["player_id"].get<std::string>()] = e["value"].get<std::int64_t>();
+        return rows;
+    }
+
+  private:
+    int port_;
+    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+std::string playerOf(const std::string& token) {
+    return token.substr(0, token.find('.'));
+}
+
+// Waits until every expected row is on the board, for at most 30 s.
+bool boardHolds(ServerProcess& server, const std::map<std::string, std::int64_t>& expected) {
+    auto until = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < until) {
+        auto rows = server.board();
+        bool all = true;
+        for (const auto& [player, value] : expected)
+            all = all && rows.count(player) && rows[player] == value;
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+class CrashRecovery : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder = new TempFolder();
+        games = new std::vector<RecordedGame>();
+        for (int i = 0; i < 6; ++i)
+            games->push_back(recordAutoplayGame(*folder / ("install-" + std::to_string(i)), i + 1));
+    }
+    static void TearDownTestSuite() {
+        delete games;
+        delete folder;
+    }
+    static TempFolder* folder;
+    static std::vector<RecordedGame>* games;
+};
+TempFolder* CrashRecovery::folder = nullptr;
+std::vector<RecordedGame>* CrashRecovery::games = nullptr;
+
+TEST_F(CrashRecovery, RedisKilledInTheMiddleOfSubmissionsLosesNoQueuedScore) {
+    TempFolder here;
+    std::filesystem::create_directories(here / "redis");
+    RedisServer redis(here / "redis");
+    ServerProcess server(here.path(), redis.url(), 2);
+    std::vector<std::string> tokens;
+    for (const RecordedGame& g : *games) tokens.push_back(server.signIn(g.deviceId));
+
+    std::map<std::string, std::int64_t> answered;
+    auto submitUntilAnswered = [&](std::size_t i) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            int status = server.submit(tokens[i], (*games)[i]);
+            if (status == 202 || status == 200) {
+                answered[playerOf(tokens[i])] = std::stoll((*games)[i].clock);
+                return true;
+            }
+            EXPECT_EQ(status, 503);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    // Three submissions, and Redis dies while their games are being played again.
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(submitUntilAnswered(i));
+    redis.killHard();
+    EXPECT_EQ(server.status("/health"), 503);
+    EXPECT_EQ(server.submit(tokens[3], (*games)[3]), 503);
+    std::thread restart([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        redis.start();
+    });
+    // The others keep trying through the outage, as the game's outbox does.
+    for (std::size_t i = 3; i < games->size(); ++i) EXPECT_TRUE(submitUntilAnswered(i));
+    restart.join();
+    EXPECT_EQ(server.status("/health"), 200);
+    EXPECT_TRUE(boardHolds(server, answered)) << readFile(here / "server.log");
+}
+
+class ServerCrash : public CrashRecovery, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ServerCrash, SubmissionsQueuedBeforeAServerCrashAreVerifiedAfterIt) {
+    TempFolder here;
+    std::unique_ptr<RedisServer> redis;
+    std::string store = "sqlite:" + (here / "board.db").string();
+    if (GetParam() == "redis") {
+        std::filesystem::create_directories(here / "redis");
+        redis = std::make_unique<RedisServer>(here / "redis");
+        store = redis->url();
+    }
+    std::map<std::string, std::int64_t> answered;
+    {
+        // A server without verifiers of its own keeps every submission on the queue.
+        ServerProcess first(here.path(), store, 0);
+        for (const RecordedGame& g : *games) {
+            std::string token = first.signIn(g.deviceId);
+            ASSERT_EQ(first.submit(token, g), 202);
+            answered[playerOf(token)] = std::stoll(g.clock);
+        }
+        first.crash();
+    }
+    ServerProcess second(here.path(), store, 3);
+    EXPECT_TRUE(boardHolds(second, answered)) << readFile(here / "server.log");
+}
+
+TEST_F(CrashRecovery, PagesCanComeFromAReplicaWhileWritesGoToThePrimary) {
+    TempFolder here;
+    std::filesystem::create_directories(here / "primary");
+    std::filesystem::create_directories(here / "replica");
+    RedisServer primary(here / "primary");
+    RedisServer replica(here / "replica",
+                        {"--replicaof", "127.0.0.1", std::to_string(primary.port())});
+    ServerProcess server(here.path(), primary.url(), 2, {"--page-store", replica.url()});
+    const RecordedGame& g = games->front();
+    std::string token = server.signIn(g.deviceId);
+    ASSERT_EQ(server.submit(token, g), 202);
+    EXPECT_TRUE(boardHolds(server, {{playerOf(token), std::stoll(g.clock)}}))
+        << readFile(here / "server.log");
+    // The replica is the one read: without it, no page.
+    replica.killHard();
+    EXPECT_EQ(server.status("/v1/leaderboard?statistic=High%20Score"), 503);
+}
+
+TEST_F(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
+    TempFolder here;
+    std::filesystem::create_directories(here / "redis");
+    RedisServer redis(here / "redis", {"--requirepass", "a redis password"});
+    ServerProcess without(here.path(), redis.url(), 0);
+    EXPECT_EQ(without.status("/health"), 503);
+    ServerProcess with(here.path(), redis.url(), 1, {},
+                       {"QUORVANE_REDIS_PASSWORD=a redis password"});
+    EXPECT_EQ(with.status("/health"), 200);
+    const RecordedGame& g = games->front();
+    std::string token = with.signIn(g.deviceId);
+    ASSERT_EQ(with.submit(token, g), 202);
+    EXPECT_TRUE(boardHolds(with, {{playerOf(token), std::stoll(g.clock)}}));
+    // The password is never written to the log.
+    EXPECT_EQ(readFile(here / "server.log").find("a redis password"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerCrash, ::testing::Values("sqlite", "redis"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace qv::test

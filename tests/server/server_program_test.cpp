@@ -1,0 +1,68 @@
+// The quorvane-server program's start: a secret is required, its help and its errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/services/temp_folder.hpp"
+#include "server/server_fixtures.hpp"
+
+namespace qv::test {
+namespace {
+
+TEST(ServerProgram, RefusesToStartWithoutAGoodSecretAndExplainsItsFlags) {
+    TempFolder here;
+    std::ofstream(here / "short") << std::string(31, 's');
+    std::ofstream(here / "good") << std::string(32, 's');
+    std::string store = "sqlite:" + (here / "board.db").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"help", {"--help"}, {}, 0, "--secret-file"},
+        {"no secret", {"--store", store}, {}, 2, "no secret"},
+        {"a secret of 31 bytes",
+         {"--store", store, "--secret-file", (here / "short").string()},
+         {},
+         2,
+         "needs at least 32"},
+        {"a short secret in the environment",
+         {"--store", store},
+         {"QUORVANE_SECRET=tooshort"},
+         2,
+         "needs at least 32"},
+        {"a secret file that is not there",
+         {"--store", store, "--secret-file", (here / "missing").string()},
+         {},
+         2,
+         "cannot read the secret file"},
+        {"an unknown store",
+         {"--store", "mongodb://x", "--secret-file", (here / "good").string()},
+         {},
+         2,
+         "unknown store"},
+        {"a bad listen address",
+         {"--store", store, "--secret-file", (here / "good").string(), "--listen", "nowhere"},
+         {},
+         2,
+         "is not HOST:PORT"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::filesystem::path log = here / ("log" + std::to_string(n++));
+        std::vector<std::string> argv{QV_SERVER_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        // Help goes to standard output, which the child process drops; its status tells.
+        ChildProcess server(argv, log, c.environment);
+        EXPECT_EQ(server.wait(), c.status) << c.what;
+        if (c.status != 0) {
+            EXPECT_NE(readFile(log).find(c.says), std::string::npos)
+                << c.what << ": " << readFile(log);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,95 @@
+#pragma once
+#include <httplib.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/services/temp_folder.hpp"
+#include "server/http_server.hpp"
+#include "server/leaderboard_service.hpp"
+#include "server/sqlite_store.hpp"
+#include "server/verifier_pool.hpp"
+
+namespace qv::test {
+
+inline const std::string kSecret = "a test secret of more than thirty-two bytes";
+
+// The whole service in this process on a free loopback port, over SQLite in a temporary
+// folder, with its verifiers re-playing games in child processes of the real server program.
+class ServiceRig {
+  public:
+    explicit ServiceRig(double requestsPerSecond = 0) {
+        std::string error;
+        store = server::SqliteStore::open(folder / "board.db", error);
+        service = std::make_unique<server::LeaderboardService>(
+            *store, std::get<server::TokenSigner>(server::TokenSigner::make(kSecret, 3600)),
+            server::ServiceLimits{requestsPerSecond});
+        server::HttpOptions options;
+        options.port = 0;
+        options.threads = 8;
+        options.logRequests = false;
+        http = std::make_unique<server::HttpServer>(*service, options, nullptr);
+        http->bind();
+        serving = std::thread([this] { http->serve(); });
+        verifiers =
+            std::make_unique<server::VerifierPool>(*store, QV_SERVER_BINARY, 2, 20000, nullptr);
+        client = std::make_unique<httplib::Client>("127.0.0.1", http->port());
+    }
+    ~ServiceRig() {
+        verifiers->stop();
+        http->stop();
+        serving.join();
+    }
+
+    struct Answer {
+        int status = 0;
+        nlohmann::json body;
+    };
+    static Answer read(const httplib::Result& r) {
+        if (!r) return {};
+        return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
+    }
+    httplib::Headers auth(const std::string& token) const {
+        return {{"Authorization", "Bearer " + token}};
+    }
+    Answer post(const std::string& path, const nlohmann::json& body,
+                const std::string& token = "") {
+        return read(client->Post(path.c_str(), token.empty() ? httplib::Headers{} : auth(token),
+                                 body.dump(), "application/json"));
+    }
+    Answer postRaw(const std::string& path, const std::string& body,
+                   const std::string& token = "") {
+        return read(client->Post(path.c_str(), token.empty() ? httplib::Headers{} : auth(token),
+                                 body, "application/json"));
+    }
+    Answer put(const std::string& path, const nlohmann::json& body, const std::string& token) {
+        return read(client->Put(path.c_str(), auth(token), body.dump(), "application/json"));
+    }
+    Answer get(const std::string& path, const std::string& token = "") {
+        return read(client->Get(path.c_str(), token.empty() ? httplib::Headers{} : auth(token)));
+    }
+    // Signs a device in and gives its token.
+    std::string signIn(const std::string& customId) {
+        return post("/v1/sign-in", {{"custom_id", customId}}).body.value("token", "");
+    }
+    // Waits for a queued submission's verdict.
+    nlohmann::json verdict(const std::string& id, const std::string& token) {
+        for (int i = 0; i < 400; ++i) {
+            Answer a = get("/v1/submissions/" + id, token);
+            if (a.body.value("status", "") != "queued") return a.body;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return {};
+    }
+
+    TempFolder folder;
+    std::unique_ptr<server::SqliteStore> store;
+    std::unique_ptr<server::LeaderboardService> service;
+    std::unique_ptr<server::HttpServer> http;
+    std::thread serving;
+    std::unique_ptr<server::VerifierPool> verifiers;
+    std::unique_ptr<httplib::Client> client;
+};
+
+}  // namespace qv::test

@@ -1,0 +1,175 @@
+// One table of cases that both store engines must pass.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/services/temp_folder.hpp"
+#include "server/redis_store.hpp"
+#include "server/server_fixtures.hpp"
+#include "server/sqlite_store.hpp"
+
+namespace qv::server {
+namespace {
+
+const std::string kStat = "High Score";
+
+// A store of one engine in a temporary folder, with its Redis when it needs one.
+struct Engine {
+    std::string name;
+    std::function<std::unique_ptr<Store>(const std::filesystem::path&,
+                                         std::unique_ptr<test::RedisServer>&)>
+        open;
+    friend void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
+};
+
+class StoreTable : public ::testing::TestWithParam<Engine> {
+  protected:
+    void SetUp() override { store = GetParam().open(folder.path(), redis); }
+
+    // A submission that passed verification.
+    std::string put(const std::string& player, std::int64_t value) {
+        store->enqueue(player, kStat, value, "recording");
+        auto job = store->claim("test", 1000);
+        EXPECT_TRUE(job.has_value());
+        return job ? store->finish(*job, true, "") : "";
+    }
+    std::string newPlayer(const std::string& customId) { return store->signIn(customId).playerId; }
+
+    test::TempFolder folder;
+    std::unique_ptr<test::RedisServer> redis;
+    std::unique_ptr<Store> store;
+};
+
+TEST_P(StoreTable, SignInKeepsOnePlayerPerCustomId) {
+    Player a = store->signIn("device-a");
+    Player again = store->signIn("device-a");
+    Player b = store->signIn("device-b");
+    EXPECT_EQ(a.playerId, again.playerId);
+    EXPECT_NE(a.playerId, b.playerId);
+    EXPECT_EQ(store->player(a.playerId)->customId, "device-a");
+    EXPECT_FALSE(store->player("0000000000000000").has_value());
+}
+
+TEST_P(StoreTable, KeepsEachPlayersBestAndSaysWhenNothingChanged) {
+    std::string p = newPlayer("d");
+    struct Case {
+        std::int64_t value;
+        const char* status;
+        std::int64_t best;
+    } cases[] = {{30, "accepted", 30},
+                 {29, "unchanged", 30},
+                 {30, "unchanged", 30},
+                 {31, "accepted", 31},
+                 {0, "unchanged", 31}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(put(p, c.value), c.status) << c.value;
+        EXPECT_EQ(store->best(kStat, p), c.best) << c.value;
+    }
+    EXPECT_EQ(store->page(kStat, 0, 100).total, 1);
+}
+
+TEST_P(StoreTable, RanksAndTiesByWhoReachedTheValueFirst) {
+    std::string first = newPlayer("first"), second = newPlayer("second"), top = newPlayer("top");
+    put(first, 50);
+    put(second, 50);
+    put(top, 70);
+    // The first player reaching 50 again keeps its earlier reach.
+    put(first, 50);
+    BoardPage page = store->page(kStat, 0, 10);
+    ASSERT_EQ(page.entries.size(), 3u);
+    EXPECT_EQ(page.entries[0].playerId, top);
+    EXPECT_EQ(page.entries[1].playerId, first);
+    EXPECT_EQ(page.entries[2].playerId, second);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(page.entries[std::size_t(i)].position, i);
+    EXPECT_EQ(store->rank(kStat, top), 0);
+    EXPECT_EQ(store->rank(kStat, first), 1);
+    EXPECT_EQ(store->rank(kStat, second), 2);
+    EXPECT_FALSE(store->rank(kStat, newPlayer("no score")).has_value());
+    EXPECT_EQ(page.entries[1].value, 50);
+    // A new best moves a player up past the ones that reached it later.
+    put(second, 71);
+    EXPECT_EQ(store->page(kStat, 0, 1).entries[0].playerId, second);
+    EXPECT_EQ(store->rank(kStat, second), 0);
+    EXPECT_EQ(store->rank(kStat, first), 2);
+}
+
+TEST_P(StoreTable, PagesFromAnyStartWithUpToAHundredEntries) {
+    const int players = 120;
+    for (int i = 0; i < players; ++i) put(newPlayer(std::to_string(i) + "d"), 1000 - i);
+    struct Case {
+        std::int64_t start;
+        int max;
+        std::size_t count;
+        std::int64_t firstValue;
+    } cases[] = {{0, 100, 100, 1000}, {0, 5, 5, 1000},  {95, 5, 5, 905}, {95, 100, 25, 905},
+                 {119, 100, 1, 881},  {120, 100, 0, 0}, {500, 10, 0, 0}};
+    for (const Case& c : cases) {
+        BoardPage page = store->page(kStat, c.start, c.max);
+        EXPECT_EQ(page.total, players);
+        ASSERT_EQ(page.entries.size(), c.count) << c.start << " " << c.max;
+        if (c.count == 0) continue;
+        EXPECT_EQ(page.entries.front().position, c.start);
+        EXPECT_EQ(page.entries.front().value, c.firstValue);
+        EXPECT_EQ(page.entries.back().position, c.start + std::int64_t(c.count) - 1);
+    }
+}
+
+TEST_P(StoreTable, DisplayNamesShowOnTheBoardAndAnEmptyOneRemovesIt) {
+    std::string p = newPlayer("d");
+    put(p, 10);
+    EXPECT_FALSE(store->page(kStat, 0, 1).entries[0].displayName.has_value());
+    // The longest name there is, in a script of several bytes a character.
+    std::string longest;
+    for (int i = 0; i < 25; ++i) longest += "\xc3\xa9";
+    store->setDisplayName(p, longest);
+    EXPECT_EQ(store->page(kStat, 0, 1).entries[0].displayName, longest);
+    EXPECT_EQ(store->player(p)->displayName, longest);
+    store->setDisplayName(p, "Ann");
+    EXPECT_EQ(store->page(kStat, 0, 1).entries[0].displayName, "Ann");
+    store->setDisplayName(p, "");
+    EXPECT_FALSE(store->page(kStat, 0, 1).entries[0].displayName.has_value());
+    EXPECT_FALSE(store->player(p)->displayName.has_value());
+}
+
+TEST_P(StoreTable, TheQueueGivesEachSubmissionToOneVerifierAndKeepsTheVerdict) {
+    std::string p = newPlayer("d");
+    std::string a = store->enqueue(p, kStat, 40, "one");
+    std::string b = store->enqueue(p, kStat, 41, "two");
+    EXPECT_EQ(store->submission(a)->status, "queued");
+    auto first = store->claim("v1", 1000);
+    auto second = store->claim("v2", 1000);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->id, second->id);
+    EXPECT_FALSE(store->claim("v3", 100).has_value());
+    EXPECT_EQ(first->recording, first->id == a ? "one" : "two");
+    EXPECT_EQ(store->finish(*first, false, "the replayed game ended at 3, not at 40"), "rejected");
+    EXPECT_EQ(store->finish(*second, true, ""), "accepted");
+    auto s = store->submission(first->id);
+    EXPECT_EQ(s->status, "rejected");
+    EXPECT_EQ(s->reason, "the replayed game ended at 3, not at 40");
+    EXPECT_EQ(s->playerId, p);
+    EXPECT_EQ(store->best(kStat, p), second->value);
+    EXPECT_FALSE(store->submission("987654").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, StoreTable,
+    ::testing::Values(
+        Engine{"sqlite",
+               [](const std::filesystem::path& dir, std::unique_ptr<test::RedisServer>&) {
+                   std::string error;
+                   std::unique_ptr<Store> s = SqliteStore::open(dir / "board.db", error);
+                   EXPECT_TRUE(s) << error;
+                   return s;
+               }},
+        Engine{"redis",
+               [](const std::filesystem::path& dir, std::unique_ptr<test::RedisServer>& redis) {
+                   redis = std::make_unique<test::RedisServer>(dir);
+                   return std::unique_ptr<Store>(
+                       std::make_unique<RedisStore>("127.0.0.1", redis->port(), 0, 30000));
+               }}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qv::server
