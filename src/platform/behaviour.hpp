@@ -25,7 +25,10 @@ class Transform;
 // - update(): every frame while enabled and active.
 // - onTriggerEnter(other): a contact of this object's trigger with `other` began in this step's
 //   physics. Delivered also while the behaviour is disabled. Changing transforms, enabling and
-//   disabling from here is safe; the world is not locked.
+//   disabling from here is safe; the world is not locked. A step's contacts come in the order
+//   they happened (a fast swept body meets the nearest of the shapes it flew past first), and
+//   an object that an earlier contact of the step moved by a jump (parked), deactivated,
+//   destroyed or whose collider it switched off takes no further contact from that step.
 // - onBecameInvisible(): the object's sprite left the camera's view (once per leaving).
 // An inactive object gets no callbacks at all. Delayed calls (invoke) and routines of a disabled
 // behaviour go on; routines end when the object is deactivated or destroyed, and all of them end

@@ -340,13 +340,25 @@ void Scene::syncBodies() {
     }
 }
 
+namespace {
+// Whether an object still stands where the step found it touching another. One that an earlier
+// contact of the same step parked, switched off or destroyed (a bullet spent on the first shape
+// of its path, a shape a bullet already took) takes no further contact from that step.
+bool stillInTouch(GameObject* o) {
+    if (!o || o->destroyed() || !o->activeSelf()) return false;
+    Collider2D* c = o->collider();
+    return c && c->enabled() && !o->transform().jumpedSinceSync();
+}
+}  // namespace
+
 void Scene::runPhysics(float dt) {
     syncBodies();
     physics_->step(dt);
+    // Contacts come in the order they happened within the step.
     for (const physics::ContactPair& pair : physics_->beginContacts()) {
         GameObject* a = ObjectHandle::unpack(pair.a).get();
         GameObject* b = ObjectHandle::unpack(pair.b).get();
-        if (!a || !b) continue;
+        if (!stillInTouch(a) || !stillInTouch(b)) continue;
         for (int side = 0; side < 2; ++side) {
             GameObject* self = side == 0 ? a : b;
             GameObject* other = side == 0 ? b : a;
