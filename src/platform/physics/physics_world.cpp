@@ -103,6 +103,23 @@ float gap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Tr
     return output.distance;
 }
 
+// The closest points between a shape's core (its skin or radius left out) and a point or a
+// segment given in world coordinates.
+b2DistanceOutput closestToCore(const b2Shape& shape, const b2Transform& xf, const b2Vec2* points,
+                               int count) {
+    b2DistanceInput input;
+    input.proxyA.Set(&shape, 0);
+    input.proxyB.Set(points, count, 0.0f);
+    input.transformA = xf;
+    input.transformB.SetIdentity();
+    input.useRadii = false;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output;
+}
+
 // Where along its flight from `from` to `to` the shape `mover` first touches `still`: 0 at
 // `from`, 1 at `to`. The gap along a straight flight between two convex shapes falls and then
 // rises, so its lowest point is found by narrowing in, and the first touch by halving the way
@@ -460,15 +477,43 @@ std::optional<CastHit> PhysicsWorld::Impl::circleCast(b2Vec2 origin, float radiu
                 return true;
             }
             if (translation.LengthSquared() == 0.0f) return true;
-            b2ShapeCastInput input;
-            input.proxyA.Set(shape, 0);
-            input.proxyB.Set(&ball, 0);
-            input.transformA = xf;
-            input.transformB = start;
-            input.translationB = translation;
-            b2ShapeCastOutput output;
-            if (b2ShapeCast(&output, &input)) keep(slot, output.lambda, output.point);
+            if (auto fraction = touchAlong(*shape, xf)) {
+                keep(slot, *fraction, touchPoint(*shape, xf, *fraction));
+            }
             return true;
+        }
+        // Box2D's shape cast stops a little short of the true contact (it reports a hit only
+        // within the radii less about a hundredth of a unit), which let a circle's hop graze
+        // the dot. Here the whole path is one segment with the ball's radius: the path touches
+        // the shape when the segment's closest distance to it is at most the sum of the radii
+        // (touching counts, as it does for a trigger), and the first touch along it is found by
+        // halving the way to the closest point.
+        std::optional<float> touchAlong(const b2Shape& shape, const b2Transform& xf) const {
+            b2Vec2 path[2] = {start.p, start.p + translation};
+            b2DistanceOutput nearest = closestToCore(shape, xf, path, 2);
+            float reach = shape.m_radius + ball.m_radius;
+            if (nearest.distance > reach) return std::nullopt;
+            float closest =
+                b2Dot(nearest.pointB - start.p, translation) / translation.LengthSquared();
+            float lo = 0.0f, hi = std::clamp(closest, 0.0f, 1.0f);
+            for (int i = 0; i < 40; ++i) {
+                float mid = 0.5f * (lo + hi);
+                b2Vec2 centre = centreAt(mid);
+                if (closestToCore(shape, xf, &centre, 1).distance <= reach)
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return hi;
+        }
+        b2Vec2 centreAt(float t) const { return start.p + t * translation; }
+        // Where on the shape's surface the ball's edge first meets it.
+        b2Vec2 touchPoint(const b2Shape& shape, const b2Transform& xf, float t) const {
+            b2Vec2 centre = centreAt(t);
+            b2DistanceOutput nearest = closestToCore(shape, xf, &centre, 1);
+            b2Vec2 towards = nearest.pointB - nearest.pointA;
+            if (towards.Normalize() < b2_epsilon) return nearest.pointA;
+            return nearest.pointA + shape.m_radius * towards;
         }
     };
     if (!LayerMatrix::validLayer(layer)) return std::nullopt;

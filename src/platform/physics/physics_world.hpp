@@ -51,7 +51,9 @@ class PhysicsWorld {
     // first. A swept body counts by its box where it stands, not the way it flew.
     void queryPoint(float x, float y, std::vector<std::uint64_t>& out) const;
     // The nearest enabled body on `layer` touched by a circle of `radius` moved from the origin
-    // along (dirX, dirY) over `distance`; fraction 0 when the circle already overlaps it.
+    // along (dirX, dirY) over `distance`; fraction 0 when the circle already overlaps it. Exact:
+    // a path that comes within the two radii of a body touches it, one that stays farther
+    // does not (touching counts, as it does for contacts).
     std::optional<CastHit> circleCast(float originX, float originY, float radius, float dirX,
                                       float dirY, float distance, int layer) const;
 
