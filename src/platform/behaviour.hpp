@@ -48,6 +48,9 @@ class Behaviour {
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
     bool started() const { return started_; }
+    // Whether this behaviour's class has a tap handler of its own (overrides onTap). Only
+    // colliders with an enabled one (or a widget) take taps; the others let them through.
+    bool handlesTaps() const { return handlesTaps_; }
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
@@ -64,7 +67,10 @@ class Behaviour {
     void startRoutine(Routine routine);
 
     // Engine side.
-    void attach(GameObject* object) { object_ = object; }
+    void attach(GameObject* object, bool handlesTaps) {
+        object_ = object;
+        handlesTaps_ = handlesTaps;
+    }
     void markStarted() { started_ = true; }
 
   private:
@@ -73,6 +79,7 @@ class Behaviour {
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    bool handlesTaps_ = false;
 };
 
 }  // namespace qv

@@ -54,10 +54,10 @@ using SceneBuilder = void (*)(Scene&);
 
 // The frame loop. One call of step() is one frame of the game, in this order:
 //  1. scene change (a load asked for in an earlier frame: the old scene ends, the new one is
-//     built and its objects get awake), 2. start, 3. input (taps to the front-most collider,
-//     focus changes, typed text), 4. update, 5. delayed calls that are due, then routines whose
-//     wait is over, 6. physics and trigger contacts, 7. visibility, 8. drawing (the front-end's
-//     hook) and routines waiting for the end of the frame.
+//     built and its objects get awake), 2. start, 3. input (taps to the front-most collider
+//     that takes taps, focus changes, typed text), 4. update, 5. delayed calls that are due,
+//     then routines whose wait is over, 6. physics and trigger contacts, 7. visibility,
+//     8. drawing (the front-end's hook) and routines waiting for the end of the frame.
 // Time advances by one fixed step per frame. While the app has lost focus a step only delivers
 // focus changes and time stands still.
 class Engine {

@@ -89,8 +89,15 @@ InputField& GameObject::addInputField() {
     return *input_;
 }
 
-void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b) {
-    b->attach(this);
+bool GameObject::takesTaps() const {
+    if (dropdown_ || input_) return true;
+    for (auto& b : behaviours_)
+        if (b->enabled() && b->handlesTaps()) return true;
+    return false;
+}
+
+void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b, bool handlesTaps) {
+    b->attach(this, handlesTaps);
     behaviours_.push_back(std::move(b));
 }
 

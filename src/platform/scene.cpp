@@ -93,7 +93,7 @@ GameObject* Scene::pick(Vec2 p) {
     GameObject* best = nullptr;
     int bestOrder = 0;
     auto consider = [&](GameObject* o) {
-        if (!o || o->destroyed() || !o->activeSelf()) return;
+        if (!o || o->destroyed() || !o->activeSelf() || !o->takesTaps()) return;
         int order = o->sprite() ? o->sprite()->sortingOrder : 0;
         if (!best || order > bestOrder ||
             (order == bestOrder && o->creationIndex() > best->creationIndex())) {

@@ -61,7 +61,8 @@ class Scene {
     std::optional<CastResult> circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
                                          int layer);
     // The front-most enabled collider under a world point (highest sorting order, then the most
-    // recently made object), or null.
+    // recently made object) among those whose object takes taps (see GameObject::takesTaps), or
+    // null. A collider that does nothing with a tap does not hide the ones behind it.
     GameObject* pick(Vec2 worldPoint);
 
     // Engine side: the phases of a frame.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "art/pictures.hpp"
 #include "support/engine_fixture.hpp"
@@ -207,6 +209,55 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderOnly) {
     auto tapsTraced = f.events("tap");
     ASSERT_EQ(tapsTraced.size(), 3u);
     EXPECT_NE(tapsTraced[0].find("\"target\":\"Untagged\""), std::string::npos);
+}
+
+// Colliders that do nothing with a tap (the dot's trigger, the tutorial's square) do not hide
+// the ones behind them; buttons and widgets keep their own taps.
+TEST(PhysicsContract, ATapGoesToTheFrontMostColliderThatTakesTaps) {
+    testing::EngineFixture f;
+    Scene& s = f.open("taps", [](Scene& sc) {
+        applyMatrix(sc);
+        GameObject& field = sc.createObject("stars");
+        field.setTag("stars");
+        field.addSprite(pictures::starField, {20, 20}, {}, -10);
+        field.addBoxCollider({20, 20});
+        field.addBehaviour<Tapped>();
+        // In front of the field, each at its own place: a trigger whose behaviour takes no
+        // taps, a bare collider, a button whose tap behaviour is switched off, a button and a
+        // dropdown.
+        auto front = [&](const char* tag, float x) -> GameObject& {
+            GameObject& o = sc.createObject(tag);
+            o.setTag(tag);
+            o.setLayer(Layers().centerdot);
+            o.addSprite(pictures::square, {1, 1}, {}, 5);
+            o.addBoxCollider({1, 1});
+            o.transform().setPosition({x, 0, 0});
+            return o;
+        };
+        front("dot", -4).addBehaviour<Counter>();
+        front("bare", -2);
+        front("off", 0).addBehaviour<Tapped>().setEnabled(false);
+        front("button", 2).addBehaviour<Tapped>();
+        front("dropdown", 4).addDropdown();
+    });
+    auto tap = [&](float x) {
+        Vec3 p = s.mainCamera().worldToScreen({x, 0.1f, 0});
+        f.engine->input().tap(p.x, p.y);
+        f.steps(1);
+    };
+    auto taps = [&](const char* tag) { return s.findWithTag(tag)->getBehaviour<Tapped>()->taps; };
+    for (float x : {-4.0f, -2.0f, 0.0f}) tap(x);
+    EXPECT_EQ(taps("stars"), 3);
+    tap(2);
+    EXPECT_EQ(taps("button"), 1);
+    tap(4);
+    EXPECT_TRUE(s.findWithTag("dropdown")->dropdown()->expanded());
+    EXPECT_EQ(taps("stars"), 3);
+    std::vector<std::string> targets;
+    for (auto& line : f.events("tap")) targets.push_back(line.substr(line.find("\"target\"")));
+    EXPECT_EQ(targets, (std::vector<std::string>{"\"target\":\"stars\"}", "\"target\":\"stars\"}",
+                                                 "\"target\":\"stars\"}", "\"target\":\"button\"}",
+                                                 "\"target\":\"dropdown\"}"}));
 }
 
 TEST(PhysicsContract, CircleCastSeesOnlyItsLayerAndRefusesLinesThroughTheDot) {
