@@ -186,6 +186,7 @@ void Engine::step() {
     scene_->runDelayed();
     scene_->runPhysics(deltaTime_);
     scene_->runVisibility();
+    scene_->startInstanceSounds();
     if (drawHook_) drawHook_(drawContext_, *this);
     scene_->runEndOfFrame();
     scene_->flushDestroyed();

@@ -22,6 +22,7 @@ Scene::Scene(Engine& engine, std::string_view name)
     objects_.reserve(512);
     delayed_.reserve(256);
     destroyQueue_.reserve(64);
+    soundsDue_.reserve(64);
     running_.reserve(256);
     pickScratch_.reserve(64);
 }
@@ -47,7 +48,10 @@ GameObject& Scene::instantiate(Template build, Vec3 position, float rotationDegr
     build(object);
     object.transform().setPosition(position);
     object.transform().setRotation(rotationDegrees);
-    if (!building_) awakeObject(object);
+    if (!building_) {
+        awakeObject(object);
+        if (!object.audioSources().empty()) soundsDue_.push_back(object.handle());
+    }
     return object;
 }
 
@@ -261,11 +265,22 @@ void Scene::resumeRoutines(bool endOfFrame) {
     std::erase_if(running_, [](const Running& r) { return !r.handle; });
 }
 
+void Scene::startInstanceSounds() {
+    for (ObjectHandle h : soundsDue_) {
+        GameObject* o = h.get();
+        if (o && !o->destroyed() && o->activeSelf())
+            for (AudioSource& a : o->audioSources()) a.ownerActivated(true);
+    }
+    soundsDue_.clear();
+}
+
 void Scene::runEndOfFrame() {
     resumeRoutines(true);
 }
 
 void Scene::objectActivated(GameObject& object, bool active) {
+    // An instance activated or put away before its sounds were due is handled here instead.
+    std::erase(soundsDue_, object.handle());
     for (AudioSource& a : object.audioSources()) a.ownerActivated(active);
     if (!active && object.sprite()) object.sprite()->wasVisible = false;
 }

@@ -43,7 +43,9 @@ class Scene {
     Camera& mainCamera() { return camera_; }
 
     // Building. Objects made while the scene is built get awake once it is complete; objects
-    // made later (instantiate) get it at once.
+    // made later (instantiate) get it at once, and their audio sources that play on enable
+    // start late in the same frame if the instance is still active then (a pool that puts its
+    // new objects away at once stays silent).
     GameObject& createObject(std::string_view name);
     GameObject& instantiate(Template build, Vec3 position, float rotationDegrees = 0);
     // Destroys the object at the end of this frame, or after `seconds` of game time.
@@ -72,6 +74,8 @@ class Scene {
     void runDelayed();
     void runPhysics(float dt);
     void runVisibility();
+    // Starts the sounds of instances made this frame that are still active (see instantiate).
+    void startInstanceSounds();
     void runEndOfFrame();
     void flushDestroyed();
     void deliverTap(GameObject& target);
@@ -109,6 +113,7 @@ class Scene {
         double due;
     };
     std::vector<DelayedDestroy> destroyQueue_;
+    std::vector<ObjectHandle> soundsDue_;
     bool anyDestroyed_ = false;
 
     RoutinePool routines_;
