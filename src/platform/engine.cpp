@@ -40,6 +40,12 @@ std::string_view Engine::layerName(int index) {
     return index >= 0 && index < t.count ? std::string_view(t.names[index]) : std::string_view();
 }
 
+int Engine::layerCount() {
+    LayerTable& t = layers();
+    std::lock_guard guard(t.lock);
+    return t.count;
+}
+
 Engine::Engine(EngineConfig config, Services services, Trace& trace)
     : screen_(config.screen),
       fps_(config.fps > 0 ? config.fps : 60),

@@ -109,6 +109,8 @@ class Engine {
     // Named physics layers, shared by every scene ("Default" is 0).
     static int layer(std::string_view name);
     static std::string_view layerName(int index);
+    // How many layers have a name (at most 32).
+    static int layerCount();
 
   private:
     void changeScene();

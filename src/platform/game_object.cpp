@@ -15,7 +15,10 @@ GameObject::~GameObject() {
 void GameObject::setLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer;
-    if (collider_) collider_->shapeDirty = true;
+    if (collider_) {
+        collider_->shapeDirty = true;
+        collider_->classified = false;
+    }
 }
 
 void GameObject::setActive(bool active) {

@@ -73,7 +73,11 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 void Scene::setLayerCollision(int a, int b, bool collide) {
+    if (physics_->layersCollide(a, b) == collide) return;
     physics_->setLayerCollision(a, b, collide);
+    // A layer that met nothing may meet something now, or the other way round.
+    for (auto& o : objects_)
+        if (Collider2D* c = o->collider()) c->classified = false;
 }
 
 bool Scene::layersCollide(int a, int b) const {
@@ -286,18 +290,28 @@ void Scene::objectActivated(GameObject& object, bool active) {
 }
 
 void Scene::syncBodies() {
+    // A newly named layer meets every layer until the matrix says otherwise.
+    if (int named = Engine::layerCount(); named != classifiedLayerCount_) {
+        classifiedLayerCount_ = named;
+        for (auto& o : objects_)
+            if (Collider2D* c = o->collider()) c->classified = false;
+    }
     for (auto& holder : objects_) {
         GameObject& o = *holder;
         Collider2D* c = o.collider();
         if (!c) continue;
         if (!c->classified) {
-            // Decided once, when the scene first sees the collider: the scene sets its
-            // collision matrix while it is built.
+            // Decided again whenever the collider's layer or the matrix changes.
             c->classified = true;
             bool meets = false;
-            for (int other = 0; other < 32 && !Engine::layerName(other).empty() && !meets; ++other)
+            for (int other = 0; other < classifiedLayerCount_ && !meets; ++other)
                 meets = physics_->layersCollide(o.layer(), other);
             c->tapOnly = !meets;
+            if (c->tapOnly && c->bodyId != UINT32_MAX) {
+                physics_->destroyBody(physics::BodyId{c->bodyId});
+                c->bodyId = UINT32_MAX;
+                c->inWorld = false;
+            }
         }
         if (c->tapOnly) continue;
         bool inWorld = !o.destroyed() && o.activeSelf() && c->enabled();

@@ -55,7 +55,9 @@ class Scene {
     GameObject* findWithTag(std::string_view tag) const;
     std::span<const std::unique_ptr<GameObject>> objects() const { return objects_; }
 
-    // Physics queries and layers.
+    // Physics queries and layers. Existing colliders follow a change of the matrix (and of
+    // their own layer): one whose layer meets no layer only takes taps and stays out of the
+    // physics world; one that meets some layer is in it.
     void setLayerCollision(int layerA, int layerB, bool collide);
     bool layersCollide(int layerA, int layerB) const;
     // Sweeps a circle from `origin` along `direction` over `distance` against the colliders of
@@ -102,6 +104,7 @@ class Scene {
     std::uint64_t nextCreationIndex_ = 0;
     std::unique_ptr<physics::PhysicsWorld> physics_;
     std::vector<std::uint64_t> pickScratch_;
+    int classifiedLayerCount_ = 0;  // named layers when the colliders' kinds were last decided
 
     struct DelayedCall {
         BoundCall<> call;

@@ -260,6 +260,55 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderThatTakesTaps) {
                                                  "\"target\":\"dropdown\"}"}));
 }
 
+// Whether a collider only takes taps or meets others in the physics world follows its layer and
+// the matrix, also when either changes after the scene has started.
+TEST(PhysicsContract, AColliderFollowsLaterChangesOfItsLayerAndOfTheMatrix) {
+    testing::EngineFixture f;
+    Scene& s = f.open("kinds", [](Scene& sc) {
+        applyMatrix(sc);
+        int ui = Layers().ui;
+        for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
+        GameObject& panel = sc.createObject("panel");
+        panel.setLayer(ui);
+        panel.addSprite(pictures::panel, {2, 2}, {}, 1);
+        panel.addBoxCollider({2, 2});
+        panel.addBehaviour<Counter>();
+        panel.addBehaviour<Tapped>();
+        panel.transform().setPosition({-3, 0, 0});
+    });
+    GameObject& panel = *s.objects()[0];
+    GameObject& shape = shapeAt(s, {5, 0, 0});
+    auto contacts = [&] { return panel.getBehaviour<Counter>()->contacts; };
+    auto visit = [&] {
+        shape.transform().setPosition({-3, 0, 0});
+        f.steps(2);
+        shape.transform().setPosition({5, 0, 0});
+        f.steps(2);
+    };
+    visit();
+    EXPECT_EQ(contacts(), 0) << "the panel's layer meets nothing yet";
+    s.setLayerCollision(Layers().ui, Layers().shape, true);
+    visit();
+    EXPECT_EQ(contacts(), 1) << "the matrix now lets the shape meet the panel";
+    s.setLayerCollision(Layers().ui, Layers().shape, false);
+    visit();
+    EXPECT_EQ(contacts(), 1);
+    panel.setLayer(Layers().centerdot);
+    visit();
+    EXPECT_EQ(contacts(), 2) << "moved to a layer that meets shapes";
+    panel.setLayer(Layers().ui);
+    visit();
+    EXPECT_EQ(contacts(), 2) << "back on a layer that meets nothing";
+    // Taps find it whichever kind it is.
+    Vec3 p = s.mainCamera().worldToScreen({-3, 0.5f, 0});
+    f.engine->input().tap(p.x, p.y);
+    f.steps(1);
+    panel.setLayer(Layers().centerdot);
+    f.engine->input().tap(p.x, p.y);
+    f.steps(1);
+    EXPECT_EQ(panel.getBehaviour<Tapped>()->taps, 2);
+}
+
 TEST(PhysicsContract, CircleCastSeesOnlyItsLayerAndRefusesLinesThroughTheDot) {
     testing::EngineFixture f;
     Layers l;
