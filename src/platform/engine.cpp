@@ -1,6 +1,7 @@
 #include "platform/engine.hpp"
 
 #include <array>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -22,16 +23,31 @@ LayerTable& layers() {
     static LayerTable table;
     return table;
 }
+
+// The log of the engine running on this thread, for the layer table, which names are asked of
+// from code that holds no engine (statics, scene builders).
+thread_local Log* runningLog = nullptr;
 }  // namespace
 
 int Engine::layer(std::string_view name) {
-    LayerTable& t = layers();
-    std::lock_guard guard(t.lock);
-    for (int i = 0; i < t.count; ++i)
-        if (t.names[i] == name) return i;
-    if (t.count == int(t.names.size())) return 0;
-    t.names[t.count] = name;
-    return t.count++;
+    {
+        LayerTable& t = layers();
+        std::lock_guard guard(t.lock);
+        for (int i = 0; i < t.count; ++i)
+            if (t.names[i] == name) return i;
+        if (t.count < int(t.names.size())) {
+            t.names[t.count] = name;
+            return t.count++;
+        }
+    }
+    std::string text = "cannot name layer \"";
+    text += name;
+    text += "\": all 32 layers have names already";
+    if (runningLog)
+        runningLog->error(text);
+    else
+        std::fprintf(stderr, "quorvane: error: %s\n", text.c_str());
+    return noLayer;
 }
 
 std::string_view Engine::layerName(int index) {
@@ -55,12 +71,14 @@ Engine::Engine(EngineConfig config, Services services, Trace& trace)
       random_(config.seed) {
     ObjectTable::reserve(4096);
     setRunningRoutineClock(&routineClock_);
+    runningLog = services_.log;
 }
 
 Engine::~Engine() {
     setRunningRoutineClock(&routineClock_);
     scene_.reset();
     setRunningRoutineClock(nullptr);
+    if (runningLog == services_.log) runningLog = nullptr;
 }
 
 void Engine::registerScene(std::string_view name, SceneBuilder builder) {
@@ -173,6 +191,7 @@ void Engine::handleInput() {
 
 void Engine::step() {
     setRunningRoutineClock(&routineClock_);
+    runningLog = services_.log;
     updateClock();
     if (loadPending_) changeScene();
     if (!scene_) {

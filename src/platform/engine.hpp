@@ -106,7 +106,10 @@ class Engine {
     double time() const { return double(frame_) / fps_; }
     bool focused() const { return focused_; }
 
-    // Named physics layers, shared by every scene ("Default" is 0).
+    // Named physics layers, shared by every scene ("Default" is 0). The table holds 32 names:
+    // asking for a 33rd writes an error line to the log and returns noLayer, which no object
+    // takes and no body meets.
+    static constexpr int noLayer = -1;
     static int layer(std::string_view name);
     static std::string_view layerName(int index);
     // How many layers have a name (at most 32).

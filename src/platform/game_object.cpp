@@ -1,7 +1,10 @@
 #include "platform/game_object.hpp"
 
+#include <string>
+
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/services/log.hpp"
 
 namespace qv {
 
@@ -14,6 +17,12 @@ GameObject::~GameObject() {
 
 void GameObject::setLayer(int layer) {
     if (layer == layer_) return;
+    if (layer < 0 || layer >= 32) {
+        scene_->engine().log().error("object \"" + name_ + "\" cannot take layer " +
+                                     std::to_string(layer) + "; it stays on layer \"" +
+                                     std::string(Engine::layerName(layer_)) + "\"");
+        return;
+    }
     layer_ = layer;
     if (collider_) {
         collider_->shapeDirty = true;

@@ -36,6 +36,8 @@ class GameObject {
     void setTag(std::string_view tag) { tag_ = tag; }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
+    // A layer outside 0..31 (Engine::noLayer) is refused with an error line; the object keeps
+    // its layer.
     void setLayer(int layer);
 
     bool activeSelf() const { return active_; }
