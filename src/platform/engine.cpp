@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/scene.hpp"
+#include "platform/services/device_facts.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv {
@@ -117,6 +118,28 @@ void Engine::updateClock() {
     trace_.setClock(frame_, time());
 }
 
+void Engine::applyNetworkChanges() {
+    auto& queue = input_.queue();
+    for (const InputEvent& e : queue)
+        if (e.kind == InputEvent::Kind::Online) {
+            if (inputListener_) inputListener_(inputContext_, frame_, e);
+            services_.device->internetFixed = e.focused;
+        }
+    std::erase_if(queue, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Online; });
+}
+
+void Engine::readInternetReachable() {
+    DeviceFacts& device = *services_.device;
+    // A reading of the network interfaces that changed is kept as an input, so that a replay
+    // reads the same at this scene start whatever its own machine's network.
+    if (device.readInternetReachable() && inputListener_) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Online;
+        e.focused = device.internetReachable;
+        inputListener_(inputContext_, frame_, e);
+    }
+}
+
 void Engine::changeScene() {
     loadPending_ = false;
     SceneBuilder builder = nullptr;
@@ -126,9 +149,12 @@ void Engine::changeScene() {
     routineClock_.pool = nullptr;
     scene_.reset();
     sceneSteps_ = 0;
+    readInternetReachable();
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
     updateClock();
-    trace_.event("scene_loaded").field("name", scene_->name());
+    trace_.event("scene_loaded")
+        .field("name", scene_->name())
+        .field("online", services_.device->internetReachable);
     builder(*scene_);
     scene_->finishBuilding();
 }
@@ -176,6 +202,8 @@ void Engine::handleInput() {
             case InputEvent::Kind::Text:
                 if (InputField* f = scene_->focusedField()) f->type(e.text);
                 break;
+            case InputEvent::Kind::Online:
+                break;  // taken at the start of the step
             case InputEvent::Kind::Key:
                 if (InputField* f = scene_->focusedField()) {
                     if (e.text == "Return" || e.text == "KP_Enter")
@@ -193,6 +221,8 @@ void Engine::step() {
     setRunningRoutineClock(&routineClock_);
     runningLog = services_.log;
     updateClock();
+    // A change of the network comes first, so a scene built in this step reads it.
+    applyNetworkChanges();
     if (loadPending_) changeScene();
     if (!scene_) {
         input_.queue().clear();

@@ -59,7 +59,9 @@ using SceneBuilder = void (*)(Scene&);
 //     then routines whose wait is over, 6. physics and trigger contacts, 7. visibility,
 //     8. drawing (the front-end's hook) and routines waiting for the end of the frame.
 // Time advances by one fixed step per frame. While the app has lost focus a step only delivers
-// focus changes and time stands still.
+// focus changes and time stands still. The internet's reachability is read at each scene
+// start (DeviceFacts::readInternetReachable); an Online input takes effect at the start of its
+// step, before a scene built in that step reads it.
 class Engine {
   public:
     Engine(EngineConfig config, Services services, Trace& trace);
@@ -116,6 +118,8 @@ class Engine {
     static int layerCount();
 
   private:
+    void applyNetworkChanges();
+    void readInternetReachable();
     void changeScene();
     void handleInput();
     void updateClock();
