@@ -167,6 +167,10 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     State& st = *state_;
     const RunOptions& o = options_;
     st.device.installer = o.installer;
+    // Read again at each scene start: fixed by --online/--offline (or a replay), else from the
+    // network interfaces; a script's `online` line fixes it from its time on.
+    st.device.internetFixed = o.online;
+    st.device.probeInternet = internetReachableFromInterfaces;
     st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
     st.device.language = o.language.empty() ? languageFromEnvironment() : o.language;
 

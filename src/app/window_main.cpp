@@ -19,6 +19,7 @@
 #include "platform/sdl/window/forwarding_log.hpp"
 #include "platform/sdl/window/frame_clock.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/present_pacer.hpp"
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_links.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
@@ -121,14 +122,18 @@ struct DesktopServices {
     sdl::SdlScreenCapture capture;
 };
 
-// The frame loop: events, steps at the fixed rate as the clock asks, one drawn frame per
-// batch, nothing while the window is in the background.
-void runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
-             sdl::SdlScreenCapture& capture, const RunOptions& o, bool replay) {
+// The frame loop: events, steps at the fixed rate as the clock asks, at most one drawn frame
+// per batch and no more a second than the game's target frame rate, nothing while the window
+// is in the background. Returns how many frames it showed.
+int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
+            DesktopServices& desktop, const RunOptions& o, bool replay) {
     Engine& engine = session.engine();
+    sdl::SdlScreenCapture& capture = desktop.capture;
     sdl::EventPump pump(window);
     sdl::FrameClock clock(engine.fps());
+    sdl::PresentPacer pacer;
     SceneShots shots(o.screenshotDir);
+    int framesShown = 0;
     clock.reset(now());
     Screen shown = engine.screen();
     bool running = true;
@@ -165,20 +170,32 @@ void runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
             sdl::sleepFor(clock.untilNext(now()));
             continue;
         }
+        // The boot scene asks for its rate; steps keep theirs, only the drawing follows it.
+        pacer.setRate(desktop.display.targetFrameRate());
+        bool show = pacer.due(now());
         // Only the last step of a batch is drawn: the others would be painted over unseen.
         for (int i = 0; i < steps && running; ++i) {
-            if (i == steps - 1)
+            if (show && i == steps - 1)
                 engine.setDrawHook(&sdl::FramePainter::hook, &painter);
             else
                 engine.setDrawHook(nullptr, nullptr);
             running = session.step();
         }
         engine.setDrawHook(nullptr, nullptr);
+        // A picture asked for in an undrawn step needs the frame drawn after all.
+        if (!show && capture.pending()) {
+            sdl::FramePainter::hook(&painter, engine);
+            show = true;
+        }
+        if (!show) continue;
         if (capture.pending()) capture.serve(window.renderer());
         shots.afterFrame(engine, window.renderer());
         if (!replay) followTextField(engine, window);
         window.present();
+        pacer.presented(now());
+        ++framesShown;
     }
+    return framesShown;
 }
 
 }  // namespace
@@ -214,7 +231,15 @@ int runWindow(const RunOptions& options) {
     auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
                                                        *pictures, paint);
 
-    runLoop(*session, *window, *painter, desktop->capture, o, replay);
+    double started = now();
+    int shown = runLoop(*session, *window, *painter, *desktop, o, replay);
+    double seconds = now() - started;
+    char summary[160];
+    std::snprintf(summary, sizeof summary,
+                  "showed %d frames in %.2f s for %llu steps (target frame rate %d)", shown,
+                  seconds, static_cast<unsigned long long>(engine.frame()),
+                  desktop->display.targetFrameRate());
+    engine.log().info(summary);
 
     int status = session->finish();
     painter.reset();

@@ -25,7 +25,10 @@ class Transform;
 // - update(): every frame while enabled and active.
 // - onTriggerEnter(other): a contact of this object's trigger with `other` began in this step's
 //   physics. Delivered also while the behaviour is disabled. Changing transforms, enabling and
-//   disabling from here is safe; the world is not locked.
+//   disabling from here is safe; the world is not locked. A step's contacts come in the order
+//   they happened (a fast swept body meets the nearest of the shapes it flew past first), and
+//   an object that an earlier contact of the step moved by a jump (parked), deactivated,
+//   destroyed or whose collider it switched off takes no further contact from that step.
 // - onBecameInvisible(): the object's sprite left the camera's view (once per leaving).
 // An inactive object gets no callbacks at all. Delayed calls (invoke) and routines of a disabled
 // behaviour go on; routines end when the object is deactivated or destroyed, and all of them end
@@ -45,6 +48,9 @@ class Behaviour {
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
     bool started() const { return started_; }
+    // Whether this behaviour's class has a tap handler of its own (overrides onTap). Only
+    // colliders with an enabled one (or a widget) take taps; the others let them through.
+    bool handlesTaps() const { return handlesTaps_; }
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
@@ -61,7 +67,10 @@ class Behaviour {
     void startRoutine(Routine routine);
 
     // Engine side.
-    void attach(GameObject* object) { object_ = object; }
+    void attach(GameObject* object, bool handlesTaps) {
+        object_ = object;
+        handlesTaps_ = handlesTaps;
+    }
     void markStarted() { started_ = true; }
 
   private:
@@ -70,6 +79,7 @@ class Behaviour {
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    bool handlesTaps_ = false;
 };
 
 }  // namespace qv

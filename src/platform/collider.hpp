@@ -32,7 +32,8 @@ class Collider2D {
     bool shapeDirty = true;
     bool inWorld = false;
     // On a layer that meets no layer: only taps can find it, so it stays out of the physics
-    // world and taps test its shape directly.
+    // world and taps test its shape directly. Decided again (classified false) when its layer
+    // or the scene's collision matrix changes.
     bool tapOnly = false;
     bool classified = false;
     // Whether a world point lies inside the collider, for tap-only colliders.

@@ -1,10 +1,12 @@
 #include "platform/engine.hpp"
 
 #include <array>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "platform/scene.hpp"
+#include "platform/services/device_facts.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv {
@@ -22,22 +24,43 @@ LayerTable& layers() {
     static LayerTable table;
     return table;
 }
+
+// The log of the engine running on this thread, for the layer table, which names are asked of
+// from code that holds no engine (statics, scene builders).
+thread_local Log* runningLog = nullptr;
 }  // namespace
 
 int Engine::layer(std::string_view name) {
-    LayerTable& t = layers();
-    std::lock_guard guard(t.lock);
-    for (int i = 0; i < t.count; ++i)
-        if (t.names[i] == name) return i;
-    if (t.count == int(t.names.size())) return 0;
-    t.names[t.count] = name;
-    return t.count++;
+    {
+        LayerTable& t = layers();
+        std::lock_guard guard(t.lock);
+        for (int i = 0; i < t.count; ++i)
+            if (t.names[i] == name) return i;
+        if (t.count < int(t.names.size())) {
+            t.names[t.count] = name;
+            return t.count++;
+        }
+    }
+    std::string text = "cannot name layer \"";
+    text += name;
+    text += "\": all 32 layers have names already";
+    if (runningLog)
+        runningLog->error(text);
+    else
+        std::fprintf(stderr, "quorvane: error: %s\n", text.c_str());
+    return noLayer;
 }
 
 std::string_view Engine::layerName(int index) {
     LayerTable& t = layers();
     std::lock_guard guard(t.lock);
     return index >= 0 && index < t.count ? std::string_view(t.names[index]) : std::string_view();
+}
+
+int Engine::layerCount() {
+    LayerTable& t = layers();
+    std::lock_guard guard(t.lock);
+    return t.count;
 }
 
 Engine::Engine(EngineConfig config, Services services, Trace& trace)
@@ -49,12 +72,14 @@ Engine::Engine(EngineConfig config, Services services, Trace& trace)
       random_(config.seed) {
     ObjectTable::reserve(4096);
     setRunningRoutineClock(&routineClock_);
+    runningLog = services_.log;
 }
 
 Engine::~Engine() {
     setRunningRoutineClock(&routineClock_);
     scene_.reset();
     setRunningRoutineClock(nullptr);
+    if (runningLog == services_.log) runningLog = nullptr;
 }
 
 void Engine::registerScene(std::string_view name, SceneBuilder builder) {
@@ -93,6 +118,28 @@ void Engine::updateClock() {
     trace_.setClock(frame_, time());
 }
 
+void Engine::applyNetworkChanges() {
+    auto& queue = input_.queue();
+    for (const InputEvent& e : queue)
+        if (e.kind == InputEvent::Kind::Online) {
+            if (inputListener_) inputListener_(inputContext_, frame_, e);
+            services_.device->internetFixed = e.focused;
+        }
+    std::erase_if(queue, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Online; });
+}
+
+void Engine::readInternetReachable() {
+    DeviceFacts& device = *services_.device;
+    // A reading of the network interfaces that changed is kept as an input, so that a replay
+    // reads the same at this scene start whatever its own machine's network.
+    if (device.readInternetReachable() && inputListener_) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Online;
+        e.focused = device.internetReachable;
+        inputListener_(inputContext_, frame_, e);
+    }
+}
+
 void Engine::changeScene() {
     loadPending_ = false;
     SceneBuilder builder = nullptr;
@@ -102,9 +149,12 @@ void Engine::changeScene() {
     routineClock_.pool = nullptr;
     scene_.reset();
     sceneSteps_ = 0;
+    readInternetReachable();
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
     updateClock();
-    trace_.event("scene_loaded").field("name", scene_->name());
+    trace_.event("scene_loaded")
+        .field("name", scene_->name())
+        .field("online", services_.device->internetReachable);
     builder(*scene_);
     scene_->finishBuilding();
 }
@@ -152,6 +202,8 @@ void Engine::handleInput() {
             case InputEvent::Kind::Text:
                 if (InputField* f = scene_->focusedField()) f->type(e.text);
                 break;
+            case InputEvent::Kind::Online:
+                break;  // taken at the start of the step
             case InputEvent::Kind::Key:
                 if (InputField* f = scene_->focusedField()) {
                     if (e.text == "Return" || e.text == "KP_Enter")
@@ -167,7 +219,10 @@ void Engine::handleInput() {
 
 void Engine::step() {
     setRunningRoutineClock(&routineClock_);
+    runningLog = services_.log;
     updateClock();
+    // A change of the network comes first, so a scene built in this step reads it.
+    applyNetworkChanges();
     if (loadPending_) changeScene();
     if (!scene_) {
         input_.queue().clear();
@@ -186,6 +241,7 @@ void Engine::step() {
     scene_->runDelayed();
     scene_->runPhysics(deltaTime_);
     scene_->runVisibility();
+    scene_->startInstanceSounds();
     if (drawHook_) drawHook_(drawContext_, *this);
     scene_->runEndOfFrame();
     scene_->flushDestroyed();

@@ -54,12 +54,14 @@ using SceneBuilder = void (*)(Scene&);
 
 // The frame loop. One call of step() is one frame of the game, in this order:
 //  1. scene change (a load asked for in an earlier frame: the old scene ends, the new one is
-//     built and its objects get awake), 2. start, 3. input (taps to the front-most collider,
-//     focus changes, typed text), 4. update, 5. delayed calls that are due, then routines whose
-//     wait is over, 6. physics and trigger contacts, 7. visibility, 8. drawing (the front-end's
-//     hook) and routines waiting for the end of the frame.
+//     built and its objects get awake), 2. start, 3. input (taps to the front-most collider
+//     that takes taps, focus changes, typed text), 4. update, 5. delayed calls that are due,
+//     then routines whose wait is over, 6. physics and trigger contacts, 7. visibility,
+//     8. drawing (the front-end's hook) and routines waiting for the end of the frame.
 // Time advances by one fixed step per frame. While the app has lost focus a step only delivers
-// focus changes and time stands still.
+// focus changes and time stands still. The internet's reachability is read at each scene
+// start (DeviceFacts::readInternetReachable); an Online input takes effect at the start of its
+// step, before a scene built in that step reads it.
 class Engine {
   public:
     Engine(EngineConfig config, Services services, Trace& trace);
@@ -106,11 +108,18 @@ class Engine {
     double time() const { return double(frame_) / fps_; }
     bool focused() const { return focused_; }
 
-    // Named physics layers, shared by every scene ("Default" is 0).
+    // Named physics layers, shared by every scene ("Default" is 0). The table holds 32 names:
+    // asking for a 33rd writes an error line to the log and returns noLayer, which no object
+    // takes and no body meets.
+    static constexpr int noLayer = -1;
     static int layer(std::string_view name);
     static std::string_view layerName(int index);
+    // How many layers have a name (at most 32).
+    static int layerCount();
 
   private:
+    void applyNetworkChanges();
+    void readInternetReachable();
     void changeScene();
     void handleInput();
     void updateClock();

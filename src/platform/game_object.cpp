@@ -1,7 +1,10 @@
 #include "platform/game_object.hpp"
 
+#include <string>
+
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/services/log.hpp"
 
 namespace qv {
 
@@ -14,8 +17,17 @@ GameObject::~GameObject() {
 
 void GameObject::setLayer(int layer) {
     if (layer == layer_) return;
+    if (layer < 0 || layer >= 32) {
+        scene_->engine().log().error("object \"" + name_ + "\" cannot take layer " +
+                                     std::to_string(layer) + "; it stays on layer \"" +
+                                     std::string(Engine::layerName(layer_)) + "\"");
+        return;
+    }
     layer_ = layer;
-    if (collider_) collider_->shapeDirty = true;
+    if (collider_) {
+        collider_->shapeDirty = true;
+        collider_->classified = false;
+    }
 }
 
 void GameObject::setActive(bool active) {
@@ -89,8 +101,15 @@ InputField& GameObject::addInputField() {
     return *input_;
 }
 
-void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b) {
-    b->attach(this);
+bool GameObject::takesTaps() const {
+    if (dropdown_ || input_) return true;
+    for (auto& b : behaviours_)
+        if (b->enabled() && b->handlesTaps()) return true;
+    return false;
+}
+
+void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b, bool handlesTaps) {
+    b->attach(this, handlesTaps);
     behaviours_.push_back(std::move(b));
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/audio_source.hpp"
@@ -35,6 +36,8 @@ class GameObject {
     void setTag(std::string_view tag) { tag_ = tag; }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
+    // A layer outside 0..31 (Engine::noLayer) is refused with an error line; the object keeps
+    // its layer.
     void setLayer(int layer);
 
     bool activeSelf() const { return active_; }
@@ -63,6 +66,9 @@ class GameObject {
         return nullptr;
     }
     std::span<const std::unique_ptr<Behaviour>> behaviours() const { return behaviours_; }
+    // Whether a tap on this object's collider does something here: an enabled behaviour with a
+    // tap handler, a dropdown or an input field.
+    bool takesTaps() const;
 
     // Building (templates and scene content).
     SpriteRenderer& addSprite(PictureId picture, Vec2 size, Color color, int order = 0);
@@ -78,7 +84,10 @@ class GameObject {
     T& addBehaviour(Args&&... args) {
         auto b = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *b;
-        adoptBehaviour(std::move(b));
+        // A class that overrides onTap names it as its own (or a base's) member, not
+        // Behaviour's.
+        constexpr bool handlesTaps = !std::is_same_v<decltype(&T::onTap), void (Behaviour::*)()>;
+        adoptBehaviour(std::move(b), handlesTaps);
         return ref;
     }
     void reserveAudio(std::size_t n) { audio_.reserve(n); }
@@ -89,7 +98,7 @@ class GameObject {
     void setCreationIndex(std::uint64_t i) { creationIndex_ = i; }
 
   private:
-    void adoptBehaviour(std::unique_ptr<Behaviour> b);
+    void adoptBehaviour(std::unique_ptr<Behaviour> b, bool handlesTaps);
 
     Scene* scene_;
     std::string name_;

@@ -10,11 +10,12 @@ namespace qv {
 // What the player did, queued by the front-end (window, script, replay or autopilot) and handed
 // to the scene in the input phase of the next frame.
 struct InputEvent {
-    enum class Kind { Tap, Focus, Text, Key, Resize };
+    // Online: the device's internet reachability changes (read at the next scene start).
+    enum class Kind { Tap, Focus, Text, Key, Resize, Online };
     Kind kind = Kind::Tap;
-    float x = 0, y = 0;  // screen pixels, origin bottom-left, y up; a resize's new size
-    bool focused = true;
-    std::string text;  // typed text or key name ("Return", "BackSpace", "Escape")
+    float x = 0, y = 0;   // screen pixels, origin bottom-left, y up; a resize's new size
+    bool focused = true;  // focus on or off; for Online, reachable or not
+    std::string text;     // typed text or key name ("Return", "BackSpace", "Escape")
 };
 
 class Input {
@@ -29,6 +30,10 @@ class Input {
     // resized game maps its taps as the game did.
     void resize(int width, int height) {
         queue_.push_back({InputEvent::Kind::Resize, float(width), float(height), true, {}});
+    }
+    // From now on the internet counts as reachable or not, until told otherwise.
+    void online(bool reachable) {
+        queue_.push_back({InputEvent::Kind::Online, 0, 0, reachable, {}});
     }
     void key(std::string_view name) {
         queue_.push_back({InputEvent::Kind::Key, 0, 0, true, std::string(name)});

@@ -22,6 +22,7 @@ Scene::Scene(Engine& engine, std::string_view name)
     objects_.reserve(512);
     delayed_.reserve(256);
     destroyQueue_.reserve(64);
+    soundsDue_.reserve(64);
     running_.reserve(256);
     pickScratch_.reserve(64);
 }
@@ -47,7 +48,10 @@ GameObject& Scene::instantiate(Template build, Vec3 position, float rotationDegr
     build(object);
     object.transform().setPosition(position);
     object.transform().setRotation(rotationDegrees);
-    if (!building_) awakeObject(object);
+    if (!building_) {
+        awakeObject(object);
+        if (!object.audioSources().empty()) soundsDue_.push_back(object.handle());
+    }
     return object;
 }
 
@@ -69,7 +73,11 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 void Scene::setLayerCollision(int a, int b, bool collide) {
+    if (physics_->layersCollide(a, b) == collide) return;
     physics_->setLayerCollision(a, b, collide);
+    // A layer that met nothing may meet something now, or the other way round.
+    for (auto& o : objects_)
+        if (Collider2D* c = o->collider()) c->classified = false;
 }
 
 bool Scene::layersCollide(int a, int b) const {
@@ -93,7 +101,7 @@ GameObject* Scene::pick(Vec2 p) {
     GameObject* best = nullptr;
     int bestOrder = 0;
     auto consider = [&](GameObject* o) {
-        if (!o || o->destroyed() || !o->activeSelf()) return;
+        if (!o || o->destroyed() || !o->activeSelf() || !o->takesTaps()) return;
         int order = o->sprite() ? o->sprite()->sortingOrder : 0;
         if (!best || order > bestOrder ||
             (order == bestOrder && o->creationIndex() > best->creationIndex())) {
@@ -261,28 +269,49 @@ void Scene::resumeRoutines(bool endOfFrame) {
     std::erase_if(running_, [](const Running& r) { return !r.handle; });
 }
 
+void Scene::startInstanceSounds() {
+    for (ObjectHandle h : soundsDue_) {
+        GameObject* o = h.get();
+        if (o && !o->destroyed() && o->activeSelf())
+            for (AudioSource& a : o->audioSources()) a.ownerActivated(true);
+    }
+    soundsDue_.clear();
+}
+
 void Scene::runEndOfFrame() {
     resumeRoutines(true);
 }
 
 void Scene::objectActivated(GameObject& object, bool active) {
+    // An instance activated or put away before its sounds were due is handled here instead.
+    std::erase(soundsDue_, object.handle());
     for (AudioSource& a : object.audioSources()) a.ownerActivated(active);
     if (!active && object.sprite()) object.sprite()->wasVisible = false;
 }
 
 void Scene::syncBodies() {
+    // A newly named layer meets every layer until the matrix says otherwise.
+    if (int named = Engine::layerCount(); named != classifiedLayerCount_) {
+        classifiedLayerCount_ = named;
+        for (auto& o : objects_)
+            if (Collider2D* c = o->collider()) c->classified = false;
+    }
     for (auto& holder : objects_) {
         GameObject& o = *holder;
         Collider2D* c = o.collider();
         if (!c) continue;
         if (!c->classified) {
-            // Decided once, when the scene first sees the collider: the scene sets its
-            // collision matrix while it is built.
+            // Decided again whenever the collider's layer or the matrix changes.
             c->classified = true;
             bool meets = false;
-            for (int other = 0; other < 32 && !Engine::layerName(other).empty() && !meets; ++other)
+            for (int other = 0; other < classifiedLayerCount_ && !meets; ++other)
                 meets = physics_->layersCollide(o.layer(), other);
             c->tapOnly = !meets;
+            if (c->tapOnly && c->bodyId != UINT32_MAX) {
+                physics_->destroyBody(physics::BodyId{c->bodyId});
+                c->bodyId = UINT32_MAX;
+                c->inWorld = false;
+            }
         }
         if (c->tapOnly) continue;
         bool inWorld = !o.destroyed() && o.activeSelf() && c->enabled();
@@ -340,13 +369,25 @@ void Scene::syncBodies() {
     }
 }
 
+namespace {
+// Whether an object still stands where the step found it touching another. One that an earlier
+// contact of the same step parked, switched off or destroyed (a bullet spent on the first shape
+// of its path, a shape a bullet already took) takes no further contact from that step.
+bool stillInTouch(GameObject* o) {
+    if (!o || o->destroyed() || !o->activeSelf()) return false;
+    Collider2D* c = o->collider();
+    return c && c->enabled() && !o->transform().jumpedSinceSync();
+}
+}  // namespace
+
 void Scene::runPhysics(float dt) {
     syncBodies();
     physics_->step(dt);
+    // Contacts come in the order they happened within the step.
     for (const physics::ContactPair& pair : physics_->beginContacts()) {
         GameObject* a = ObjectHandle::unpack(pair.a).get();
         GameObject* b = ObjectHandle::unpack(pair.b).get();
-        if (!a || !b) continue;
+        if (!stillInTouch(a) || !stillInTouch(b)) continue;
         for (int side = 0; side < 2; ++side) {
             GameObject* self = side == 0 ? a : b;
             GameObject* other = side == 0 ? b : a;

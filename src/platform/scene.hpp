@@ -43,7 +43,9 @@ class Scene {
     Camera& mainCamera() { return camera_; }
 
     // Building. Objects made while the scene is built get awake once it is complete; objects
-    // made later (instantiate) get it at once.
+    // made later (instantiate) get it at once, and their audio sources that play on enable
+    // start late in the same frame if the instance is still active then (a pool that puts its
+    // new objects away at once stays silent).
     GameObject& createObject(std::string_view name);
     GameObject& instantiate(Template build, Vec3 position, float rotationDegrees = 0);
     // Destroys the object at the end of this frame, or after `seconds` of game time.
@@ -53,7 +55,9 @@ class Scene {
     GameObject* findWithTag(std::string_view tag) const;
     std::span<const std::unique_ptr<GameObject>> objects() const { return objects_; }
 
-    // Physics queries and layers.
+    // Physics queries and layers. Existing colliders follow a change of the matrix (and of
+    // their own layer): one whose layer meets no layer only takes taps and stays out of the
+    // physics world; one that meets some layer is in it.
     void setLayerCollision(int layerA, int layerB, bool collide);
     bool layersCollide(int layerA, int layerB) const;
     // Sweeps a circle from `origin` along `direction` over `distance` against the colliders of
@@ -61,7 +65,8 @@ class Scene {
     std::optional<CastResult> circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
                                          int layer);
     // The front-most enabled collider under a world point (highest sorting order, then the most
-    // recently made object), or null.
+    // recently made object) among those whose object takes taps (see GameObject::takesTaps), or
+    // null. A collider that does nothing with a tap does not hide the ones behind it.
     GameObject* pick(Vec2 worldPoint);
 
     // Engine side: the phases of a frame.
@@ -71,6 +76,8 @@ class Scene {
     void runDelayed();
     void runPhysics(float dt);
     void runVisibility();
+    // Starts the sounds of instances made this frame that are still active (see instantiate).
+    void startInstanceSounds();
     void runEndOfFrame();
     void flushDestroyed();
     void deliverTap(GameObject& target);
@@ -97,6 +104,7 @@ class Scene {
     std::uint64_t nextCreationIndex_ = 0;
     std::unique_ptr<physics::PhysicsWorld> physics_;
     std::vector<std::uint64_t> pickScratch_;
+    int classifiedLayerCount_ = 0;  // named layers when the colliders' kinds were last decided
 
     struct DelayedCall {
         BoundCall<> call;
@@ -108,6 +116,7 @@ class Scene {
         double due;
     };
     std::vector<DelayedDestroy> destroyQueue_;
+    std::vector<ObjectHandle> soundsDue_;
     bool anyDestroyed_ = false;
 
     RoutinePool routines_;

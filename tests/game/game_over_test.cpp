@@ -176,7 +176,11 @@ TEST_F(GameOverTest, ClosingRoutineSilencesHidesShowsTheHitAndFades) {
     ASSERT_EQ(f.audio.playing.size(), 1u);  // the song
     touchAtFrame(60);
 
-    EXPECT_TRUE(f.audio.playing.size() == 1 && f.audio.playing[0].second == "shipDeath");
+    // The music stops; the game-over sound and the hit effect's own sound start.
+    std::vector<std::string> playing;
+    for (auto& p : f.audio.playing) playing.push_back(p.second);
+    std::sort(playing.begin(), playing.end());
+    EXPECT_EQ(playing, (std::vector<std::string>{"hitBang", "shipDeath"}));
     for (AudioSource& source : dot->audioSources()) EXPECT_FALSE(source.enabled());
     EXPECT_FALSE(dot->sprite()->enabled());
     GameObject* hit = s.findWithTag("hitEffect");

@@ -10,6 +10,8 @@ namespace qv::testing {
 void hitEffectTemplate(GameObject& object) {
     object.setTag("hitEffect");
     object.addSprite(pictures::explosion, {0.8f, 0.8f}, {});
+    // Starts when the effect is made, as the game's explosion sound does.
+    object.addAudio(ClipId{30, "hitBang"}, true);
 }
 
 void emptyScene(Scene&) {}

@@ -216,7 +216,7 @@ TEST_F(CircleTest, RedrawsAHopThatStopsShortOfTheDotOnALineThroughIt) {
     Vec3 way = m[0] * 8.0f;
     Vec3 target = from + way;
     EXPECT_FALSE(same(target, refused)) << "the refused target was taken";
-    EXPECT_GE(missDistance(from, way), circleRadius + dotRadius - 1e-3f);
+    EXPECT_GT(missDistance(from, way), circleRadius + dotRadius - 1e-5f);
     EXPECT_NEAR(position().x, target.x, 1e-4);
     EXPECT_NEAR(position().y, target.y, 1e-4);
 }
@@ -238,7 +238,7 @@ TEST_F(CircleTest, HopTargetsLieOnScreenAndClearOfTheDot) {
         EXPECT_LT(target.x, cam.halfWidth());
         EXPECT_GE(target.y, -cam.halfHeight() - 1e-4f);
         EXPECT_LT(target.y, cam.halfHeight());
-        EXPECT_GE(missDistance(from, target - from), circleRadius + dotRadius - 1e-3f);
+        EXPECT_GT(missDistance(from, target - from), circleRadius + dotRadius - 1e-5f);
         // Within 2 units of the centre line a target keeps a circle height off the dot's row.
         if (std::fabs(target.x) <= 2) {
             ++inColumn;

@@ -27,7 +27,7 @@ TEST_F(WeaponTest, LaunchesFromBesideTheDotAlongTheBearingOfTheTappedPoint) {
         {{3, 3, 0}, 45, {0.53033f, 0.53033f, 0}},
         {{-2, 0, 0}, 180, {-0.75f, 0, 0}},
         {{0, -3, 0}, -90, {0, -0.75f, 0}},
-        // Inside the launch radius, just off the dot (a tap on the dot itself goes to the dot).
+        // Inside the launch radius, just off the dot.
         {{0.4f, 0.2f, 0}, 26.56505f, {0.67082f, 0.33541f, 0}},
         {{-6, -2, 0}, -161.56505f, {-0.71151f, -0.23717f, 0}},
     };

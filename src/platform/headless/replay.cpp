@@ -56,6 +56,8 @@ const char* kindName(InputEvent::Kind k) {
             return "key";
         case InputEvent::Kind::Resize:
             return "resize";
+        case InputEvent::Kind::Online:
+            return "online";
     }
     return "?";
 }
@@ -95,6 +97,7 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
                 break;
             }
             case InputEvent::Kind::Focus:
+            case InputEvent::Kind::Online:
                 out << (in.event.focused ? " on" : " off");
                 break;
             case InputEvent::Kind::Resize:
@@ -172,9 +175,10 @@ std::variant<Recording, std::string> readRecording(std::istream& in, const std::
             if (kind == "tap") {
                 item.event.kind = InputEvent::Kind::Tap;
                 if (!(words >> item.event.x >> item.event.y)) return bad("bad tap");
-            } else if (kind == "focus") {
-                item.event.kind = InputEvent::Kind::Focus;
-                if (!(words >> a) || (a != "on" && a != "off")) return bad("bad focus");
+            } else if (kind == "focus" || kind == "online") {
+                item.event.kind =
+                    kind == "focus" ? InputEvent::Kind::Focus : InputEvent::Kind::Online;
+                if (!(words >> a) || (a != "on" && a != "off")) return bad("bad " + kind);
                 item.event.focused = a == "on";
             } else if (kind == "resize") {
                 item.event.kind = InputEvent::Kind::Resize;

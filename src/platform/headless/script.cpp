@@ -82,12 +82,16 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
                 height < 16)
                 return fail("resize needs the new screen size in pixels: TIME resize W H");
             in.event = {InputEvent::Kind::Resize, float(int(width)), float(int(height)), true, {}};
+        } else if (kind == "online") {
+            if (w.size() != 3 || (w[2] != "on" && w[2] != "off"))
+                return fail("online needs on or off: TIME online on|off");
+            in.event = {InputEvent::Kind::Online, 0, 0, w[2] == "on", {}};
         } else if (kind == "key") {
             if (w.size() != 3) return fail("key needs one key name: TIME key Return");
             in.event = {InputEvent::Kind::Key, 0, 0, true, std::string(w[2])};
         } else {
             return fail("unknown input \"" + std::string(kind) +
-                        "\" (use tap, focus, text, key or resize)");
+                        "\" (use tap, focus, text, key, resize or online)");
         }
         inputs.push_back(std::move(in));
     }

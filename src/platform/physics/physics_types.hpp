@@ -35,9 +35,13 @@ struct BodyDef {
     float x = 0, y = 0, angleRadians = 0;
 };
 
-// The userData of the two bodies that started touching, in the order Box2D reported them.
+// The userData of the two bodies that started touching, in the order Box2D reported them, and
+// when in the step they met: the share of a swept body's flight it had covered when it first
+// touched the other (0 where the sweep began), 1 for a pair of bodies that did not fly, which
+// are only seen where they stand at the end of the step.
 struct ContactPair {
     std::uint64_t a, b;
+    float along = 1;
 };
 
 struct CastHit {

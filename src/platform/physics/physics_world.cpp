@@ -87,6 +87,75 @@ void writeGeometry(const Slot& slot, b2Shape& shape) {
     polygon.Set(points.data(), outline.count);
 }
 
+// The gap between two shapes at their transforms, 0 once they touch (skins and radii included,
+// as Box2D's own contact test counts them).
+float gap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
+    b2DistanceInput input;
+    input.proxyA.Set(&a, 0);
+    input.proxyB.Set(&b, 0);
+    input.transformA = xfA;
+    input.transformB = xfB;
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output.distance;
+}
+
+// The closest points between a shape's core (its skin or radius left out) and a point or a
+// segment given in world coordinates.
+b2DistanceOutput closestToCore(const b2Shape& shape, const b2Transform& xf, const b2Vec2* points,
+                               int count) {
+    b2DistanceInput input;
+    input.proxyA.Set(&shape, 0);
+    input.proxyB.Set(points, count, 0.0f);
+    input.transformA = xf;
+    input.transformB.SetIdentity();
+    input.useRadii = false;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output;
+}
+
+// Where along its flight from `from` to `to` the shape `mover` first touches `still`: 0 at
+// `from`, 1 at `to`. The gap along a straight flight between two convex shapes falls and then
+// rises, so its lowest point is found by narrowing in, and the first touch by halving the way
+// up to it. A contact the world reported where the shapes only come near (the swept outline
+// stands a little outside a round collider) counts at their closest point.
+float firstTouch(const b2Shape& mover, const Pose& from, const Pose& to, const b2Shape& still,
+                 const b2Transform& xfStill) {
+    auto gapAt = [&](float t) {
+        b2Transform xf;
+        xf.Set(b2Vec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t), to.angle);
+        return gap(still, xfStill, mover, xf);
+    };
+    if (gapAt(0.0f) <= 0.0f) return 0.0f;
+    constexpr int rounds = 40;
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < rounds; ++i) {
+        float m1 = lo + (hi - lo) / 3.0f, m2 = hi - (hi - lo) / 3.0f;
+        if (gapAt(m1) <= gapAt(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    float closest = 0.5f * (lo + hi);
+    if (gapAt(closest) > 0.0f) return closest;
+    lo = 0.0f;
+    hi = closest;
+    for (int i = 0; i < rounds; ++i) {
+        float mid = 0.5f * (lo + hi);
+        if (gapAt(mid) <= 0.0f)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi;
+}
+
 std::uint32_t encode(std::uint32_t index, std::uint16_t generation) {
     return (std::uint32_t{generation} << indexBits) | index;
 }
@@ -106,6 +175,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         slots_.reserve(reservedBodies);
         freeSlots_.reserve(reservedBodies);
         contacts_.reserve(reservedContacts);
+        contactSlots_.reserve(reservedContacts);
     }
 
     Slot* find(BodyId id) {
@@ -216,7 +286,23 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         if (!slot) return;
         slot->target = pose;
         if (jump) slot->origin = pose;
-        if (slot->enabled) hand(*slot);
+        if (!slot->enabled) return;
+        hand(*slot);
+        if (jump) forgetContacts(*slot);
+    }
+
+    // A body that jumped has left the pairs it was in, even when it lands where it stood: a
+    // bullet parked after a hit and launched again before the next step meets the shapes on
+    // its new flight afresh.
+    void forgetContacts(Slot& slot) {
+        auto& manager = const_cast<b2ContactManager&>(world_.GetContactManager());
+        for (b2ContactEdge* edge = slot.body->GetContactList(); edge;) {
+            b2Contact* contact = edge->contact;
+            edge = edge->next;
+            manager.Destroy(contact);
+        }
+        // Touches the body's proxies, so the next step looks for its pairs again.
+        slot.body->GetFixtureList()->Refilter();
     }
 
     void enable(BodyId id, bool enabled) {
@@ -259,6 +345,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
 
     void step() {
         contacts_.clear();
+        contactSlots_.clear();
         // A swept body that stood still since the previous step shrinks back to its box.
         for (Slot& slot : slots_)
             if (slot.body && slot.enabled && slot.swept) hand(slot);
@@ -269,6 +356,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         auto& contacts = const_cast<b2ContactManager&>(world_.GetContactManager());
         contacts.FindNewContacts();
         contacts.Collide();
+        orderContacts();
         for (Slot& slot : slots_)
             if (slot.body && slot.swept) slot.origin = slot.handed;
     }
@@ -281,8 +369,40 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
 
     // Called inside Step, while the world is locked: only record.
     void BeginContact(b2Contact* contact) override {
-        contacts_.push_back(
-            {slotOf(contact->GetFixtureA()).userData, slotOf(contact->GetFixtureB()).userData});
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        contacts_.push_back({slotOf(a).userData, slotOf(b).userData, 1.0f});
+        contactSlots_.push_back(
+            {a->GetBody()->GetUserData().pointer, b->GetBody()->GetUserData().pointer});
+    }
+
+    // How far into its flight a swept body was when it met the other one of the pair.
+    float along(const Slot& mover, const Slot& other) const {
+        if (!mover.swept || !mover.stretched) return 1.0f;
+        b2PolygonShape polygonA, polygonB;
+        b2CircleShape circleA, circleB;
+        const b2Shape* moving = ownShape(mover, polygonA, circleA);
+        const b2Shape* still = ownShape(other, polygonB, circleB);
+        return firstTouch(*moving, mover.origin, mover.handed, *still, other.body->GetTransform());
+    }
+
+    // Puts the step's new contacts in the order they happened, so that a bullet that flew past
+    // several shapes in one step meets the nearest one first.
+    void orderContacts() {
+        for (std::size_t i = 0; i < contacts_.size(); ++i) {
+            const Slot& a = slots_[contactSlots_[i].first];
+            const Slot& b = slots_[contactSlots_[i].second];
+            contacts_[i].along = std::min(along(a, b), along(b, a));
+        }
+        contactSlots_.clear();
+        // A step brings a handful of contacts: an insertion sort keeps equal ones in Box2D's
+        // order and, unlike std::stable_sort, allocates nothing.
+        for (std::size_t i = 1; i < contacts_.size(); ++i) {
+            ContactPair c = contacts_[i];
+            std::size_t j = i;
+            for (; j > 0 && contacts_[j - 1].along > c.along; --j) contacts_[j] = contacts_[j - 1];
+            contacts_[j] = c;
+        }
     }
 
     void queryPoint(float x, float y, std::vector<std::uint64_t>& out) const;
@@ -293,6 +413,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<ContactPair> contacts_;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> contactSlots_;  // slots of contacts_
     LayerMatrix matrix_;
     std::size_t liveBodies_ = 0;
 };
@@ -356,15 +477,43 @@ std::optional<CastHit> PhysicsWorld::Impl::circleCast(b2Vec2 origin, float radiu
                 return true;
             }
             if (translation.LengthSquared() == 0.0f) return true;
-            b2ShapeCastInput input;
-            input.proxyA.Set(shape, 0);
-            input.proxyB.Set(&ball, 0);
-            input.transformA = xf;
-            input.transformB = start;
-            input.translationB = translation;
-            b2ShapeCastOutput output;
-            if (b2ShapeCast(&output, &input)) keep(slot, output.lambda, output.point);
+            if (auto fraction = touchAlong(*shape, xf)) {
+                keep(slot, *fraction, touchPoint(*shape, xf, *fraction));
+            }
             return true;
+        }
+        // Box2D's shape cast stops a little short of the true contact (it reports a hit only
+        // within the radii less about a hundredth of a unit), which let a circle's hop graze
+        // the dot. Here the whole path is one segment with the ball's radius: the path touches
+        // the shape when the segment's closest distance to it is at most the sum of the radii
+        // (touching counts, as it does for a trigger), and the first touch along it is found by
+        // halving the way to the closest point.
+        std::optional<float> touchAlong(const b2Shape& shape, const b2Transform& xf) const {
+            b2Vec2 path[2] = {start.p, start.p + translation};
+            b2DistanceOutput nearest = closestToCore(shape, xf, path, 2);
+            float reach = shape.m_radius + ball.m_radius;
+            if (nearest.distance > reach) return std::nullopt;
+            float closest =
+                b2Dot(nearest.pointB - start.p, translation) / translation.LengthSquared();
+            float lo = 0.0f, hi = std::clamp(closest, 0.0f, 1.0f);
+            for (int i = 0; i < 40; ++i) {
+                float mid = 0.5f * (lo + hi);
+                b2Vec2 centre = centreAt(mid);
+                if (closestToCore(shape, xf, &centre, 1).distance <= reach)
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return hi;
+        }
+        b2Vec2 centreAt(float t) const { return start.p + t * translation; }
+        // Where on the shape's surface the ball's edge first meets it.
+        b2Vec2 touchPoint(const b2Shape& shape, const b2Transform& xf, float t) const {
+            b2Vec2 centre = centreAt(t);
+            b2DistanceOutput nearest = closestToCore(shape, xf, &centre, 1);
+            b2Vec2 towards = nearest.pointB - nearest.pointA;
+            if (towards.Normalize() < b2_epsilon) return nearest.pointA;
+            return nearest.pointA + shape.m_radius * towards;
         }
     };
     if (!LayerMatrix::validLayer(layer)) return std::nullopt;

@@ -33,7 +33,8 @@ class PhysicsWorld {
     void setEnabled(BodyId id, bool enabled);
     // Flight: a swept body covers the way from where it stood at the previous step.
     void setTransform(BodyId id, float x, float y, float angleRadians);
-    // A jump (parking, unparking): a swept body covers only its new place.
+    // A jump (parking, unparking): a swept body covers only its new place, and the body's
+    // pairs begin again (a shape it still overlaps is reported anew at the next step).
     void teleport(BodyId id, float x, float y, float angleRadians);
     void setShape(BodyId id, const Shape& shape);
     void setLayer(BodyId id, int layer);
@@ -42,14 +43,17 @@ class PhysicsWorld {
     // a pair that stays in touch is not reported again until it has parted. Every body is a
     // sensor the engine moves, so nothing is integrated and `dt` does not matter.
     void step(float dt);
-    // Valid until the next step.
+    // Valid until the next step. In the order they happened within the step (by `along`, then
+    // as Box2D found them), so a body that flew past several others meets the nearest first.
     std::span<const ContactPair> beginContacts() const;
 
     // Every enabled body whose shape contains the point, whatever its layer; `out` is cleared
     // first. A swept body counts by its box where it stands, not the way it flew.
     void queryPoint(float x, float y, std::vector<std::uint64_t>& out) const;
     // The nearest enabled body on `layer` touched by a circle of `radius` moved from the origin
-    // along (dirX, dirY) over `distance`; fraction 0 when the circle already overlaps it.
+    // along (dirX, dirY) over `distance`; fraction 0 when the circle already overlaps it. Exact:
+    // a path that comes within the two radii of a body touches it, one that stays farther
+    // does not (touching counts, as it does for contacts).
     std::optional<CastHit> circleCast(float originX, float originY, float radius, float dirX,
                                       float dirY, float distance, int layer) const;
 

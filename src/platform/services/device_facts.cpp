@@ -56,6 +56,17 @@ bool internetReachableFromInterfaces() {
     return online;
 }
 
+bool DeviceFacts::readInternetReachable() {
+    bool before = internetReachable;
+    if (internetFixed) {
+        internetReachable = *internetFixed;
+        return false;
+    }
+    if (!probeInternet) return false;
+    internetReachable = probeInternet();
+    return internetReachable != before;
+}
+
 std::string languageFromEnvironment() {
     return languageFromEnvironment([](const char* name) { return std::getenv(name); });
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -9,8 +10,16 @@ namespace qv {
 // What the game asks about the machine it runs on.
 struct DeviceFacts {
     std::string installer;
+    // As read at the start of the current scene: a fixed answer when there is one (the
+    // command line, a script's or a replay's `online` line), else the probe's, else unchanged.
     bool internetReachable = false;
+    std::optional<bool> internetFixed;
+    bool (*probeInternet)() = nullptr;
     std::string language;  // "pt_BR", "en_US", "en"
+
+    // Reads the internet's reachability again; true when it came from the probe and differs
+    // from the last reading (a run records such a change so that its replay reads the same).
+    bool readInternetReachable();
 };
 
 enum class AddressFamily { Other, IPv4, IPv6 };

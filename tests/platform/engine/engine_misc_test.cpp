@@ -197,5 +197,29 @@ TEST(Instances, MadeDuringPlayWakeAtOnceStartNextFrameAndGoWhenTheirTimeIsUp) {
     EXPECT_EQ(s.findWithTag("effect"), nullptr);
 }
 
+void buildNoisy(GameObject& o) {
+    o.setTag("noisy");
+    o.addAudio(ClipId{7, "bang"}, true);
+    o.addAudio(ClipId{8, "silent"}, false);
+    o.addAudio(ClipId{9, "onCall"}, true).playOnEnable = false;
+}
+
+// An instance made during play starts its sources that play on enable once it is active, as
+// scene objects do when they are activated; one made and put away in the same frame (a pool
+// being filled) stays silent until it is shown.
+TEST(Instances, StartTheirSoundsWhenTheyBecomeActive) {
+    testing::EngineFixture f;
+    Scene& s = f.open("i", [](Scene&) {});
+    s.instantiate(buildNoisy, {0, 0, 0});
+    GameObject& pooled = s.instantiate(buildNoisy, {0, 0, 0});
+    pooled.setActive(false);
+    f.steps(1);
+    EXPECT_EQ(f.audio.started, (std::vector<std::string>{"bang"}));
+    EXPECT_EQ(f.events("sound").size(), 1u);
+    pooled.setActive(true);
+    f.steps(1);
+    EXPECT_EQ(f.audio.started, (std::vector<std::string>{"bang", "bang"}));
+}
+
 }  // namespace
 }  // namespace qv

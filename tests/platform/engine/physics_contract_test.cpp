@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "art/pictures.hpp"
 #include "support/engine_fixture.hpp"
@@ -207,6 +209,104 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderOnly) {
     auto tapsTraced = f.events("tap");
     ASSERT_EQ(tapsTraced.size(), 3u);
     EXPECT_NE(tapsTraced[0].find("\"target\":\"Untagged\""), std::string::npos);
+}
+
+// Colliders that do nothing with a tap (the dot's trigger, the tutorial's square) do not hide
+// the ones behind them; buttons and widgets keep their own taps.
+TEST(PhysicsContract, ATapGoesToTheFrontMostColliderThatTakesTaps) {
+    testing::EngineFixture f;
+    Scene& s = f.open("taps", [](Scene& sc) {
+        applyMatrix(sc);
+        GameObject& field = sc.createObject("stars");
+        field.setTag("stars");
+        field.addSprite(pictures::starField, {20, 20}, {}, -10);
+        field.addBoxCollider({20, 20});
+        field.addBehaviour<Tapped>();
+        // In front of the field, each at its own place: a trigger whose behaviour takes no
+        // taps, a bare collider, a button whose tap behaviour is switched off, a button and a
+        // dropdown.
+        auto front = [&](const char* tag, float x) -> GameObject& {
+            GameObject& o = sc.createObject(tag);
+            o.setTag(tag);
+            o.setLayer(Layers().centerdot);
+            o.addSprite(pictures::square, {1, 1}, {}, 5);
+            o.addBoxCollider({1, 1});
+            o.transform().setPosition({x, 0, 0});
+            return o;
+        };
+        front("dot", -4).addBehaviour<Counter>();
+        front("bare", -2);
+        front("off", 0).addBehaviour<Tapped>().setEnabled(false);
+        front("button", 2).addBehaviour<Tapped>();
+        front("dropdown", 4).addDropdown();
+    });
+    auto tap = [&](float x) {
+        Vec3 p = s.mainCamera().worldToScreen({x, 0.1f, 0});
+        f.engine->input().tap(p.x, p.y);
+        f.steps(1);
+    };
+    auto taps = [&](const char* tag) { return s.findWithTag(tag)->getBehaviour<Tapped>()->taps; };
+    for (float x : {-4.0f, -2.0f, 0.0f}) tap(x);
+    EXPECT_EQ(taps("stars"), 3);
+    tap(2);
+    EXPECT_EQ(taps("button"), 1);
+    tap(4);
+    EXPECT_TRUE(s.findWithTag("dropdown")->dropdown()->expanded());
+    EXPECT_EQ(taps("stars"), 3);
+    std::vector<std::string> targets;
+    for (auto& line : f.events("tap")) targets.push_back(line.substr(line.find("\"target\"")));
+    EXPECT_EQ(targets, (std::vector<std::string>{"\"target\":\"stars\"}", "\"target\":\"stars\"}",
+                                                 "\"target\":\"stars\"}", "\"target\":\"button\"}",
+                                                 "\"target\":\"dropdown\"}"}));
+}
+
+// Whether a collider only takes taps or meets others in the physics world follows its layer and
+// the matrix, also when either changes after the scene has started.
+TEST(PhysicsContract, AColliderFollowsLaterChangesOfItsLayerAndOfTheMatrix) {
+    testing::EngineFixture f;
+    Scene& s = f.open("kinds", [](Scene& sc) {
+        applyMatrix(sc);
+        int ui = Layers().ui;
+        for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
+        GameObject& panel = sc.createObject("panel");
+        panel.setLayer(ui);
+        panel.addSprite(pictures::panel, {2, 2}, {}, 1);
+        panel.addBoxCollider({2, 2});
+        panel.addBehaviour<Counter>();
+        panel.addBehaviour<Tapped>();
+        panel.transform().setPosition({-3, 0, 0});
+    });
+    GameObject& panel = *s.objects()[0];
+    GameObject& shape = shapeAt(s, {5, 0, 0});
+    auto contacts = [&] { return panel.getBehaviour<Counter>()->contacts; };
+    auto visit = [&] {
+        shape.transform().setPosition({-3, 0, 0});
+        f.steps(2);
+        shape.transform().setPosition({5, 0, 0});
+        f.steps(2);
+    };
+    visit();
+    EXPECT_EQ(contacts(), 0) << "the panel's layer meets nothing yet";
+    s.setLayerCollision(Layers().ui, Layers().shape, true);
+    visit();
+    EXPECT_EQ(contacts(), 1) << "the matrix now lets the shape meet the panel";
+    s.setLayerCollision(Layers().ui, Layers().shape, false);
+    visit();
+    EXPECT_EQ(contacts(), 1);
+    panel.setLayer(Layers().centerdot);
+    visit();
+    EXPECT_EQ(contacts(), 2) << "moved to a layer that meets shapes";
+    panel.setLayer(Layers().ui);
+    visit();
+    EXPECT_EQ(contacts(), 2) << "back on a layer that meets nothing";
+    // Taps find it whichever kind it is.
+    Vec3 p = s.mainCamera().worldToScreen({-3, 0.5f, 0});
+    f.engine->input().tap(p.x, p.y);
+    f.steps(1);
+    panel.setLayer(Layers().centerdot);
+    f.engine->input().tap(p.x, p.y);
+    f.steps(1);
+    EXPECT_EQ(panel.getBehaviour<Tapped>()->taps, 2);
 }
 
 TEST(PhysicsContract, CircleCastSeesOnlyItsLayerAndRefusesLinesThroughTheDot) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "physics_test_world.hpp"
@@ -159,6 +160,38 @@ TEST_F(CircleCastTest, DisabledBodiesAreIgnored) {
     addBox(world, 2, 6, 0);
     world.setEnabled(near, false);
     EXPECT_EQ(world.circleCast(0, 0, 0.1f, 1, 0, 10, shapeLayer)->userData, 2u);
+}
+
+// A circle's hop test: a ball of 0.25 swept past the dot's 0.25 trigger touches it when its path
+// comes within the two radii, 0.5, of the dot's centre, and a path exactly 0.5 away touches
+// (the trigger counts touching as a contact).
+TEST_F(CircleCastTest, APathTouchesWhenItPassesWithinTheSumOfTheRadii) {
+    addCircle(world, 1, 0, 0, shapeLayer, 0.25f);
+    struct Pass {
+        float miss;
+        bool touches;
+    };
+    const Pass passes[] = {{0.49f, true}, {0.4999f, true}, {0.5f, true}, {0.51f, false}};
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.miss);
+        auto hit = world.circleCast(-5, p.miss, 0.25f, 1, 0, 100, shapeLayer);
+        EXPECT_EQ(hit.has_value(), p.touches);
+        if (!hit) continue;
+        // First touch where the centre is 0.5 from the dot's centre, before it passes by.
+        float x = -std::sqrt(std::max(0.25f - p.miss * p.miss, 0.0f));
+        EXPECT_NEAR(hit->fraction, (x + 5) / 100, 1e-5);
+        EXPECT_NEAR(std::hypot(hit->pointX, hit->pointY), 0.25f, 1e-4);
+        // Along a slanted path too, short of exactly 0.5 (which rounding may tip either way).
+        if (p.miss == 0.5f) continue;
+        const float a = 0.6f, ux = std::cos(a), uy = std::sin(a);
+        float ox = -5 * ux - p.miss * uy, oy = -5 * uy + p.miss * ux;
+        EXPECT_TRUE(world.circleCast(ox, oy, 0.25f, ux, uy, 100, shapeLayer));
+    }
+    for (float miss : {0.51f, 0.5001f}) {
+        const float a = 0.6f, ux = std::cos(a), uy = std::sin(a);
+        float ox = -5 * ux - miss * uy, oy = -5 * uy + miss * ux;
+        EXPECT_FALSE(world.circleCast(ox, oy, 0.25f, ux, uy, 100, shapeLayer)) << miss;
+    }
 }
 
 }  // namespace

@@ -166,5 +166,55 @@ TEST_F(SweptMovesTest, StoppingShrinksTheSweepBackToTheBox) {
     EXPECT_EQ(beginsBetween(world, 9, 1), 1);
 }
 
+// One step's flight past three shapes lists them nearest first, whatever order they were made
+// in, with how far into the flight each was met.
+TEST(SweepOrderTest, ContactsOfOneFlightComeInTheOrderAlongIt) {
+    for (Shape shape :
+         {Shape{BoxShape{bulletHalfLength, bulletHalfWidth}}, Shape{CircleShape{0.12f}}}) {
+        PhysicsWorld world;
+        useGameLayers(world);
+        addCircle(world, 3, 3.0f, 0.1f);
+        addBox(world, 2, 2.2f, -0.1f);
+        addCircle(world, 1, 1.4f, 0.0f);
+        BodyId bullet = world.createBody(
+            {.shape = shape, .layer = bulletLayer, .userData = 9, .swept = true, .x = 0});
+        world.step(1.0f / 60);
+        ASSERT_TRUE(world.beginContacts().empty());
+        world.setTransform(bullet, 4.0f, 0, 0);
+        world.step(1.0f / 60);
+        auto contacts = world.beginContacts();
+        ASSERT_EQ(contacts.size(), 3u);
+        float before = -1;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const ContactPair& c = contacts[i];
+            EXPECT_EQ(c.a == 9 ? c.b : c.a, i + 1) << "contact " << i;
+            EXPECT_GT(c.along, before);
+            EXPECT_LT(c.along, 1.0f);
+            before = c.along;
+        }
+        // The circle at 1.4 is first touched when the front of the bullet reaches 1.15.
+        if (std::holds_alternative<CircleShape>(shape)) {
+            EXPECT_NEAR(contacts[0].along, (1.4f - 0.25f - 0.12f) / 4.0f, 1e-3);
+        }
+    }
+}
+
+TEST(SweepOrderTest, ABodyThatJumpsBackOntoAShapeItTouchedMeetsItAgain) {
+    PhysicsWorld world;
+    useGameLayers(world);
+    addBox(world, 1, 2.0f, 0);
+    BodyId bullet = addBullet(world, 9, 0, 0);
+    world.step(1.0f / 60);
+    world.setTransform(bullet, 2.0f, 0, 0);
+    world.step(1.0f / 60);
+    ASSERT_EQ(beginsBetween(world, 9, 1), 1);
+    // Parked and launched again between two steps: the world never saw it away.
+    world.teleport(bullet, 100, -100, 0);
+    world.teleport(bullet, 1.0f, 0, 0);
+    world.setTransform(bullet, 2.0f, 0, 0);
+    world.step(1.0f / 60);
+    EXPECT_EQ(beginsBetween(world, 9, 1), 1);
+}
+
 }  // namespace
 }  // namespace qv::physics

@@ -7,8 +7,8 @@ class Trace;
 
 namespace qv::sdl {
 
-// The desktop display. The window's step rate stays fixed whatever the game asks for (a
-// frame of the game is one step); the asked rate is kept for whoever wants to know it.
+// The desktop display. The asked frame rate paces how often the window shows a drawn frame;
+// the steps of the game keep their own fixed rate whatever the game asks for.
 class SdlDisplay : public DisplayService {
   public:
     void setTrace(Trace* trace) { trace_ = trace; }
