@@ -59,16 +59,29 @@ class RecordingGameNetwork : public GameNetworkService {
     Trace& trace_;
 };
 
+// A headless share sheet: it stays open until the player's answer arrives as an input (a
+// script's `share` line or a replayed one); an answer that comes first waits for the sheet.
 class RecordingShare : public ShareService {
   public:
     explicit RecordingShare(Trace& trace) : trace_(trace) {}
     void share(const std::filesystem::path& file, std::string_view subject, std::string_view text,
                std::function<void(Result, std::string_view)> onDone) override;
-    Result answer = Result::Shared;
+    void answer(Result result, std::string_view target) override;
+    bool open() const override { return open_; }
     std::vector<std::string> files;
 
   private:
+    void complete(Result result, std::string_view target);
+
     Trace& trace_;
+    bool open_ = false;
+    std::filesystem::path file_;
+    std::function<void(Result, std::string_view)> onDone_;
+    struct Answer {
+        Result result;
+        std::string target;
+    };
+    std::vector<Answer> early_;
 };
 
 class RecordingLinks : public LinkService {
@@ -110,14 +123,16 @@ class RecordingBackend : public BackendService {
     Trace& trace_;
 };
 
+// Records every capture. It writes no picture itself: a front-end that can draw headless
+// offscreen (the app's) hands its own capture to the engine instead, and this one reports
+// failure, as a platform without a readable frame would.
 class RecordingCapture : public ScreenCaptureService {
   public:
     explicit RecordingCapture(Trace& trace) : trace_(trace) {}
-    // There is no picture headless: the capture reports failure, as a platform without a
-    // readable frame would.
     void captureAtEndOfFrame(const std::filesystem::path& file,
                              std::function<void(bool)> onDone) override;
     std::vector<std::string> files;
+    bool succeed = false;  // tests: report the capture as written
 
   private:
     Trace& trace_;
