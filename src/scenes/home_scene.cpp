@@ -35,10 +35,10 @@ constexpr int panelOrder = 20, medalOrder = 40, buttonOrder = 60;
 // 9.6 units of a 4:3 screen, so the buttons keep their round shape and their place; the
 // scalers then grow or shrink them a little with the screen's width (up to 21:9).
 constexpr float statsY = 0.35f;
-constexpr float statsX = 3.2f;
-constexpr float medalSpacing = 0.9f;
+constexpr float statsX = 3.3f;
+constexpr float medalSpacing = 1.0f;
 constexpr float topRowY = 2.75f, bottomRowY = -2.25f;
-constexpr float cornerX = 4.35f, cornerStep = 1.05f;
+constexpr float cornerX = 4.2f, cornerStep = 1.15f;
 constexpr float songX = 2.35f;
 
 void addTitle(Scene& s) {

@@ -53,43 +53,6 @@ void RecordingGameNetwork::showLeaderboardOverlay() {
     trace_.event("game_network").field("call", "show_leaderboard");
 }
 
-void RecordingShare::share(const std::filesystem::path& file, std::string_view, std::string_view,
-                           std::function<void(Result, std::string_view)> onDone) {
-    files.push_back(file.string());
-    open_ = true;
-    file_ = file;
-    onDone_ = std::move(onDone);
-    trace_.event("share_sheet").field("file", file.filename().string());
-    if (!early_.empty()) {
-        Answer a = std::move(early_.front());
-        early_.erase(early_.begin());
-        complete(a.result, a.target);
-    }
-}
-
-void RecordingShare::answer(Result result, std::string_view target) {
-    if (!open_) {
-        early_.push_back({result, std::string(target)});
-        return;
-    }
-    complete(result, target);
-}
-
-void RecordingShare::complete(Result result, std::string_view target) {
-    open_ = false;
-    {
-        TraceEvent e = trace_.event("share");
-        e.field("file", file_.filename().string()).field("result", shareResultName(result));
-        if (target.empty())
-            e.null("target");
-        else
-            e.field("target", target);
-    }
-    auto done = std::move(onDone_);
-    onDone_ = nullptr;
-    if (done) done(result, target);
-}
-
 void RecordingLinks::open(std::string_view url) {
     opened.emplace_back(url);
     trace_.event("link").field("url", url);

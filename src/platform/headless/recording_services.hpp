@@ -6,6 +6,7 @@
 
 #include "platform/audio_sink.hpp"
 #include "platform/device_services.hpp"
+#include "platform/share_sheet.hpp"
 #include "platform/trace.hpp"
 
 namespace qv {
@@ -59,29 +60,10 @@ class RecordingGameNetwork : public GameNetworkService {
     Trace& trace_;
 };
 
-// A headless share sheet: it stays open until the player's answer arrives as an input (a
-// script's `share` line or a replayed one); an answer that comes first waits for the sheet.
-class RecordingShare : public ShareService {
+// The headless share sheet: answered by a script's `share` lines or a replay's.
+class RecordingShare : public InputAnsweredShareSheet {
   public:
-    explicit RecordingShare(Trace& trace) : trace_(trace) {}
-    void share(const std::filesystem::path& file, std::string_view subject, std::string_view text,
-               std::function<void(Result, std::string_view)> onDone) override;
-    void answer(Result result, std::string_view target) override;
-    bool open() const override { return open_; }
-    std::vector<std::string> files;
-
-  private:
-    void complete(Result result, std::string_view target);
-
-    Trace& trace_;
-    bool open_ = false;
-    std::filesystem::path file_;
-    std::function<void(Result, std::string_view)> onDone_;
-    struct Answer {
-        Result result;
-        std::string target;
-    };
-    std::vector<Answer> early_;
+    explicit RecordingShare(Trace& trace) { setTrace(&trace); }
 };
 
 class RecordingLinks : public LinkService {

@@ -132,6 +132,11 @@ void Window::setLogicalScreen(const std::optional<Screen>& screen) {
         SDL_RenderSetLogicalSize(renderer_, 0, 0);
 }
 
+void Window::setViewport(const ViewRect& view) {
+    SDL_Rect r{view.x, view.y, view.w, view.h};
+    SDL_RenderSetViewport(renderer_, &r);
+}
+
 void Window::present() {
     SDL_RenderPresent(renderer_);
 }
