@@ -198,7 +198,13 @@ void Engine::handleInput() {
                 break;
             }
             case InputEvent::Kind::Resize:
-                if (e.x >= 1 && e.y >= 1) screen_ = {int(e.x), int(e.y)};
+                // A minimised window has no size: the screen keeps the last one.
+                if (e.x >= 1 && e.y >= 1) {
+                    screen_ = {int(e.x), int(e.y)};
+                    trace_.event("screen")
+                        .field("width", screen_.width)
+                        .field("height", screen_.height);
+                }
                 break;
             case InputEvent::Kind::Share: {
                 std::string_view t = e.text;

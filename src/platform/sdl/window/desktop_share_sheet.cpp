@@ -59,8 +59,9 @@ struct Box {
 
 void roundedBox(VertexCanvas& canvas, const Box& b, Color fill, Color edge) {
     Placement at = b.placement();
-    Points outline = roundedRectPoints(at, b.h * 0.2f, 4);
-    float w = std::max(1.5f, b.h * 0.03f);
+    float side = std::min(b.w, b.h);
+    Points outline = roundedRectPoints(at, std::min(side * 0.2f, 16.0f), 4);
+    float w = std::clamp(side * 0.006f, 1.0f, 2.5f);
     Points inner = grownBy(outline, at.centre, -w);
     canvas.fan(at.centre, toRgba(fill), inner, toRgba(fill));
     canvas.band(inner, toRgba(edge), outline, toRgba(edge));

@@ -73,6 +73,7 @@ class Window {
     bool vsync_ = false;
     bool textInput_ = false;
     WindowRect textRect_;
+    WindowRect windowed_{0, 0, 0, 0};  // where the window was before full screen
     std::string description_;
 };
 
