@@ -106,7 +106,9 @@ void addTutorial(Scene& s) {
     GameObject& panel = s.createObject("HowToPlay");
     panel.setTag("HowToPlay");
     panel.setLayer(l.ui);
-    panel.transform().setPosition({0, -1.75f, 0});
+    // The labels' scalers move them further down on wider screens; the panel sits a little
+    // lower than the labels' 5:3 place so they stay inside it from 4:3 to 21:9.
+    panel.transform().setPosition({0, -1.95f, 0});
     panel.addSprite(pictures::panel, {9.4f, 2.2f}, palette::panel, panelOrder);
     panel.addBoxCollider({9.4f, 2.2f});
     panel.addBehaviour<HowToPlay>();
