@@ -18,8 +18,8 @@ void FrontEndOverlay::draw(DesktopShareSheet& sheet, bool muted, const Screen& s
 }
 
 void FrontEndOverlay::drawMuted(const Screen& screen) {
-    const float s = std::max(12.0f, float(screen.height) * 0.045f);  // the sign's size
-    const float m = s * 0.45f;                                       // its margin
+    const float s = std::max(12.0f, float(screen.height) * 0.06f);  // the sign's size
+    const float m = s * 0.45f;                                      // its margin
     const Vec2 c{m + s * 0.5f, float(screen.height) - m - s * 0.5f};
     // A dark disc so the sign reads over stars and shapes alike.
     Placement disc{c, {s, 0}, {0, -s}};
