@@ -7,6 +7,9 @@ namespace qv {
 void InputAnsweredShareSheet::share(const std::filesystem::path& file, std::string_view,
                                     std::string_view,
                                     std::function<void(Result, std::string_view)> onDone) {
+    // One sheet at a time: a new one replaces an open one, which hears that nothing was shared
+    // rather than nothing at all.
+    if (open_) complete(Result::NotShared, {});
     files.push_back(file.string());
     open_ = true;
     file_ = file;

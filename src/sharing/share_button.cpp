@@ -27,13 +27,24 @@ void ShareButton::start() {
 
 void ShareButton::onTap() {
     if (!tapAccepted()) return;
-    if (sharing_ || engine().services().share->open()) return;
+    if (shareUnderWay()) return;
     sharing_ = true;
     // The home screen stays: every tap has to click.
     click(ClickVariant::PlayOrEnable);
     buttonDown();
     invoke(&ButtonPress::buttonUp, pressSeconds);
     scheduleAction();
+}
+
+bool ShareButton::shareUnderWay() const {
+    if (engine().services().share->open()) return true;
+    // The four buttons share one picture file: while one of them is on its way to the sheet,
+    // another must not start.
+    for (const auto& o : scene().objects())
+        if (!o->destroyed())
+            if (const ShareButton* b = o->getBehaviour<ShareButton>(); b && b->sharing_)
+                return true;
+    return false;
 }
 
 void ShareButton::scheduleAction() {

@@ -24,9 +24,9 @@ struct ShareButtonSetup {
 // sheet reports, the overlay goes again, and the first report that is not "not shared" sends
 // the button's one-time event.
 //
-// While a share of this button is under way, or any share sheet is open, a tap does nothing:
-// a second capture would overwrite the file the sheet is sharing. A capture that fails takes
-// the overlay off again (the capture has logged which file it could not write).
+// While a share of any of the four is under way, or any share sheet is open, a tap does
+// nothing: a second capture would overwrite the file the sheet is sharing. A capture that fails
+// takes the overlay off again (the capture has logged which file it could not write).
 class ShareButton : public ButtonPress {
   public:
     static constexpr std::string_view fileName = "sharedGameImg.png";
@@ -52,6 +52,7 @@ class ShareButton : public ButtonPress {
     virtual void scheduleAction();
 
   private:
+    bool shareUnderWay() const;
     void showOverlay(bool on);
     void captured(bool ok);
 

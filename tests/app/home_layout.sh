@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The home screen fits the window: with a best time of 200 (every medal shown) on a Google Play
-# install (every button shown), at 1280 x 720, 1024 x 768 and 2560 x 1080, no two buttons'
-# drawn boxes overlap and every one lies inside the screen. Leaves a picture of each home
-# screen in the build folder, for people to look at.
+# install (every button shown), at 1280 x 720 (16:9), 1024 x 768 (4:3), 2560 x 1080 (a little
+# past 21:9), 1280 x 800 (16:10) and 2340 x 1080 (19.5:9), no two buttons' drawn boxes overlap
+# and every one lies inside the screen. Leaves a picture of each home screen in the build
+# folder, for people to look at.
 set -euo pipefail
 game="$1"
 out="$2"
 rm -rf "$out"
 mkdir -p "$out"
-sizes=("1280 720" "1024 768" "2560 1080")
+sizes=("1280 720" "1024 768" "2560 1080" "1280 800" "2340 1080")
 for size in "${sizes[@]}"; do
   read -r w h <<< "$size"
   # From the boot scene, which records the installer; home opens 9 s in.
@@ -28,7 +29,7 @@ done
 # Xvfb's screen is larger than every window, so each keeps its size.
 xvfb-run -a -s "-screen 0 2600x1200x24" bash -c '
   set -e
-  for size in "1280 720" "1024 768" "2560 1080"; do
+  for size in "1280 720" "1024 768" "2560 1080" "1280 800" "2340 1080"; do
     read -r w h <<< "$size"
     "$0" --replay "$1/home-${w}x${h}.qvreplay" --screen "${w}x${h}" --mute \
       --screenshots "$1/shots-${w}x${h}" --dump-scene "$1/home-${w}x${h}.jsonl"

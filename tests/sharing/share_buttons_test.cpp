@@ -106,12 +106,16 @@ TEST_F(ShareTest, ATapWhileASheetIsOpenDoesNothing) {
     f.steps(20);
     EXPECT_EQ(clicks(), clicksBefore);
     EXPECT_EQ(captures(), 1);
-    // A second tap before the first share's picture is taken does nothing either.
+    // A second tap before the first share's picture is taken does nothing either, on the
+    // same button or another one of the four.
     answer("shared");
     tapTag("ShareButton");
     tapTag("ShareButton");
+    tapTag("Silver");
     f.steps(20);
     EXPECT_EQ(captures(), 2);
+    EXPECT_TRUE(overlayShown(kShare.overlayImage, kShare.overlayText));
+    EXPECT_TRUE(overlayHidden("silverOverlayImage", "silverOverlayText"));
 }
 
 TEST_F(ShareTest, AFailedCaptureTakesTheOverlayOffAndOpensNoSheet) {
