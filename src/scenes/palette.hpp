@@ -24,5 +24,5 @@ inline constexpr Color bronze = hex(0xCD7F32);
 inline constexpr Color silver = hex(0xC9D1D9);
 inline constexpr Color gold = hex(0xFFC83D);
 // Dims the home screen under a share's own line, so the line and the times stand out.
-inline constexpr Color shareVeil = hex(0x0A0F24, 0.62f);
+inline constexpr Color shareVeil = hex(0x0A0F24, 0.4f);
 }  // namespace qv::palette
