@@ -37,8 +37,8 @@ void OffscreenCapture::release() {
 bool OffscreenCapture::ensureRenderer(const Screen& screen) {
     if (renderer_ && screen.width == size_.width && screen.height == size_.height) return true;
     release();
-    surface_ =
-        SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
         log_.error(std::string("cannot draw a picture of the screen offscreen: ") + SDL_GetError());

@@ -62,8 +62,7 @@ bool SdlScreenCapture::savePng(SDL_Renderer* renderer, const std::filesystem::pa
     }
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                    surface->pitch) == 0;
-    if (!ok)
-        log.error("cannot read the drawn frame for " + file.string() + ": " + SDL_GetError());
+    if (!ok) log.error("cannot read the drawn frame for " + file.string() + ": " + SDL_GetError());
     if (ok && file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
