@@ -273,8 +273,7 @@ int runWindow(const RunOptions& options) {
     auto overlay = std::make_unique<sdl::FrontEndOverlay>(window->renderer(), *text);
 
     double started = now();
-    int shown =
-        runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);
+    int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);
     double seconds = now() - started;
     char summary[160];
     std::snprintf(summary, sizeof summary,
