@@ -1,6 +1,8 @@
 #pragma once
 namespace qv {
-class Session;
-// Steps the session as fast as the CPU allows until it ends; returns the exit status.
-int runHeadless(Session& session);
+struct RunOptions;
+// Runs the scenes without a window as fast as the CPU allows until the run ends; returns the
+// exit status. A frame in which the game captures the screen is drawn offscreen, that frame
+// only.
+int runHeadless(const RunOptions& options);
 }  // namespace qv

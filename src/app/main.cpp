@@ -3,7 +3,6 @@
 
 #include "app/headless_main.hpp"
 #include "app/options.hpp"
-#include "app/session.hpp"
 #include "app/window_main.hpp"
 
 int main(int argc, char** argv) {
@@ -11,7 +10,5 @@ int main(int argc, char** argv) {
     if (auto* code = std::get_if<int>(&parsed)) return *code;
     qv::RunOptions options = std::get<qv::RunOptions>(parsed);
     if (!options.headless) return qv::runWindow(options);
-    auto created = qv::Session::create(options, {}, false);
-    if (auto* code = std::get_if<int>(&created)) return *code;
-    return qv::runHeadless(*std::get<std::unique_ptr<qv::Session>>(created));
+    return qv::runHeadless(options);
 }

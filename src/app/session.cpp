@@ -173,6 +173,7 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     st.device.probeInternet = internetReachableFromInterfaces;
     st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
     st.device.language = o.language.empty() ? languageFromEnvironment() : o.language;
+    st.device.cacheFolder = cacheDir(o.dataDir);
 
     st.audio.keepHistory = false;
     st.audio.playing.reserve(64);

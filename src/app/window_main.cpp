@@ -15,10 +15,12 @@
 #include "platform/scene.hpp"
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/desktop_share_sheet.hpp"
 #include "platform/sdl/window/event_pump.hpp"
 #include "platform/sdl/window/forwarding_log.hpp"
 #include "platform/sdl/window/frame_clock.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/front_end_overlay.hpp"
 #include "platform/sdl/window/present_pacer.hpp"
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_links.hpp"
@@ -100,19 +102,21 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
 // write to the session's trace once it exists.
 struct DesktopServices {
     explicit DesktopServices(Log& log)
-        : audio(SdlAudioSink::open(log, sounds)), links(log), capture(log) {}
+        : audio(SdlAudioSink::open(log, sounds)), links(log), capture(log), share(log) {}
     FrontEndServices frontEnd() {
         FrontEndServices f;
         f.audio = audio.get();
         f.display = &display;
         f.links = &links;
         f.capture = &capture;
+        f.share = &share;
         return f;
     }
     void setTrace(Trace* trace) {
         display.setTrace(trace);
         links.setTrace(trace);
         capture.setTrace(trace);
+        share.setTrace(trace);
     }
 
     static inline const GameSoundBank sounds;
@@ -120,16 +124,48 @@ struct DesktopServices {
     sdl::SdlDisplay display;
     sdl::SdlLinks links;
     sdl::SdlScreenCapture capture;
+    sdl::DesktopShareSheet share;
+};
+
+// Where the scene goes in the window: the whole drawable from 4:3 to 21:9, the largest
+// rectangle of those shapes with bars around it beyond them. When the drawable changes size
+// (a resize, F11, a window manager's full screen, or none of them telling) the engine's
+// screen follows, as an input, so a replay knows.
+class ViewFollower {
+  public:
+    ViewFollower(sdl::Window& window, sdl::EventPump& pump, sdl::FramePainter& painter,
+                 bool clearAnyway)
+        : window_(window), pump_(pump), painter_(painter), clearAnyway_(clearAnyway) {}
+    void follow(Engine& engine) {
+        Screen d = window_.drawableSize();
+        if (d.width == drawable_.width && d.height == drawable_.height) return;
+        drawable_ = d;
+        sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
+        window_.setViewport(view);
+        pump_.setView(view);
+        painter_.setAlwaysClear(clearAnyway_ || !view.fills(window_.metrics()));
+        if (engine.screen().width != view.w || engine.screen().height != view.h)
+            engine.input().resize(view.w, view.h);
+    }
+
+  private:
+    sdl::Window& window_;
+    sdl::EventPump& pump_;
+    sdl::FramePainter& painter_;
+    bool clearAnyway_;
+    Screen drawable_{0, 0};
 };
 
 // The frame loop: events, steps at the fixed rate as the clock asks, at most one drawn frame
 // per batch and no more a second than the game's target frame rate, nothing while the window
 // is in the background. Returns how many frames it showed.
 int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
-            DesktopServices& desktop, const RunOptions& o, bool replay) {
+            DesktopServices& desktop, sdl::FrontEndOverlay& overlay, const RunOptions& o,
+            bool replay, bool clearAnyway) {
     Engine& engine = session.engine();
     sdl::SdlScreenCapture& capture = desktop.capture;
-    sdl::EventPump pump(window);
+    sdl::EventPump pump(window, replay ? nullptr : &desktop.share);
+    ViewFollower view(window, pump, painter, clearAnyway);
     sdl::FrameClock clock(engine.fps());
     sdl::PresentPacer pacer;
     SceneShots shots(o.screenshotDir);
@@ -140,10 +176,8 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
     while (running) {
         pump.poll(engine.input(), engine.services().audio, !replay);
         if (pump.quit()) break;
-        if (pump.takeResized() && !replay) {
-            Screen size = window.drawableSize();
-            engine.input().resize(size.width, size.height);
-        }
+        pump.takeResized();
+        if (!replay) view.follow(engine);
         // A replayed resize changes the recorded screen the view is scaled from.
         if (replay &&
             (engine.screen().width != shown.width || engine.screen().height != shown.height)) {
@@ -191,6 +225,8 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         if (capture.pending()) capture.serve(window.renderer());
         shots.afterFrame(engine, window.renderer());
         if (!replay) followTextField(engine, window);
+        // Over the captured frame, never in it.
+        overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
         window.present();
         pacer.presented(now());
         ++framesShown;
@@ -209,7 +245,9 @@ int runWindow(const RunOptions& options) {
     // on, so its taps land where they landed then; the view is scaled to fit the window.
     bool replay = o.replay.has_value();
     if (!replay) {
-        o.screen = window->drawableSize();
+        Screen d = window->drawableSize();
+        sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
+        o.screen = {view.w, view.h};
         o.screenGiven = true;
     }
 
@@ -227,12 +265,15 @@ int runWindow(const RunOptions& options) {
     sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
     // A scaled replay leaves bars beside the view that the scene does not cover.
     if (replay) paint.alwaysClear = true;
+    bool clearAnyway = paint.alwaysClear;
     auto pictures = std::make_unique<GamePictureBook>();
     auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
                                                        *pictures, paint);
 
+    auto overlay = std::make_unique<sdl::FrontEndOverlay>(window->renderer(), *text);
+
     double started = now();
-    int shown = runLoop(*session, *window, *painter, *desktop, o, replay);
+    int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);
     double seconds = now() - started;
     char summary[160];
     std::snprintf(summary, sizeof summary,
@@ -242,6 +283,8 @@ int runWindow(const RunOptions& options) {
     engine.log().info(summary);
 
     int status = session->finish();
+    overlay.reset();
+    desktop->share.releaseTextures();
     painter.reset();
     text.reset();
     log.attach(nullptr);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,14 +34,25 @@ class GameNetworkService {
 };
 
 // The share sheet: a picture and its text, with the player's result and chosen target.
+// One sheet is open at a time, from share() until the player's answer completes it.
 class ShareService {
   public:
+    // Indeterminate (the platform cannot tell), shared, not shared: 0, 1, 2 as phones number them.
     enum class Result { Unknown, Shared, NotShared };
     virtual ~ShareService() = default;
     virtual void share(const std::filesystem::path& file, std::string_view subject,
                        std::string_view text,
                        std::function<void(Result, std::string_view target)> onDone) = 0;
+    // The player's answer to the sheet, as an input of the frame (the window's sheet, a script
+    // line or a replay): it completes the open sheet. A headless sheet that is not open yet
+    // keeps the answer for the next one.
+    virtual void answer(Result result, std::string_view target) = 0;
+    virtual bool open() const = 0;
 };
+
+// "shared", "not_shared", "unknown": the words of the trace, the script and recordings.
+const char* shareResultName(ShareService::Result result);
+std::optional<ShareService::Result> parseShareResult(std::string_view word);
 
 // Opens a link with whatever handles it.
 class LinkService {

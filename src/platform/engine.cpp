@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/device_services.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/log.hpp"
@@ -197,8 +198,23 @@ void Engine::handleInput() {
                 break;
             }
             case InputEvent::Kind::Resize:
-                if (e.x >= 1 && e.y >= 1) screen_ = {int(e.x), int(e.y)};
+                // A minimised window has no size: the screen keeps the last one.
+                if (e.x >= 1 && e.y >= 1) {
+                    screen_ = {int(e.x), int(e.y)};
+                    trace_.event("screen")
+                        .field("width", screen_.width)
+                        .field("height", screen_.height);
+                }
                 break;
+            case InputEvent::Kind::Share: {
+                std::string_view t = e.text;
+                std::size_t space = t.find(' ');
+                std::string_view word = t.substr(0, space);
+                std::string_view target =
+                    space == std::string_view::npos ? std::string_view() : t.substr(space + 1);
+                if (auto result = parseShareResult(word)) services_.share->answer(*result, target);
+                break;
+            }
             case InputEvent::Kind::Text:
                 if (InputField* f = scene_->focusedField()) f->type(e.text);
                 break;

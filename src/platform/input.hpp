@@ -11,11 +11,13 @@ namespace qv {
 // to the scene in the input phase of the next frame.
 struct InputEvent {
     // Online: the device's internet reachability changes (read at the next scene start).
-    enum class Kind { Tap, Focus, Text, Key, Resize, Online };
+    enum class Kind { Tap, Focus, Text, Key, Resize, Online, Share };
     Kind kind = Kind::Tap;
     float x = 0, y = 0;   // screen pixels, origin bottom-left, y up; a resize's new size
     bool focused = true;  // focus on or off; for Online, reachable or not
-    std::string text;     // typed text or key name ("Return", "BackSpace", "Escape")
+    // Typed text, a key name ("Return", "BackSpace", "Escape"), or a share answer: the result's
+    // word and, after a space, the chosen target ("shared Pictures", "not_shared").
+    std::string text;
 };
 
 class Input {
@@ -34,6 +36,12 @@ class Input {
     // From now on the internet counts as reachable or not, until told otherwise.
     void online(bool reachable) {
         queue_.push_back({InputEvent::Kind::Online, 0, 0, reachable, {}});
+    }
+    // The player answered the share sheet.
+    void shareAnswer(std::string_view result, std::string_view target = {}) {
+        std::string t(result);
+        if (!target.empty()) (t += ' ') += target;
+        queue_.push_back({InputEvent::Kind::Share, 0, 0, true, std::move(t)});
     }
     void key(std::string_view name) {
         queue_.push_back({InputEvent::Kind::Key, 0, 0, true, std::string(name)});

@@ -43,8 +43,8 @@ void writeSceneDump(Scene& scene, Trace& out) {
             std::free(name);
             behaviours += b->enabled() ? "" : "(off)";
         }
-        out.event("object")
-            .field("name", o.name())
+        TraceEvent line = out.event("object");
+        line.field("name", o.name())
             .field("tag", o.tag())
             .field("layer", Engine::layerName(o.layer()))
             .field("active", o.activeSelf())
@@ -56,6 +56,11 @@ void writeSceneDump(Scene& scene, Trace& out) {
             .field("scale_y", s.y)
             .field("components", components)
             .field("behaviours", behaviours);
+        // The world box the sprite is drawn in, so a layout can be checked from outside.
+        if (const SpriteRenderer* sprite = o.sprite()) {
+            Vec2 b = sprite->boundsSize();
+            line.field("bounds_w", b.x).field("bounds_h", b.y);
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 #include "game/fade_in.hpp"
 #include "game/game_controller.hpp"
 #include "game/how_to_play.hpp"
-#include "game/tap_left_text_scaler.hpp"
-#include "game/tap_right_text_scaler.hpp"
+#include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/tap_left_text_scaler.hpp"
+#include "layout/tap_right_text_scaler.hpp"
+#include "layout/text_score_scaler_game.hpp"
 #include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
@@ -36,6 +38,7 @@ GameObject& addClock(Scene& s) {
     clock.transform().setPosition({0, 3.05f, 0});
     TextLabel& label = clock.addText("0", 56, palette::text);
     label.sortingOrder = 120;
+    clock.addBehaviour<textScoreScalerGame>();
     return clock;
 }
 
@@ -84,7 +87,8 @@ void addMedals(Scene& s) {
     } medals[] = {{"Bronze", pictures::medalBronze, clips::medalBronze, palette::bronze},
                   {"Silver", pictures::medalSilver, clips::medalSilver, palette::silver},
                   {"Gold", pictures::medalGold, clips::medalGold, palette::gold}};
-    float x = -5.6f;
+    // Left of the clock at the top, inside the view of every screen from 4:3 to 21:9.
+    float x = -3.2f;
     for (const M& m : medals) {
         GameObject& o = s.createObject(m.tag);
         o.setTag(m.tag);
@@ -92,6 +96,7 @@ void addMedals(Scene& s) {
         // Hidden until earned in this game.
         o.addSprite(m.picture, {0.8f, 0.8f}, m.color, medalOrder).setEnabled(false);
         o.addAudio(m.clip, true).playOnEnable = false;
+        o.addBehaviour<kineticSpriteScaler>();
         x += 0.95f;
     }
 }
@@ -101,10 +106,13 @@ void addTutorial(Scene& s) {
     GameObject& panel = s.createObject("HowToPlay");
     panel.setTag("HowToPlay");
     panel.setLayer(l.ui);
-    panel.transform().setPosition({0, -1.75f, 0});
+    // The labels' scalers move them further down on wider screens; the panel sits a little
+    // lower than the labels' 5:3 place so they stay inside it from 4:3 to 21:9.
+    panel.transform().setPosition({0, -1.95f, 0});
     panel.addSprite(pictures::panel, {9.4f, 2.2f}, palette::panel, panelOrder);
     panel.addBoxCollider({9.4f, 2.2f});
     panel.addBehaviour<HowToPlay>();
+    panel.addBehaviour<kineticSpriteScaler>();
 
     GameObject& square = s.createObject("HowToPlaySquare");
     square.setTag("HowToPlaySquare");

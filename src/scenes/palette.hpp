@@ -23,4 +23,6 @@ inline constexpr Color panel = hex(0x1B2340, 0.88f);
 inline constexpr Color bronze = hex(0xCD7F32);
 inline constexpr Color silver = hex(0xC9D1D9);
 inline constexpr Color gold = hex(0xFFC83D);
+// Dims the home screen under a share's own line, so the line and the times stand out.
+inline constexpr Color shareVeil = hex(0x0A0F24, 0.4f);
 }  // namespace qv::palette

@@ -53,16 +53,6 @@ void RecordingGameNetwork::showLeaderboardOverlay() {
     trace_.event("game_network").field("call", "show_leaderboard");
 }
 
-void RecordingShare::share(const std::filesystem::path& file, std::string_view, std::string_view,
-                           std::function<void(Result, std::string_view)> onDone) {
-    files.push_back(file.string());
-    const char* result = answer == Result::Shared      ? "shared"
-                         : answer == Result::NotShared ? "not_shared"
-                                                       : "unknown";
-    trace_.event("share").field("file", file.filename().string()).field("result", result);
-    if (onDone) onDone(answer, "headless");
-}
-
 void RecordingLinks::open(std::string_view url) {
     opened.emplace_back(url);
     trace_.event("link").field("url", url);
@@ -120,8 +110,8 @@ void RecordingBackend::updateDisplayName(std::string_view name, std::function<vo
 void RecordingCapture::captureAtEndOfFrame(const std::filesystem::path& file,
                                            std::function<void(bool)> onDone) {
     files.push_back(file.string());
-    trace_.event("capture").field("file", file.filename().string()).field("ok", false);
-    if (onDone) onDone(false);
+    trace_.event("capture").field("file", file.filename().string()).field("ok", succeed);
+    if (onDone) onDone(succeed);
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include "platform/audio_sink.hpp"
 #include "platform/device_services.hpp"
+#include "platform/share_sheet.hpp"
 #include "platform/trace.hpp"
 
 namespace qv {
@@ -59,16 +60,10 @@ class RecordingGameNetwork : public GameNetworkService {
     Trace& trace_;
 };
 
-class RecordingShare : public ShareService {
+// The headless share sheet: answered by a script's `share` lines or a replay's.
+class RecordingShare : public InputAnsweredShareSheet {
   public:
-    explicit RecordingShare(Trace& trace) : trace_(trace) {}
-    void share(const std::filesystem::path& file, std::string_view subject, std::string_view text,
-               std::function<void(Result, std::string_view)> onDone) override;
-    Result answer = Result::Shared;
-    std::vector<std::string> files;
-
-  private:
-    Trace& trace_;
+    explicit RecordingShare(Trace& trace) { setTrace(&trace); }
 };
 
 class RecordingLinks : public LinkService {
@@ -110,14 +105,16 @@ class RecordingBackend : public BackendService {
     Trace& trace_;
 };
 
+// Records every capture. It writes no picture itself: a front-end that can draw headless
+// offscreen (the app's) hands its own capture to the engine instead, and this one reports
+// failure, as a platform without a readable frame would.
 class RecordingCapture : public ScreenCaptureService {
   public:
     explicit RecordingCapture(Trace& trace) : trace_(trace) {}
-    // There is no picture headless: the capture reports failure, as a platform without a
-    // readable frame would.
     void captureAtEndOfFrame(const std::filesystem::path& file,
                              std::function<void(bool)> onDone) override;
     std::vector<std::string> files;
+    bool succeed = false;  // tests: report the capture as written
 
   private:
     Trace& trace_;

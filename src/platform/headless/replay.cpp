@@ -58,6 +58,8 @@ const char* kindName(InputEvent::Kind k) {
             return "resize";
         case InputEvent::Kind::Online:
             return "online";
+        case InputEvent::Kind::Share:
+            return "share";
     }
     return "?";
 }
@@ -186,8 +188,10 @@ std::variant<Recording, std::string> readRecording(std::istream& in, const std::
                 if (!(words >> w >> h) || w < 1 || h < 1) return bad("bad resize");
                 item.event.x = float(w);
                 item.event.y = float(h);
-            } else if (kind == "text" || kind == "key") {
-                item.event.kind = kind == "text" ? InputEvent::Kind::Text : InputEvent::Kind::Key;
+            } else if (kind == "text" || kind == "key" || kind == "share") {
+                item.event.kind = kind == "text"  ? InputEvent::Kind::Text
+                                  : kind == "key" ? InputEvent::Kind::Key
+                                                  : InputEvent::Kind::Share;
                 if (!(words >> a) || !unescape(a, item.event.text)) return bad("bad " + kind);
             } else {
                 return bad("unknown input " + kind);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/device_services.hpp"
+
 namespace qv {
 
 namespace {
@@ -86,12 +88,21 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
             if (w.size() != 3 || (w[2] != "on" && w[2] != "off"))
                 return fail("online needs on or off: TIME online on|off");
             in.event = {InputEvent::Kind::Online, 0, 0, w[2] == "on", {}};
+        } else if (kind == "share") {
+            // The player's answer to the share sheet, with the target they picked if any.
+            if (w.size() < 3 || w.size() > 4 || !parseShareResult(w[2]))
+                return fail(
+                    "share needs the sheet's answer: TIME share shared|not_shared|unknown "
+                    "[TARGET]");
+            std::string answer(w[2]);
+            if (w.size() == 4) (answer += ' ') += w[3];
+            in.event = {InputEvent::Kind::Share, 0, 0, true, std::move(answer)};
         } else if (kind == "key") {
             if (w.size() != 3) return fail("key needs one key name: TIME key Return");
             in.event = {InputEvent::Kind::Key, 0, 0, true, std::string(w[2])};
         } else {
             return fail("unknown input \"" + std::string(kind) +
-                        "\" (use tap, focus, text, key, resize or online)");
+                        "\" (use tap, focus, text, key, resize, online or share)");
         }
         inputs.push_back(std::move(in));
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace qv {
@@ -36,7 +37,37 @@ const char* systemGetenv(const char* name) {
     return accountHome.empty() ? nullptr : accountHome.c_str();
 }
 
+// XDG_PICTURES_DIR="$HOME/Pictures" from the user-dirs file, as xdg-user-dirs writes it.
+std::optional<std::filesystem::path> picturesFromUserDirs(const EnvironmentLookup& getenv) {
+    std::filesystem::path config =
+        xdgFolder(getenv, "XDG_CONFIG_HOME").value_or(home(getenv) / ".config");
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string value = line.substr(start + key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = home(getenv).string() + value.substr(5);
+        std::filesystem::path folder(value);
+        if (folder.is_absolute()) return folder;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::filesystem::path picturesDir() {
+    return picturesDir(systemGetenv);
+}
+
+std::filesystem::path picturesDir(const EnvironmentLookup& getenv) {
+    if (auto folder = xdgFolder(getenv, "XDG_PICTURES_DIR")) return *folder;
+    if (auto folder = picturesFromUserDirs(getenv)) return *folder;
+    return home(getenv) / "Pictures";
+}
 
 std::filesystem::path defaultDataDir() {
     return defaultDataDir(systemGetenv);

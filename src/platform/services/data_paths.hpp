@@ -22,4 +22,10 @@ std::filesystem::path cacheDir(std::optional<std::filesystem::path> dataDirOverr
 std::filesystem::path cacheDir(std::optional<std::filesystem::path> dataDirOverride,
                                const EnvironmentLookup& getenv);
 
+// The user's pictures folder: XDG_PICTURES_DIR from the environment, else from the user-dirs
+// file ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs, with $HOME expanded),
+// else ~/Pictures.
+std::filesystem::path picturesDir();
+std::filesystem::path picturesDir(const EnvironmentLookup& getenv);
+
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ struct DeviceFacts {
     std::optional<bool> internetFixed;
     bool (*probeInternet)() = nullptr;
     std::string language;  // "pt_BR", "en_US", "en"
+    // The app's cache folder, where files handed to other apps (the shared picture) go.
+    std::filesystem::path cacheFolder;
 
     // Reads the internet's reachability again; true when it came from the probe and differs
     // from the last reading (a run records such a change so that its replay reads the same).

@@ -4,14 +4,26 @@
 
 #include "platform/audio_sink.hpp"
 #include "platform/input.hpp"
+#include "platform/sdl/window/desktop_share_sheet.hpp"
 #include "platform/sdl/window/input_mapping.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 
 namespace qv::sdl {
 
-EventPump::EventPump(Window& window) : window_(window) {
+EventPump::EventPump(Window& window, DesktopShareSheet* sheet) : window_(window), sheet_(sheet) {
     Uint32 flags = SDL_GetWindowFlags(window.sdlWindow());
     minimized_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
+    WindowMetrics m = window.metrics();
+    view_ = landscapeView(m.drawableWidth, m.drawableHeight);
+}
+
+void EventPump::tapAt(Vec2 drawablePoint, Input& input) {
+    std::optional<Vec2> p = drawableToView(drawablePoint, view_, window_.metrics().drawableHeight);
+    if (!p) return;
+    if (sheet_ && sheet_->showing())
+        sheet_->tap(*p, {view_.w, view_.h}, input);
+    else
+        input.tap(p->x, p->y);
 }
 
 void EventPump::poll(Input& input, AudioSink* audio, bool playerInput) {
@@ -61,17 +73,11 @@ void EventPump::handle(const SDL_Event& e, Input& input, AudioSink* audio, bool 
             if (!playerInput || e.button.which == SDL_TOUCH_MOUSEID ||
                 e.button.button != SDL_BUTTON_LEFT)
                 break;
-            {
-                Vec2 p = windowToScreen({float(e.button.x), float(e.button.y)}, window_.metrics());
-                input.tap(p.x, p.y);
-            }
+            tapAt(windowToScreen({float(e.button.x), float(e.button.y)}, window_.metrics()), input);
             break;
         case SDL_FINGERDOWN:
             if (!playerInput) break;
-            {
-                Vec2 p = fingerToScreen({e.tfinger.x, e.tfinger.y}, window_.metrics());
-                input.tap(p.x, p.y);
-            }
+            tapAt(fingerToScreen({e.tfinger.x, e.tfinger.y}, window_.metrics()), input);
             break;
         case SDL_TEXTINPUT:
             if (playerInput) input.text(e.text.text);
@@ -79,12 +85,16 @@ void EventPump::handle(const SDL_Event& e, Input& input, AudioSink* audio, bool 
         case SDL_KEYDOWN: {
             SDL_Keycode key = e.key.keysym.sym;
             bool typing = SDL_IsTextInputActive();
-            if (playerInput && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+            if (playerInput && key == SDLK_ESCAPE && sheet_ && sheet_->showing()) {
+                sheet_->escape(input);
+            } else if (playerInput && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
                 input.key("Return");
             } else if (playerInput && key == SDLK_BACKSPACE) {
                 input.key("BackSpace");
             } else if (key == SDLK_F11 && !e.key.repeat) {
                 window_.toggleFullscreen();
+                // Some X servers without a window manager never say the size changed.
+                resized_ = true;
             } else if (key == SDLK_m && !e.key.repeat && !typing && audio) {
                 // While a field takes typing, M is a letter of the name.
                 audio->setMuted(!audio->muted());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/math.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
+
 union SDL_Event;
 
 namespace qv {
@@ -9,15 +12,19 @@ class Input;
 
 namespace qv::sdl {
 
+class DesktopShareSheet;
 class Window;
 
 // Turns the window's events into the game's input and the window's own actions: a left click
 // or a touch is a tap at that screen point, typed text and the edit keys go to the focused
 // field, M mutes, F11 switches fullscreen, and closing the window ends the run. It also keeps
-// track of whether the window is in use (has keyboard focus and is not minimized).
+// track of whether the window is in use (has keyboard focus and is not minimized). While the
+// share sheet shows, taps and Escape are the sheet's. Taps are mapped into the view the scene
+// is shown in; a tap on the bars beside it is nobody's.
 class EventPump {
   public:
-    explicit EventPump(Window& window);
+    EventPump(Window& window, DesktopShareSheet* sheet = nullptr);
+    void setView(const ViewRect& view) { view_ = view; }
 
     // Handles every waiting event. With `playerInput` false (a replay plays its own input)
     // taps and typing are dropped; window actions still work.
@@ -39,7 +46,11 @@ class EventPump {
   private:
     void handle(const SDL_Event& event, Input& input, AudioSink* audio, bool playerInput);
 
+    void tapAt(Vec2 drawablePoint, Input& input);
+
     Window& window_;
+    DesktopShareSheet* sheet_;
+    ViewRect view_;
     bool quit_ = false;
     bool keyboardFocus_ = true;
     bool minimized_ = false;

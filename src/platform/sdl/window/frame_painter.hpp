@@ -57,6 +57,8 @@ class FramePainter {
                  FramePainterOptions options = {});
 
     void draw(Engine& engine);
+    // Bars beside a letterboxed view are cleared every frame; nothing else covers them.
+    void setAlwaysClear(bool on) { options_.alwaysClear = on; }
 
     // What the last frame drew, for benchmarks and tests.
     struct Stats {

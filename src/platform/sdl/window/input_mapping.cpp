@@ -28,4 +28,26 @@ WindowRect screenToWindow(Vec2 bottomLeft, Vec2 size, const WindowMetrics& m) {
             int(std::lround(size.x / sx)), int(std::lround(size.y / sy))};
 }
 
+ViewRect landscapeView(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const double r = double(width) / double(height);
+    if (r < 4.0 / 3.0) {
+        int h = std::max(1, int(std::lround(double(width) * 3.0 / 4.0)));
+        return {0, (height - h) / 2, width, h};
+    }
+    if (r > 21.0 / 9.0) {
+        int w = std::max(1, int(std::lround(double(height) * 21.0 / 9.0)));
+        return {(width - w) / 2, 0, w, height};
+    }
+    return {0, 0, width, height};
+}
+
+std::optional<Vec2> drawableToView(Vec2 p, const ViewRect& view, int drawableHeight) {
+    float bottom = float(drawableHeight - (view.y + view.h));
+    Vec2 v{p.x - float(view.x), p.y - bottom};
+    if (v.x < 0 || v.y < 0 || v.x > float(view.w) || v.y > float(view.h)) return std::nullopt;
+    return v;
+}
+
 }  // namespace qv::sdl

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/math.hpp"
 
 namespace qv::sdl {
@@ -21,5 +23,20 @@ struct WindowRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 WindowRect screenToWindow(Vec2 bottomLeft, Vec2 size, const WindowMetrics& m);
+
+// Where the scene is shown inside the drawable, in drawable pixels from its top-left corner.
+// The game is landscape: between 4:3 and 21:9 it fills the drawable; a narrower drawable shows
+// it in the largest 4:3 rectangle that fits, a wider one in the largest 21:9 one, centred,
+// with bars around it.
+struct ViewRect {
+    int x = 0, y = 0, w = 1280, h = 720;
+    bool fills(const WindowMetrics& m) const {
+        return x == 0 && y == 0 && w == m.drawableWidth && h == m.drawableHeight;
+    }
+};
+ViewRect landscapeView(int drawableWidth, int drawableHeight);
+// A screen point of the whole drawable (origin bottom-left) as a point of the view's screen;
+// none when it lies on a bar.
+std::optional<Vec2> drawableToView(Vec2 drawablePoint, const ViewRect& view, int drawableHeight);
 
 }  // namespace qv::sdl

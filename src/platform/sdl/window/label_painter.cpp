@@ -41,30 +41,47 @@ int LabelPainter::pixelSize(float pointSize) const {
     return std::max(4, int(std::lround(pointSize * float(screenHeight_) / 720.0f)));
 }
 
+namespace {
+// Text is rasterised at the size of its larger stretch and squeezed along the other axis, so a
+// scaled label stays sharp.
+struct Stretch {
+    float larger, x, y;
+};
+Stretch stretchOf(Vec2 scale) {
+    float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
+    float m = std::max(sx, sy);
+    if (m <= 0) return {0, 0, 0};
+    return {m, sx / m, sy / m};
+}
+}  // namespace
+
 PixelBox LabelPainter::measure(std::string_view text, const TextLook& look) {
-    RenderedText r =
-        text_.render(renderer_, text, styleOf(look, pixelSize(look.pointSize), look.color));
-    return {0, 0, float(r.width), float(r.height)};
+    Stretch st = stretchOf(look.scale);
+    if (st.larger <= 0) return {};
+    RenderedText r = text_.render(renderer_, text,
+                                  styleOf(look, pixelSize(look.pointSize * st.larger), look.color));
+    return {0, 0, float(r.width) * st.x, float(r.height) * st.y};
 }
 
 PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 anchor,
                             TextAlign align) {
     float alpha = std::clamp(look.color.a, 0.0f, 1.0f);
-    if (text.empty() || alpha <= 0) return {};
-    int px = pixelSize(look.pointSize);
+    Stretch st = stretchOf(look.scale);
+    if (text.empty() || alpha <= 0 || st.larger <= 0) return {};
+    int px = pixelSize(look.pointSize * st.larger);
     RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
     if (!r.texture) return {};
+    float w = float(r.width) * st.x, h = float(r.height) * st.y;
     float x = anchor.x;
-    if (align == TextAlign::Center) x -= float(r.width) * 0.5f;
-    if (align == TextAlign::Right) x -= float(r.width);
-    PixelBox box{std::round(x), std::round(anchor.y - float(r.height) * 0.5f), float(r.width),
-                 float(r.height)};
+    if (align == TextAlign::Center) x -= w * 0.5f;
+    if (align == TextAlign::Right) x -= w;
+    PixelBox box{std::round(x), std::round(anchor.y - h * 0.5f), w, h};
     if (look.shadow) {
         RenderedText s = text_.render(renderer_, text, styleOf(look, px, Color{0, 0, 0, 1}));
         if (s.texture) {
             float offset = std::max(1.0f, std::round(float(px) / 18.0f));
             SDL_SetTextureAlphaMod(s.texture, channel(alpha * 0.55f));
-            SDL_FRect d{box.x + offset, box.y + offset, float(s.width), float(s.height)};
+            SDL_FRect d{box.x + offset, box.y + offset, box.w, box.h};
             SDL_RenderCopyF(renderer_, s.texture, nullptr, &d);
         }
     }
@@ -81,6 +98,8 @@ void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow
     look.color = label.color;
     look.rightToLeft = label.rightToLeft;
     look.shadow = shadow;
+    Vec3 scale = label.gameObject().transform().localScale();
+    look.scale = {scale.x, scale.y};
     draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
          label.align);
 }

@@ -26,6 +26,8 @@ struct TextLook {
     Color color{};
     bool rightToLeft = false;
     bool shadow = false;  // a soft dark copy underneath, for text over the busy play area
+    // The label's local scale: the text is drawn stretched by it along each axis.
+    Vec2 scale{1, 1};
 };
 
 // Puts text on the screen through the text module, which keeps the rendered textures: a

@@ -34,6 +34,17 @@ void SdlScreenCapture::serve(SDL_Renderer* renderer) {
     serving_.clear();
 }
 
+void SdlScreenCapture::failAll() {
+    serving_.swap(requests_);
+    for (Request& r : serving_) {
+        log_.error("cannot write " + r.file.string() + ": no frame could be drawn");
+        if (trace_)
+            trace_->event("capture").field("file", r.file.filename().string()).field("ok", false);
+        if (r.onDone) r.onDone(false);
+    }
+    serving_.clear();
+}
+
 bool SdlScreenCapture::savePng(SDL_Renderer* renderer, const std::filesystem::path& file,
                                Log& log) {
     // Without a rectangle SDL reads the viewport, which is the letterboxed area when the view
@@ -46,12 +57,12 @@ bool SdlScreenCapture::savePng(SDL_Renderer* renderer, const std::filesystem::pa
     if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     if (!surface) {
-        log.error(std::string("cannot capture the screen: ") + SDL_GetError());
+        log.error("cannot capture the screen into " + file.string() + ": " + SDL_GetError());
         return false;
     }
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                    surface->pitch) == 0;
-    if (!ok) log.error(std::string("cannot read the drawn frame: ") + SDL_GetError());
+    if (!ok) log.error("cannot read the drawn frame for " + file.string() + ": " + SDL_GetError());
     if (ok && file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);

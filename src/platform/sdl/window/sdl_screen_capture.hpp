@@ -28,6 +28,8 @@ class SdlScreenCapture : public ScreenCaptureService {
     bool pending() const { return !requests_.empty(); }
     // Writes every waiting request from the renderer's current frame and tells each caller.
     void serve(SDL_Renderer* renderer);
+    // Tells every waiting caller that its capture failed (no frame could be drawn).
+    void failAll();
 
     // Reads what the renderer holds now as 8-bit RGB and saves it as PNG (folders made as
     // needed). False, with a log line, when it could not.

@@ -100,8 +100,30 @@ WindowMetrics Window::metrics() const {
     return m;
 }
 
+// An X server without a window manager takes SDL's word for full screen but never resizes the
+// window, so the game would lay out for the whole display and show only its corner. The window
+// is moved and sized by hand as well, which such a server does at once and a window manager
+// takes as a request on top of its own full screen.
 void Window::toggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!fullscreen()) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect display{};
+        int index = SDL_GetWindowDisplayIndex(window_);
+        if (index >= 0 && SDL_GetDisplayBounds(index, &display) == 0) {
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    if (windowed_.w <= 0 || windowed_.h <= 0) {
+        // Started in full screen: come back as the default window, centred.
+        windowed_ = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1280, 720};
+    }
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
 }
 
 bool Window::fullscreen() const {
@@ -130,6 +152,11 @@ void Window::setLogicalScreen(const std::optional<Screen>& screen) {
         SDL_RenderSetLogicalSize(renderer_, screen->width, screen->height);
     else
         SDL_RenderSetLogicalSize(renderer_, 0, 0);
+}
+
+void Window::setViewport(const ViewRect& view) {
+    SDL_Rect r{view.x, view.y, view.w, view.h};
+    SDL_RenderSetViewport(renderer_, &r);
 }
 
 void Window::present() {

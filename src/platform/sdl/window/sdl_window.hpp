@@ -60,6 +60,8 @@ class Window {
     void setTextInput(const std::optional<WindowRect>& field);
     // Draws at a fixed screen size scaled to fit the window, or (none) at the drawable's.
     void setLogicalScreen(const std::optional<Screen>& screen);
+    // Draws the scene into this part of the drawable (the rest are bars).
+    void setViewport(const ViewRect& view);
     void present();
 
   private:
@@ -71,6 +73,7 @@ class Window {
     bool vsync_ = false;
     bool textInput_ = false;
     WindowRect textRect_;
+    WindowRect windowed_{0, 0, 0, 0};  // where the window was before full screen
     std::string description_;
 };
 

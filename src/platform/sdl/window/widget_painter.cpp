@@ -115,7 +115,10 @@ void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
 }
 
 void WidgetPainter::paintInputField(const InputField& f, const Camera& camera, double time) {
-    Placement at = boxAt(camera, f.gameObject().transform().position(), f.size);
+    // The field and its text follow the object's local scale (the aspect scalers stretch it).
+    Vec3 scale = f.gameObject().transform().localScale();
+    Vec2 size{f.size.x * std::fabs(scale.x), f.size.y * std::fabs(scale.y)};
+    Placement at = boxAt(camera, f.gameObject().transform().position(), size);
     Color edge = f.focused() ? lighten(f.backgroundColor, 0.55f) : lighten(f.backgroundColor, 0.2f);
     edge.a = 1;
     card(canvas_, at, f.backgroundColor, edge);
@@ -126,6 +129,7 @@ void WidgetPainter::paintInputField(const InputField& f, const Camera& camera, d
     float left = at.centre.x - w * 0.5f + pad, right = at.centre.x + w * 0.5f - pad;
     TextLook look;
     look.pointSize = f.fontSize;
+    look.scale = {scale.x, scale.y};
     bool empty = f.text().empty();
     std::string_view shown = empty ? std::string_view(f.placeholder) : std::string_view(f.text());
     look.color = f.textColor;
@@ -142,7 +146,7 @@ void WidgetPainter::paintInputField(const InputField& f, const Camera& camera, d
     // The caret blinks once a second while the field has focus.
     if (f.focused() && std::fmod(time, 1.0) < 0.6) {
         float cx = empty ? left : std::min(right, drawn.x + drawn.w + 2);
-        float half = float(labels_.pixelSize(f.fontSize)) * 0.55f;
+        float half = float(labels_.pixelSize(f.fontSize)) * 0.55f * std::fabs(scale.y);
         Rgba caret = toRgba(f.textColor);
         canvas_.line({cx, at.centre.y - half}, {cx, at.centre.y + half}, std::max(2.0f, h * 0.04f),
                      caret);

@@ -52,5 +52,40 @@ TEST(InputMapping, FieldBoxGoesBackToWindowPoints) {
     EXPECT_EQ(r.h, 40);
 }
 
+TEST(InputMapping, LandscapeScreensFillTheDrawableAndOthersGetBars) {
+    struct Case {
+        const char* what;
+        int width, height;
+        ViewRect view;
+    } cases[] = {
+        {"16:9", 1280, 720, {0, 0, 1280, 720}},
+        {"4:3 exactly", 1024, 768, {0, 0, 1024, 768}},
+        {"21:9 exactly", 2520, 1080, {0, 0, 2520, 1080}},
+        {"portrait: the largest 4:3 band", 500, 1000, {0, 312, 500, 375}},
+        {"a strip: the largest 21:9 part", 1900, 300, {600, 0, 700, 300}},
+    };
+    for (const Case& c : cases) {
+        ViewRect v = landscapeView(c.width, c.height);
+        EXPECT_EQ(v.x, c.view.x) << c.what;
+        EXPECT_EQ(v.y, c.view.y) << c.what;
+        EXPECT_EQ(v.w, c.view.w) << c.what;
+        EXPECT_EQ(v.h, c.view.h) << c.what;
+    }
+}
+
+TEST(InputMapping, TapsGoThroughTheViewAndTheBarsTakeNone) {
+    ViewRect v = landscapeView(1900, 300);  // x 600..1300 of the drawable
+    std::optional<Vec2> inside = drawableToView({650, 100}, v, 300);
+    ASSERT_TRUE(inside);
+    EXPECT_FLOAT_EQ(inside->x, 50);
+    EXPECT_FLOAT_EQ(inside->y, 100);
+    EXPECT_FALSE(drawableToView({100, 100}, v, 300));
+    ViewRect tall = landscapeView(500, 1000);  // y 312..687 from the top
+    std::optional<Vec2> p = drawableToView({250, 1000 - 500}, tall, 1000);
+    ASSERT_TRUE(p);
+    EXPECT_FLOAT_EQ(p->y, 500 - (1000 - 687));
+    EXPECT_FALSE(drawableToView({250, 950}, tall, 1000));
+}
+
 }  // namespace
 }  // namespace qv::sdl

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "game/tap_left_text_scaler.hpp"
-#include "game/tap_right_text_scaler.hpp"
+#include "layout/tap_left_text_scaler.hpp"
+#include "layout/tap_right_text_scaler.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace qv {

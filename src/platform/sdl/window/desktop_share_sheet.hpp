@@ -1,0 +1,64 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "platform/camera.hpp"
+#include "platform/math.hpp"
+#include "platform/share_sheet.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace qv {
+class Input;
+class Log;
+class VertexCanvas;
+}  // namespace qv
+
+namespace qv::sdl {
+
+class LabelPainter;
+
+// The desktop's share sheet, which a desktop does not have of its own: a small card over the
+// game with the picture and three choices. "Save to Pictures" copies the picture to the user's
+// pictures folder under Quorvane/ with a time-stamped name and says where (shared, to
+// "Pictures"); "Open" opens it with the desktop's image viewer (indeterminate: whether it went
+// anywhere from there nobody can tell); "Cancel", Escape or a tap outside the card share
+// nothing. The choice goes into the game's input as a share answer, so a recording replays it.
+// It is drawn after the frame is captured, so it is never in the picture.
+class DesktopShareSheet : public InputAnsweredShareSheet {
+  public:
+    explicit DesktopShareSheet(Log& log) : log_(log) {}
+    ~DesktopShareSheet() override;
+
+    // Whether the sheet is up and waiting for the player (taps and Escape go to it).
+    bool showing() const { return open() && !answered_; }
+    // A tap at a point of the game's screen while the sheet shows.
+    void tap(Vec2 screenPoint, const Screen& screen, Input& input);
+    void escape(Input& input);
+    // Draws the sheet while it shows, and the line that says where a picture was saved.
+    void draw(SDL_Renderer* renderer, VertexCanvas& canvas, LabelPainter& labels,
+              const Screen& screen, double now);
+    // Before the renderer goes: its texture of the picture goes with it.
+    void releaseTextures();
+
+  private:
+    struct Layout;
+    Layout layoutFor(const Screen& screen) const;
+    void opened() override;
+    void closed() override;
+    void choose(int row, Input& input);
+    void save(Input& input);
+    void openInViewer(Input& input);
+    void say(std::string text);
+
+    Log& log_;
+    bool answered_ = false;
+    SDL_Texture* thumbnail_ = nullptr;
+    bool thumbnailStale_ = true;
+    std::string notice_;
+    double noticeSince_ = -1;
+    bool noticeNew_ = false;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/camera.hpp"
+#include "platform/draw/vertex_canvas.hpp"
+#include "platform/sdl/window/label_painter.hpp"
+#include "platform/sdl/window/sdl_geometry.hpp"
+
+struct SDL_Renderer;
+
+namespace qv::sdl {
+
+class DesktopShareSheet;
+class TextRenderer;
+
+// What the window draws over the game after the frame is drawn and captured, so none of it is
+// ever in a shared picture: the share sheet and its notice, and the muted sign.
+class FrontEndOverlay {
+  public:
+    FrontEndOverlay(SDL_Renderer* renderer, TextRenderer& text);
+    void draw(DesktopShareSheet& sheet, bool muted, const Screen& screen, double now);
+
+  private:
+    // A small crossed-out speaker in the bottom-left corner while the sound is off.
+    void drawMuted(const Screen& screen);
+
+    SDL_Renderer* renderer_;
+    SdlGeometry geometry_;
+    VertexCanvas canvas_;
+    LabelPainter labels_;
+};
+
+}  // namespace qv::sdl
