@@ -176,6 +176,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
     while (running) {
         pump.poll(engine.input(), engine.services().audio, !replay);
         if (pump.quit()) break;
+        if (pump.takeExposed()) painter.repaintAll();
         pump.takeResized();
         if (!replay) view.follow(engine);
         // A replayed resize changes the recorded screen the view is scaled from.
@@ -227,7 +228,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         if (!replay) followTextField(engine, window);
         // Over the captured frame, never in it.
         overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
-        window.present();
+        window.present(painter.changedRects());
         pacer.presented(now());
         ++framesShown;
     }

@@ -45,49 +45,113 @@ void PictureCache::clear() {
     for (auto& [key, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    preparedLooks_.clear();
 }
 
-bool PictureCache::draw(const Sprite& s) {
+PictureCache::Key PictureCache::keyOf(const Sprite& s, const PictureKeeping& p, int turn,
+                                      int moment) const {
+    float w = std::max(1.0f, std::round(s.sizePixels.x)),
+          h = std::max(1.0f, std::round(s.sizePixels.y));
+    return Key{s.picture.index,
+               pack(s.color),
+               std::uint16_t(w),
+               std::uint16_t(h),
+               std::uint16_t(turn),
+               std::uint16_t(moment),
+               std::uint8_t(s.seed % std::uint64_t(std::max(1, p.variants)))};
+}
+
+namespace {
+
+int stepsPerTurn(const PictureKeeping& p) {
+    float step = 360.0f / PictureCache::kTurnSteps;
+    return std::max(1, int(std::lround(p.symmetry / step)));
+}
+
+// The turn in steps, folded by the picture's symmetry.
+int turnOf(const PictureKeeping& p, float rotation) {
+    int steps = stepsPerTurn(p);
+    int turn = int(std::lround(rotation / (360.0f / PictureCache::kTurnSteps))) % steps;
+    return turn < 0 ? turn + steps : turn;
+}
+
+}  // namespace
+
+PictureCache::Entry* PictureCache::find(const Key& key, const Sprite& s) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        float step = 360.0f / kTurnSteps;
+        Entry made = make(key, s, float(key.turn) * step,
+                          float(key.moment) * kFrame + kFrame * 0.5f, double(key.moment) * kFrame);
+        if (!made.texture) {
+            failed_ = true;
+            return nullptr;
+        }
+        it = entries_.emplace(key, made).first;
+        ++made_;
+    }
+    return &it->second;
+}
+
+bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
+    if (drawn) *drawn = {};
     if (failed_) return false;
     PictureKeeping p = pictures_.book().keeping(s.picture);
-    // The turn in steps, folded by the picture's symmetry.
-    float step = 360.0f / kTurnSteps;
-    int stepsPerTurn = std::max(1, int(std::lround(p.symmetry / step)));
-    int turn = int(std::lround(s.rotation / step)) % stepsPerTurn;
-    if (turn < 0) turn += stepsPerTurn;
     int moment = 0;
     if (p.agePeriod > 0) moment = int(std::min(s.age, p.agePeriod) / kFrame);
     if (p.timePeriod > 0) moment = int(std::fmod(s.time, double(p.timePeriod)) / kFrame);
     // A picture that is gone after its age (a finished burst) shows nothing.
     if (p.goneAfterAge && s.age >= p.agePeriod) return true;
 
-    float w = std::max(1.0f, std::round(s.sizePixels.x)),
-          h = std::max(1.0f, std::round(s.sizePixels.y));
-    Key key{s.picture.index,
-            pack(s.color),
-            std::uint16_t(w),
-            std::uint16_t(h),
-            std::uint16_t(turn),
-            std::uint16_t(moment),
-            std::uint8_t(s.seed % std::uint64_t(p.variants))};
-    auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        Entry made = make(key, s, float(turn) * step, float(moment) * kFrame + kFrame * 0.5f,
-                          double(moment) * kFrame);
-        if (!made.texture) {
-            failed_ = true;
-            return false;
-        }
-        it = entries_.emplace(key, made).first;
-        ++made_;
-    }
-    Entry& e = it->second;
-    e.lastUsed = frame_;
-    SDL_FRect dst{std::round(s.centre.x) + float(e.left), std::round(s.centre.y) + float(e.top),
-                  float(e.width), float(e.height)};
-    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
-    copiedPixels_ += std::size_t(e.width) * std::size_t(e.height);
+    Entry* e = find(keyOf(s, p, turnOf(p, s.rotation), moment), s);
+    if (!e) return false;
+    e->lastUsed = frame_;
+    int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
+    SDL_Rect dst{x, y, e->width, e->height};
+    SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
+    if (drawn) *drawn = {x, y, e->width, e->height};
+    copiedPixels_ += std::size_t(e->width) * std::size_t(e->height);
     return true;
+}
+
+std::size_t PictureCache::prepare(const Sprite& s) {
+    if (failed_) return 0;
+    PictureKeeping p = pictures_.book().keeping(s.picture);
+    int moments = 1;
+    if (p.agePeriod > 0) moments = int(p.agePeriod / kFrame) + 1;
+    if (p.timePeriod > 0) moments = int(std::ceil(p.timePeriod / kFrame));
+    int firstTurn = p.turnsInPlay ? 0 : turnOf(p, s.rotation);
+    int lastTurn = p.turnsInPlay ? stepsPerTurn(p) - 1 : firstTurn;
+    Sprite first = s;
+    first.seed = 0;
+    Key look = keyOf(first, p, firstTurn, 0);
+    if (std::find(preparedLooks_.begin(), preparedLooks_.end(), look) != preparedLooks_.end())
+        return 0;
+    preparedLooks_.push_back(look);
+    std::size_t before = made_;
+    Sprite variant = s;
+    for (int v = 0; v < std::max(1, p.variants); ++v) {
+        variant.seed = std::uint64_t(v);
+        for (int turn = firstTurn; turn <= lastTurn; ++turn) {
+            for (int moment = 0; moment < moments; ++moment) {
+                // The last moment of a picture gone after its age is never shown.
+                if (p.goneAfterAge && float(moment) * kFrame >= p.agePeriod) continue;
+                Entry* e = find(keyOf(variant, p, turn, moment), variant);
+                if (!e) return made_ - before;
+                e->prepared = true;
+                e->lastUsed = frame_;
+            }
+        }
+    }
+    std::size_t made = made_ - before;
+    // Making is not drawing: the count of pictures made in a frame is about play.
+    made_ = before;
+    return made;
+}
+
+void PictureCache::releasePrepared() {
+    for (auto& [key, e] : entries_) e.prepared = false;
+    preparedLooks_.clear();
 }
 
 PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float rotation, float age,
@@ -160,10 +224,10 @@ void PictureCache::endFrame() {
     lastMade_ = made_;
     copiedPixels_ = made_ = 0;
     ++frame_;
-    if (frame_ <= kEvictAfterFrames) return;
+    if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
     std::uint64_t oldest = frame_ - kEvictAfterFrames;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed < oldest) {
+        if (!it->second.prepared && it->second.lastUsed < oldest) {
             SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
         } else {

@@ -163,4 +163,19 @@ void Window::present() {
     SDL_RenderPresent(renderer_);
 }
 
+void Window::present(std::span<const PixelRect> changed) {
+    bool shown = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    if (!software_ || changed.empty() || !shown) {
+        present();
+        return;
+    }
+    // What SDL_RenderPresent does for the software renderer, for part of the surface: the
+    // queued drawing lands in the surface, then only the boxes go to the screen.
+    SDL_RenderFlush(renderer_);
+    static_assert(sizeof(PixelRect) == sizeof(SDL_Rect));
+    if (SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(changed.data()),
+                                     int(changed.size())) != 0)
+        present();
+}
+
 }  // namespace qv::sdl
