@@ -27,6 +27,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/services/data_paths.hpp"
 #include "platform/services/game_files.hpp"
 
 namespace qv {
@@ -90,6 +91,7 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     if (o.softwareRenderer) settings.renderer = sdl::WindowSettings::Renderer::Software;
     settings.appId = identity::appId;
     settings.iconFile = largeIconFile();
+    settings.cacheFolder = cacheDir(o.dataDir);
     std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
     if (!window)
         std::fprintf(stderr,

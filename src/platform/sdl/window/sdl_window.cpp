@@ -17,7 +17,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     using Kind = WindowSettings::Renderer;
     RendererChoice choice = settings.renderer == Kind::Accelerated
                                 ? RendererChoice{false, "accelerated renderer, as asked"}
-                                : chooseRenderer(settings.renderer == Kind::Software);
+                                : chooseRenderer(settings.renderer == Kind::Software, settings.cacheFolder);
     if (!settings.appId.empty()) {
         // SDL reads these when it makes the window; a value the user set stays.
         setenv("SDL_VIDEO_X11_WMCLASS", settings.appId.c_str(), 0);

@@ -33,6 +33,9 @@ struct WindowSettings {
     std::string appId;
     // The picture for the title bar and the task switcher; empty: none.
     std::filesystem::path iconFile;
+    // Where the answer of the look at the machine's GL is kept between runs; empty: asked
+    // every time.
+    std::filesystem::path cacheFolder;
 };
 
 // The game's desktop window and its renderer. Owns SDL's video for its lifetime.

@@ -84,7 +84,9 @@ TEST(KeptBackdrop, FrameDrawnOverLastOneMatchesAFullRepaint) {
             t->full = t->rig->readFrame();
             t->whole = painter.changedRects().empty();
         }
-    } twice{rig.get()};
+    };
+    Twice twice;
+    twice.rig = rig.get();
     busy.advance(60);
     rig->engine().setDrawHook(&Twice::hook, &twice);
     rig->engine().step();
