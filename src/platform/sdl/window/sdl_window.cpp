@@ -15,9 +15,10 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     // Asked before SDL's video starts, so the question can go to a child process.
     using Kind = WindowSettings::Renderer;
-    RendererChoice choice = settings.renderer == Kind::Accelerated
-                                ? RendererChoice{false, "accelerated renderer, as asked"}
-                                : chooseRenderer(settings.renderer == Kind::Software, settings.cacheFolder);
+    RendererChoice choice =
+        settings.renderer == Kind::Accelerated
+            ? RendererChoice{false, "accelerated renderer, as asked"}
+            : chooseRenderer(settings.renderer == Kind::Software, settings.cacheFolder);
     if (!settings.appId.empty()) {
         // SDL reads these when it makes the window; a value the user set stays.
         setenv("SDL_VIDEO_X11_WMCLASS", settings.appId.c_str(), 0);
