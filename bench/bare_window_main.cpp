@@ -3,6 +3,8 @@
 // game.
 #include <SDL.h>
 
+#include <cstdio>
+
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -14,6 +16,9 @@ int main(int, char**) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    // The same line the game writes once its first frame is on screen.
+    std::fputs("bare: info: window: first frame on screen\n", stderr);
+    std::fflush(stderr);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

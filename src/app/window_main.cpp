@@ -104,7 +104,7 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
 // write to the session's trace once it exists.
 struct DesktopServices {
     explicit DesktopServices(Log& log)
-        : audio(SdlAudioSink::open(log, sounds)), links(log), capture(log), share(log) {}
+        : audio(SdlAudioSink::openLater(log, sounds)), links(log), capture(log), share(log) {}
     FrontEndServices frontEnd() {
         FrontEndServices f;
         f.audio = audio.get();
@@ -122,7 +122,7 @@ struct DesktopServices {
     }
 
     static inline const GameSoundBank sounds;
-    std::unique_ptr<AudioSink> audio;
+    std::unique_ptr<SdlAudioSink> audio;
     sdl::SdlDisplay display;
     sdl::SdlLinks links;
     sdl::SdlScreenCapture capture;
@@ -232,7 +232,12 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
         window.present(painter.changedRects());
         pacer.presented(now());
+        if (framesShown == 0) engine.log().info("window: first frame on screen");
         ++framesShown;
+        // The sound device opens once the first frame is up, on its own thread; what the
+        // game asked to play meanwhile starts when it is there.
+        desktop.audio->beginOpening();
+        desktop.audio->poll();
     }
     return framesShown;
 }
