@@ -199,7 +199,8 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
     state.counters["triangles"] = double(s.triangles);
     state.counters["labels"] = double(s.labels);
     state.counters["kept_pictures"] = double(painter.cachedPictures());
-    state.counters["made_at_load"] = double(painter.preparedPictures());
+    state.counters["made_ahead"] = double(painter.preparedPictures());
+    state.counters["left_to_make_ahead"] = double(painter.spritesToPrepare());
     state.counters["made_while_measured"] = double(counted.made);
     if (const PictureCache* cache = painter.pictureCache())
         state.counters["copied_pixels"] = double(cache->copiedPixels());

@@ -34,6 +34,7 @@ FramePainter::FramePainter(SDL_Renderer* renderer, TextRenderer& text, Log& log,
       widgets_(renderer, canvas_, labels_) {
     if (options_.cachePictures) cache_ = std::make_unique<PictureCache>(renderer, pictures_);
     sprites_.reserve(1024);
+    ahead_.reserve(1024);
     images_.reserve(64);
     overlays_.reserve(256);
 }
@@ -78,11 +79,27 @@ void FramePainter::prepare(Engine& engine) {
     preparedObjects_ = scene->objects().size();
     PictureBook& book = pictures_.book();
     // Parked and inactive objects too: the pools' shapes, bullets and bursts show later.
+    ahead_.clear();
     for (const auto& holder : scene->objects()) {
         GameObject& o = *holder;
         SpriteRenderer* s = o.sprite();
         if (o.destroyed() || !s || book.isBackdrop(s->picture)) continue;
-        preparedCount_ += cache_->prepare(cacheSprite(o, engine, 0));
+        if (ahead_.size() < ahead_.capacity()) ahead_.push_back(cacheSprite(o, engine, 0));
+    }
+    // Made from the back: the scene's first objects first.
+    std::reverse(ahead_.begin(), ahead_.end());
+    aheadFresh_ = true;
+}
+
+void FramePainter::makeAhead() {
+    if (!cache_ || ahead_.empty()) return;
+    // Three milliseconds a frame: a tenth of a 60 Hz frame's time on the slowest machines
+    // the software renderer keeps up on, and the scene's pictures are made within a second
+    // or two, before play gets busy.
+    std::uint64_t deadline = SDL_GetPerformanceCounter() + SDL_GetPerformanceFrequency() * 3 / 1000;
+    while (!ahead_.empty()) {
+        if (!cache_->prepare(ahead_.back(), deadline, preparedCount_)) return;
+        ahead_.pop_back();
     }
 }
 
@@ -124,6 +141,10 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
 
 void FramePainter::draw(Engine& engine) {
     collect(engine);
+    // The pictures of the scene are made from its second frame on, so its first one (the
+    // game's first of all) is up without waiting for them.
+    if (!aheadFresh_) makeAhead();
+    aheadFresh_ = false;
     prepare(engine);
     canvas_.resetCounters();
     stats_.spritesDrawn = 0;

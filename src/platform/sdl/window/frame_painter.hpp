@@ -78,9 +78,10 @@ class FramePainter {
         std::size_t images = 0, labels = 0, widgets = 0, triangles = 0;
     };
     const Stats& stats() const { return stats_; }
-    // Pictures kept as textures (software renderer only), and those made when the scene
-    // loaded.
+    // Pictures made ahead of play for the current scene, and the sprites whose pictures are
+    // still to make (a few milliseconds' worth are made each frame).
     std::size_t preparedPictures() const { return preparedCount_; }
+    std::size_t spritesToPrepare() const { return ahead_.size(); }
     // Pictures kept as textures (software renderer only).
     std::size_t cachedPictures() const { return cache_ ? cache_->size() : 0; }
     const PictureCache* pictureCache() const { return cache_.get(); }
@@ -96,8 +97,10 @@ class FramePainter {
         int kind;
     };
     void collect(Engine& engine);
-    // Makes the pictures of a scene that is new (or has new objects) before its first frame.
+    // Notes the pictures a scene that is new (or has new objects) will show, to be made in
+    // the frames after (makeAhead): the first frame of a scene draws only what it shows.
     void prepare(Engine& engine);
+    void makeAhead();
     // Paints the backdrop's base where it is needed; false when this frame cannot build on the
     // last one and the backdrop is painted in full by drawSprite.
     bool restoreBackdrop(Engine& engine);
@@ -129,6 +132,8 @@ class FramePainter {
     // The scene (and its object count) whose pictures were made.
     const void* preparedScene_ = nullptr;
     std::size_t preparedObjects_ = 0, preparedCount_ = 0;
+    std::vector<PictureCache::Sprite> ahead_;
+    bool aheadFresh_ = false;
 };
 
 }  // namespace qv::sdl

@@ -114,8 +114,8 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
     return true;
 }
 
-std::size_t PictureCache::prepare(const Sprite& s) {
-    if (failed_) return 0;
+bool PictureCache::prepare(const Sprite& s, std::uint64_t deadline, std::size_t& made) {
+    if (failed_) return true;
     PictureKeeping p = pictures_.book().keeping(s.picture);
     int moments = 1;
     if (p.agePeriod > 0) moments = int(p.agePeriod / kFrame) + 1;
@@ -126,8 +126,7 @@ std::size_t PictureCache::prepare(const Sprite& s) {
     first.seed = 0;
     Key look = keyOf(first, p, firstTurn, 0);
     if (std::find(preparedLooks_.begin(), preparedLooks_.end(), look) != preparedLooks_.end())
-        return 0;
-    preparedLooks_.push_back(look);
+        return true;
     std::size_t before = made_;
     Sprite variant = s;
     for (int v = 0; v < std::max(1, p.variants); ++v) {
@@ -137,16 +136,23 @@ std::size_t PictureCache::prepare(const Sprite& s) {
                 // The last moment of a picture gone after its age is never shown.
                 if (p.goneAfterAge && float(moment) * kFrame >= p.agePeriod) continue;
                 Entry* e = find(keyOf(variant, p, turn, moment), variant);
-                if (!e) return made_ - before;
+                if (!e) return true;
                 e->prepared = true;
                 e->lastUsed = frame_;
+                if (made_ != before && SDL_GetPerformanceCounter() > deadline) {
+                    made += made_ - before;
+                    // Making ahead is not drawing: the count of pictures made in a frame is
+                    // about what the frame had to draw.
+                    made_ = before;
+                    return false;
+                }
             }
         }
     }
-    std::size_t made = made_ - before;
-    // Making is not drawing: the count of pictures made in a frame is about play.
+    made += made_ - before;
     made_ = before;
-    return made;
+    preparedLooks_.push_back(look);
+    return true;
 }
 
 void PictureCache::releasePrepared() {

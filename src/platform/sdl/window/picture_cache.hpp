@@ -57,8 +57,10 @@ class PictureCache {
     bool draw(const Sprite& sprite, PixelRect* drawn = nullptr);
     // Makes and keeps every picture the sprite can show: each moment of its animation, each
     // variant, and each turn when the picture turns in play (else the sprite's own turn).
-    // Kept until releasePrepared. Returns how many were made.
-    std::size_t prepare(const Sprite& sprite);
+    // Kept until releasePrepared. Stops once `deadline` (SDL's performance counter) has
+    // passed and returns false; called again it goes on where it stopped. `made` counts the
+    // pictures made.
+    bool prepare(const Sprite& sprite, std::uint64_t deadline, std::size_t& made);
     // Prepared pictures become ordinary ones again, let go when unused (a scene ended).
     void releasePrepared();
     void endFrame();
