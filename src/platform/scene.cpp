@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "platform/engine.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -409,22 +408,10 @@ void Scene::runVisibility() {
         if (!s || o.destroyed() || !o.activeSelf()) continue;
         bool visible = false;
         if (s->enabled()) {
-            const Transform& t = o.transform();
-            Vec3 p = t.position(), scale = t.localScale();
-            const float now[11] = {p.x,       p.y, t.rotation(), scale.x, scale.y, s->size.x,
-                                   s->size.y, hw,  hh,           c.x,     c.y};
-            SpriteRenderer::VisibilityTest& last = s->lastTest;
-            if (last.valid && std::equal(std::begin(now), std::end(now), std::begin(last.values))) {
-                visible = last.visible;
-            } else {
-                Vec2 size = s->boundsSize();
-                Vec2 at = s->boundsCenter();
-                visible = std::fabs(at.x - c.x) <= hw + size.x * 0.5f &&
-                          std::fabs(at.y - c.y) <= hh + size.y * 0.5f;
-                std::copy(std::begin(now), std::end(now), std::begin(last.values));
-                last.visible = visible;
-                last.valid = true;
-            }
+            Vec2 size = s->boundsSize();
+            Vec2 at = s->boundsCenter();
+            visible = std::fabs(at.x - c.x) <= hw + size.x * 0.5f &&
+                      std::fabs(at.y - c.y) <= hh + size.y * 0.5f;
         }
         if (s->wasVisible && !visible) {
             s->wasVisible = false;

@@ -28,15 +28,6 @@ class SpriteRenderer {
 
     // Engine side: visibility bookkeeping for onBecameInvisible.
     bool wasVisible = false;
-    // The last visibility test and what it was made from: most sprites neither move nor turn
-    // between steps (parked pools, the backdrop, the panels), so the test is only repeated
-    // when something it depends on changed.
-    struct VisibilityTest {
-        float values[11] = {};
-        bool visible = false;
-        bool valid = false;
-    };
-    VisibilityTest lastTest;
     void attach(GameObject* owner) { owner_ = owner; }
 
   private:
