@@ -113,8 +113,15 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     int w = 0, h = 0, logicalW = 0, logicalH = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
-    // Only a backdrop under everything, drawn at the output's own size, can be kept.
-    if (!book.isBackdrop(sprite.picture) || logicalW != 0 || w != engine.screen().width ||
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    // Only a backdrop under everything, drawn at the output's own size and place (no scaling,
+    // no viewport, no clip), can be kept: the boxes drawn are then output pixels.
+    bool plain = logicalW == 0 && view.x == 0 && view.y == 0 && view.w == w && view.h == h &&
+                 scaleX == 1 && scaleY == 1 && !SDL_RenderIsClipEnabled(renderer_);
+    if (!book.isBackdrop(sprite.picture) || !plain || w != engine.screen().width ||
         h != engine.screen().height)
         return kept_ = false;
     Rgba c = toRgba(sprite.color);
