@@ -202,8 +202,10 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
     state.counters["made_ahead"] = double(painter.preparedPictures());
     state.counters["left_to_make_ahead"] = double(painter.spritesToPrepare());
     state.counters["made_while_measured"] = double(counted.made);
-    if (const PictureCache* cache = painter.pictureCache())
+    if (const PictureCache* cache = painter.pictureCache()) {
         state.counters["copied_pixels"] = double(cache->copiedPixels());
+        state.counters["opaque_pixels"] = double(cache->opaquePixels());
+    }
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
     state.counters["allocs_per_draw"] = frames ? double(counted.allocations) / double(frames) : 0;
     state.counters["VmHWM_MB"] = statusMegabytes("VmHWM:");

@@ -70,6 +70,10 @@ class FramePainter {
     std::span<const PixelRect> changedRects() const { return changed_; }
     // The next frame repaints the whole output (its pixels were lost or changed elsewhere).
     void repaintAll() { kept_ = false; }
+    // Kept pictures copy their opaque cores without blending (the default); see PictureCache.
+    void setCopyOpaqueCores(bool on) {
+        if (cache_) cache_->setCopyOpaqueCores(on);
+    }
 
     // What the last frame drew, for benchmarks and tests.
     struct Stats {

@@ -107,11 +107,63 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
     if (!e) return false;
     e->lastUsed = frame_;
     int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
-    SDL_Rect dst{x, y, e->width, e->height};
-    SDL_RenderCopy(renderer_, e->texture, nullptr, &dst);
+    copy(*e, x, y);
     if (drawn) *drawn = {x, y, e->width, e->height};
     copiedPixels_ += std::size_t(e->width) * std::size_t(e->height);
     return true;
+}
+
+void PictureCache::copy(const Entry& e, int x, int y) {
+    const PixelRect& c = e.core;
+    if (!copyCores_ || c.w == 0) {
+        SDL_Rect dst{x, y, e.width, e.height};
+        SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+        return;
+    }
+    // The core is copied as it is; the rim around it (above, below, left, right) is blended.
+    // An opaque pixel blended comes out as itself, so the picture looks the same either way.
+    SDL_Rect core{c.x, c.y, c.w, c.h};
+    SDL_Rect at{x + c.x, y + c.y, c.w, c.h};
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, e.texture, &core, &at);
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect rim[4] = {{0, 0, e.width, c.y},
+                             {0, c.y + c.h, e.width, e.height - c.y - c.h},
+                             {0, c.y, c.x, c.h},
+                             {c.x + c.w, c.y, e.width - c.x - c.w, c.h}};
+    for (const SDL_Rect& r : rim) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, e.texture, &r, &dst);
+    }
+    opaque_ += std::size_t(c.w) * std::size_t(c.h);
+}
+
+PixelRect PictureCache::opaqueCore(const std::uint32_t* pixels, int stride, int width, int height) {
+    // The largest rectangle under a histogram, row by row: runs_[x] is how many opaque pixels
+    // end at this row in column x.
+    runs_.assign(std::size_t(width) + 1, 0);
+    PixelRect best{0, 0, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(y) * stride;
+        for (int x = 0; x < width; ++x)
+            runs_[std::size_t(x)] = (row[x] >> 24) == 255 ? runs_[std::size_t(x)] + 1 : 0;
+        stack_.clear();
+        for (int x = 0; x <= width; ++x) {
+            int h = x < width ? runs_[std::size_t(x)] : 0;
+            while (!stack_.empty() && runs_[std::size_t(stack_.back())] >= h) {
+                int top = runs_[std::size_t(stack_.back())];
+                stack_.pop_back();
+                int from = stack_.empty() ? 0 : stack_.back() + 1;
+                if (top * (x - from) > best.w * best.h) best = {from, y - top + 1, x - from, top};
+            }
+            stack_.push_back(x);
+        }
+    }
+    // Splitting a copy in five pays only for a core of some size.
+    constexpr int kWorthIt = 24 * 24;
+    if (best.w * best.h < kWorthIt) return {0, 0, 0, 0};
+    return best;
 }
 
 bool PictureCache::prepare(const Sprite& s, std::uint64_t deadline, std::size_t& made) {
@@ -221,14 +273,17 @@ PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
                                   e.width, e.height);
     if (!e.texture) return e;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_UpdateTexture(e.texture, nullptr, pixels_.data() + std::size_t(top) * w + left, w * 4);
+    const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
+    SDL_UpdateTexture(e.texture, nullptr, kept, w * 4);
+    e.core = opaqueCore(kept, w, e.width, e.height);
     return e;
 }
 
 void PictureCache::endFrame() {
     lastCopied_ = copiedPixels_;
     lastMade_ = made_;
-    copiedPixels_ = made_ = 0;
+    lastOpaque_ = opaque_;
+    copiedPixels_ = made_ = opaque_ = 0;
     ++frame_;
     if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
     std::uint64_t oldest = frame_ - kEvictAfterFrames;

@@ -69,6 +69,11 @@ class PictureCache {
     // Pixels copied to the screen in the last finished frame, and pictures drawn anew in it.
     std::size_t copiedPixels() const { return lastCopied_; }
     std::size_t madeLastFrame() const { return lastMade_; }
+    // Of the copied pixels, those copied without blending (opaque cores).
+    std::size_t opaquePixels() const { return lastOpaque_; }
+    // Opaque cores copied without blending (on by default): off, every picture is blended
+    // whole, which gives the same pixels; for the test that shows it.
+    void setCopyOpaqueCores(bool on) { copyCores_ = on; }
 
   private:
     struct Key {
@@ -90,6 +95,9 @@ class PictureCache {
         int left = 0, top = 0;
         std::uint64_t lastUsed = 0;
         bool prepared = false;
+        // The largest box of fully opaque pixels, in the texture: copied without blending,
+        // which costs the software renderer a fraction of a blended copy. Empty: none.
+        PixelRect core{0, 0, 0, 0};
     };
     // The key of a sprite's picture at one turn and moment.
     Key keyOf(const Sprite& sprite, const PictureKeeping& p, int turn, int moment) const;
@@ -97,6 +105,9 @@ class PictureCache {
     Entry* find(const Key& key, const Sprite& sprite);
     // Cuts the drawn texture down to its visible pixels (most of a turned box is empty).
     Entry trim(SDL_Texture* drawn, int width, int height);
+    // The largest box of opaque pixels in the trimmed picture (rows of `stride` pixels).
+    PixelRect opaqueCore(const std::uint32_t* pixels, int stride, int width, int height);
+    void copy(const Entry& e, int x, int y);
     Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
 
     SDL_Renderer* renderer_;
@@ -109,9 +120,11 @@ class PictureCache {
     std::vector<Key> preparedLooks_;
     std::uint64_t frame_ = 0;
     std::vector<std::uint32_t> pixels_;
+    std::vector<int> runs_, stack_;
     bool failed_ = false;
-    std::size_t copiedPixels_ = 0, made_ = 0;
-    std::size_t lastCopied_ = 0, lastMade_ = 0;
+    std::size_t copiedPixels_ = 0, made_ = 0, opaque_ = 0;
+    std::size_t lastCopied_ = 0, lastMade_ = 0, lastOpaque_ = 0;
+    bool copyCores_ = true;
 };
 
 }  // namespace qv::sdl

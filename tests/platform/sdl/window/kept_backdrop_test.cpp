@@ -1,9 +1,13 @@
-// The software renderer keeps the sky in the window's surface and each frame repaints it only
-// where the last frame drew: after a busy second of the game scene, a frame drawn that way
-// has exactly the pixels of the same frame painted in full.
+// The software renderer's shortcuts change no pixel. After a busy second of the game scene:
+//  - it keeps the sky in the window's surface and each frame repaints it only where the last
+//    frame drew: a frame drawn that way has exactly the pixels of the same frame painted in full;
+//  - it copies the opaque core of each kept picture without blending: the same frame with every
+//    picture blended whole has the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/scene.hpp"
@@ -56,54 +60,79 @@ struct BusyScene {
     }
 };
 
-TEST(KeptBackdrop, FrameDrawnOverLastOneMatchesAFullRepaint) {
-    auto rig = WindowRig::open(Renderer::Software);
-    if (!rig) GTEST_SKIP() << "no display to open a window on";
-    Scene& scene = rig->fixture().open("game", buildGameScene);
-    rig->fixture().steps(2);  // the pools fill when their owners start
+// Plays a busy second, then draws the next frame twice at the same moment of its step:
+// as the window draws it, then again after `change` (which may switch a shortcut off).
+struct TwoDrawings {
+    Frame first, second;
+    bool firstPartial = false, secondWhole = false;
+    std::size_t firstOpaquePixels = 0;  // copied without blending in the first drawing
+};
+
+TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&)) {
+    Scene& scene = rig.fixture().open("game", buildGameScene);
+    rig.fixture().steps(2);  // the pools fill when their owners start
     BusyScene busy(scene);
     for (int frame = 0; frame < 60; ++frame) {
         busy.advance(frame);
-        rig->drawFrame();
+        rig.drawFrame();
     }
-    // The next frame twice at the same moment of its step: drawn over the last frame, then
-    // painted from nothing.
-    struct Twice {
+    struct Hook {
         WindowRig* rig;
-        Frame kept, full;
-        bool partial = false, whole = false;
-        static void hook(void* self, Engine& engine) {
-            auto* t = static_cast<Twice*>(self);
-            FramePainter& painter = t->rig->painter();
+        void (*change)(FramePainter&);
+        TwoDrawings result;
+        static void run(void* self, Engine& engine) {
+            auto* h = static_cast<Hook*>(self);
+            FramePainter& painter = h->rig->painter();
             painter.draw(engine);
-            t->kept = t->rig->readFrame();
-            // The frame built on the last one and only parts of it would go to the screen.
-            t->partial = !painter.changedRects().empty();
+            h->result.first = h->rig->readFrame();
+            h->result.firstPartial = !painter.changedRects().empty();
+            if (const PictureCache* cache = painter.pictureCache())
+                h->result.firstOpaquePixels = cache->opaquePixels();
+            h->change(painter);
             painter.repaintAll();
             painter.draw(engine);
-            t->full = t->rig->readFrame();
-            t->whole = painter.changedRects().empty();
+            h->result.second = h->rig->readFrame();
+            h->result.secondWhole = painter.changedRects().empty();
         }
     };
-    Twice twice;
-    twice.rig = rig.get();
+    Hook hook{&rig, change, {}};
     busy.advance(60);
-    rig->engine().setDrawHook(&Twice::hook, &twice);
-    rig->engine().step();
-    rig->engine().setDrawHook(nullptr, nullptr);
-    ASSERT_TRUE(twice.partial);
-    EXPECT_TRUE(twice.whole);
-    const Frame& kept = twice.kept;
-    const Frame& full = twice.full;
+    rig.engine().setDrawHook(&Hook::run, &hook);
+    rig.engine().step();
+    rig.engine().setDrawHook(nullptr, nullptr);
+    return hook.result;
+}
 
-    ASSERT_EQ(kept.rgb.size(), full.rgb.size());
+std::size_t differingBytes(const TwoDrawings& d, const WindowRig& rig, const char* name) {
+    if (d.first.rgb.size() != d.second.rgb.size())
+        return std::max(d.first.rgb.size(), d.second.rgb.size());
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < kept.rgb.size(); ++i) differing += kept.rgb[i] != full.rgb[i];
+    for (std::size_t i = 0; i < d.first.rgb.size(); ++i)
+        differing += d.first.rgb[i] != d.second.rgb[i];
     if (differing) {
-        rig->save(kept, outputDir() / "kept_backdrop_kept.png");
-        rig->save(full, outputDir() / "kept_backdrop_full.png");
+        rig.save(d.first, outputDir() / (std::string(name) + "_first.png"));
+        rig.save(d.second, outputDir() / (std::string(name) + "_second.png"));
     }
-    EXPECT_EQ(differing, 0u) << "see kept_backdrop_*.png in " << outputDir();
+    return differing;
+}
+
+TEST(SoftwareShortcuts, KeptSkyMatchesAFullRepaint) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    TwoDrawings d = drawTwice(*rig, [](FramePainter&) {});
+    // The frame built on the last one and only parts of it would go to the screen.
+    ASSERT_TRUE(d.firstPartial);
+    EXPECT_TRUE(d.secondWhole);
+    EXPECT_EQ(differingBytes(d, *rig, "kept_sky"), 0u) << "see kept_sky_*.png in " << outputDir();
+}
+
+TEST(SoftwareShortcuts, OpaqueCoresMatchBlendingWholePictures) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    TwoDrawings d = drawTwice(*rig, [](FramePainter& p) { p.setCopyOpaqueCores(false); });
+    ASSERT_GT(d.firstOpaquePixels, 0u) << "some picture has an opaque core";
+    EXPECT_EQ(differingBytes(d, *rig, "opaque_cores"), 0u)
+        << "see opaque_cores_*.png in " << outputDir();
 }
 
 }  // namespace
