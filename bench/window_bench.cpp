@@ -323,21 +323,35 @@ void GameSceneSwarm(benchmark::State& state) {
     reportFrames(state, painter, counted, allocs, frames, swarm.objects());
 }
 
+// Thirty seconds of frames after the warm-up: the swarm and the game change over time, so every
+// run measures the same stretch of them.
+constexpr int kMeasuredFrames = 1800;
+
 // 1920 x 1080 as asked of the window; 1280 x 720 is the window's own first size.
 BENCHMARK(BareClearAndPresent)
     ->Args({1920, 1080})
     ->Args({1280, 720})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(GamePlay)->Args({1920, 1080})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(GamePlayWithSong)
+BENCHMARK(GamePlay)
     ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(HomeScreen)->Args({1920, 1080})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayWithSong)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HomeScreen)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GameSceneSwarm)
     ->Args({1920, 1080})
     ->Args({1280, 720})
+    ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
