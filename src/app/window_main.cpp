@@ -279,6 +279,7 @@ int runWindow(const RunOptions& options) {
                                                        *pictures, paint);
 
     auto overlay = std::make_unique<sdl::FrontEndOverlay>(window->renderer(), *text);
+    overlay->setDamage(&painter->drawnOver());
 
     double started = now();
     int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);

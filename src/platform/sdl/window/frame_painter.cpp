@@ -119,8 +119,9 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
     // Only a backdrop under everything, drawn at the output's own size and place (no scaling,
     // no viewport, no clip), can be kept: the boxes drawn are then output pixels.
-    bool plain = logicalW == 0 && view.x == 0 && view.y == 0 && view.w == w && view.h == h &&
-                 scaleX == 1 && scaleY == 1 && !SDL_RenderIsClipEnabled(renderer_);
+    bool plain = SDL_GetRenderTarget(renderer_) == nullptr && logicalW == 0 && view.x == 0 &&
+                 view.y == 0 && view.w == w && view.h == h && scaleX == 1 && scaleY == 1 &&
+                 !SDL_RenderIsClipEnabled(renderer_);
     if (!book.isBackdrop(sprite.picture) || !plain || w != engine.screen().width ||
         h != engine.screen().height)
         return kept_ = false;
@@ -200,13 +201,8 @@ void FramePainter::draw(Engine& engine) {
     text_.endFrame();
     if (cache_) cache_->endFrame();
 
-    // What reaches the screen: everything after a full paint, else the boxes drawn over in
-    // this frame or the last (where the backdrop came back).
-    changed_.clear();
-    if (restored_ && !full_ && !damage_.all()) {
-        DamageRegion::coverTiles(lastDamage_, damage_, changed_, tiles_);
-        if (changed_.empty()) changed_.push_back({0, 0, 1, 1});
-    }
+    // Only part of the output changed when this frame was built on the last one.
+    partial_ = restored_ && !full_;
     if (damage_.all()) kept_ = false;
 
     stats_.sprites = sprites_.size();
@@ -215,6 +211,16 @@ void FramePainter::draw(Engine& engine) {
                                               [](const Item& i) { return i.kind == Label; }));
     stats_.widgets = overlays_.size() - stats_.labels;
     stats_.triangles = canvas_.triangleCount();
+}
+
+std::span<const PixelRect> FramePainter::changedRects() {
+    // Everything after a full paint, else the boxes drawn over in this frame or the last
+    // (where the backdrop came back).
+    changed_.clear();
+    if (!partial_ || damage_.all()) return changed_;
+    DamageRegion::coverTiles(lastDamage_, damage_, changed_, tiles_);
+    if (changed_.empty()) changed_.push_back({0, 0, 1, 1});
+    return changed_;
 }
 
 PictureCache::Sprite FramePainter::cacheSprite(GameObject& o, Engine& engine, float age) const {

@@ -66,8 +66,11 @@ class FramePainter {
     // Bars beside a letterboxed view are cleared every frame; nothing else covers them.
     void setAlwaysClear(bool on) { options_.alwaysClear = on; }
     // The boxes of the output the last frame changed, for presenting only those; empty when
-    // all of it has to go to the screen.
-    std::span<const PixelRect> changedRects() const { return changed_; }
+    // all of it has to go to the screen. Call it after anything drawn over the frame.
+    std::span<const PixelRect> changedRects();
+    // Where whatever is drawn over the frame after draw (the window's own overlays) notes its
+    // boxes, so that the next frame puts the backdrop back under them too.
+    DamageRegion& drawnOver() { return damage_; }
     // The next frame repaints the whole output (its pixels were lost or changed elsewhere).
     void repaintAll() { kept_ = false; }
     // Kept pictures copy their opaque cores without blending (the default); see PictureCache.
@@ -127,7 +130,7 @@ class FramePainter {
     // The backdrop kept in the output: this frame's and last frame's drawing over it, what
     // the base was painted for, and the boxes to present.
     DamageRegion damage_, lastDamage_;
-    bool kept_ = false, restored_ = false, full_ = true;
+    bool kept_ = false, restored_ = false, full_ = true, partial_ = false;
     const void* keptScene_ = nullptr;
     std::uint32_t keptColor_ = 0;
     int keptWidth_ = 0, keptHeight_ = 0;
