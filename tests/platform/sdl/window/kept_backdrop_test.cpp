@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/scene.hpp"
+#include "platform/sdl/window/desktop_share_sheet.hpp"
+#include "platform/sdl/window/front_end_overlay.hpp"
 #include "scenes/game_scene.hpp"
 #include "window_rig.hpp"
 
@@ -68,36 +71,55 @@ struct TwoDrawings {
     std::size_t firstOpaquePixels = 0;  // copied without blending in the first drawing
 };
 
-TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&)) {
+// What the window draws over each frame after the painter, if anything: the muted sign.
+struct Over {
+    std::unique_ptr<FrontEndOverlay> overlay;
+    std::unique_ptr<DesktopShareSheet> sheet;
+    void draw(WindowRig& rig) {
+        if (overlay) overlay->draw(*sheet, true, rig.engine().screen(), rig.engine().time());
+    }
+};
+
+// Plays a busy second, then draws the next frame twice at the same moment of its step: as
+// the window draws it, then again after `change` (which may switch a shortcut off).
+TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over) {
     Scene& scene = rig.fixture().open("game", buildGameScene);
     rig.fixture().steps(2);  // the pools fill when their owners start
     BusyScene busy(scene);
-    for (int frame = 0; frame < 60; ++frame) {
-        busy.advance(frame);
-        rig.drawFrame();
-    }
     struct Hook {
         WindowRig* rig;
+        Over* over;
         void (*change)(FramePainter&);
         TwoDrawings result;
-        static void run(void* self, Engine& engine) {
+        static void frame(void* self, Engine& engine) {
+            auto* h = static_cast<Hook*>(self);
+            h->rig->painter().draw(engine);
+            h->over->draw(*h->rig);
+        }
+        static void twice(void* self, Engine& engine) {
             auto* h = static_cast<Hook*>(self);
             FramePainter& painter = h->rig->painter();
-            painter.draw(engine);
+            frame(self, engine);
             h->result.first = h->rig->readFrame();
             h->result.firstPartial = !painter.changedRects().empty();
             if (const PictureCache* cache = painter.pictureCache())
                 h->result.firstOpaquePixels = cache->opaquePixels();
             h->change(painter);
             painter.repaintAll();
-            painter.draw(engine);
+            frame(self, engine);
             h->result.second = h->rig->readFrame();
             h->result.secondWhole = painter.changedRects().empty();
         }
     };
-    Hook hook{&rig, change, {}};
+    Hook hook{&rig, &over, change, {}};
+    for (int frame = 0; frame < 60; ++frame) {
+        busy.advance(frame);
+        rig.engine().setDrawHook(&Hook::frame, &hook);
+        rig.engine().step();
+        rig.window().present(rig.painter().changedRects());
+    }
     busy.advance(60);
-    rig.engine().setDrawHook(&Hook::run, &hook);
+    rig.engine().setDrawHook(&Hook::twice, &hook);
     rig.engine().step();
     rig.engine().setDrawHook(nullptr, nullptr);
     return hook.result;
@@ -119,7 +141,9 @@ std::size_t differingBytes(const TwoDrawings& d, const WindowRig& rig, const cha
 TEST(SoftwareShortcuts, KeptSkyMatchesAFullRepaint) {
     auto rig = WindowRig::open(Renderer::Software);
     if (!rig) GTEST_SKIP() << "no display to open a window on";
-    TwoDrawings d = drawTwice(*rig, [](FramePainter&) {});
+    Over none;
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter&) {}, none);
     // The frame built on the last one and only parts of it would go to the screen.
     ASSERT_TRUE(d.firstPartial);
     EXPECT_TRUE(d.secondWhole);
@@ -129,10 +153,28 @@ TEST(SoftwareShortcuts, KeptSkyMatchesAFullRepaint) {
 TEST(SoftwareShortcuts, OpaqueCoresMatchBlendingWholePictures) {
     auto rig = WindowRig::open(Renderer::Software);
     if (!rig) GTEST_SKIP() << "no display to open a window on";
-    TwoDrawings d = drawTwice(*rig, [](FramePainter& p) { p.setCopyOpaqueCores(false); });
+    Over none;
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter& p) { p.setCopyOpaqueCores(false); }, none);
     ASSERT_GT(d.firstOpaquePixels, 0u) << "some picture has an opaque core";
     EXPECT_EQ(differingBytes(d, *rig, "opaque_cores"), 0u)
         << "see opaque_cores_*.png in " << outputDir();
+}
+
+// The muted sign is translucent and drawn over every frame: the sky comes back under it, or
+// it would darken frame after frame.
+TEST(SoftwareShortcuts, KeptSkyUnderTheWindowsOwnSignsMatchesAFullRepaint) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Over muted;
+    muted.sheet = std::make_unique<DesktopShareSheet>(rig->fixture().log);
+    muted.overlay = std::make_unique<FrontEndOverlay>(rig->window().renderer(), rig->text());
+    muted.overlay->setDamage(&rig->painter().drawnOver());
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter&) {}, muted);
+    ASSERT_TRUE(d.firstPartial);
+    EXPECT_EQ(differingBytes(d, *rig, "kept_sky_signs"), 0u)
+        << "see kept_sky_signs_*.png in " << outputDir();
 }
 
 }  // namespace
