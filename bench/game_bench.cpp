@@ -32,6 +32,7 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
 
         std::size_t playSteps = 0, playAllocs = 0, games = 0;
         double overAt = -1;
+        ObjectHandle dotHandle;
         auto start = std::chrono::steady_clock::now();
         for (;;) {
             std::size_t before = std::size_t(allocationCount());
@@ -54,7 +55,13 @@ void BM_TenMinutesOfAutoplay(benchmark::State& state) {
             // The autopilot presses play on the home screen; should the game stay put after
             // its end (no home scene in this build), start the next game by hand.
             if (scene && scene->name() == "game") {
-                GameObject* dot = scene->findWithTag("centerdot");
+                // Looked up once a scene (the handle reads empty once its scene is gone), so
+                // the benchmark adds no search of its own to each step.
+                GameObject* dot = dotHandle.get();
+                if (!dot) {
+                    dot = scene->findWithTag("centerdot");
+                    if (dot) dotHandle = dot->handle();
+                }
                 if (dot && !dot->sprite()->enabled()) {
                     if (overAt < 0) overAt = engine.sceneTime();
                     if (engine.sceneTime() - overAt > 2.0) engine.loadScene("game");

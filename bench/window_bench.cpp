@@ -2,12 +2,18 @@
 // 1920 x 1080 (and at the window's first size, 1280 x 720), the renderer the window picks where the
 // only GL is a CPU rasterizer (run it under `xvfb-run -a -s "-screen 0 1920x1080x24"`):
 //  - BareClearAndPresent: a window that only clears and presents, the floor any frame pays;
+//  - GamePlay: the real game scene played by the autopilot (a new game whenever one ends), the
+//    steady play a person sees; GamePlayWithSong also streams the game's song through SDL's
+//    dummy audio driver, so the synthesizer's cost on its audio thread counts too;
+//  - HomeScreen: the home scene as it waits for a tap;
 //  - GameSceneSwarm: the real game scene in the middle of a busy game, 20 shapes on screen
 //    flying in and spinning, 10 bullets in flight, 4 of the 20 explosions going off (the autopilot
 //    and a quick player fire at most 8 times a second and each explosion shows 0.4 s), the star
 //    field and three labels, with the rest of the pools parked off screen (about 150 objects).
-// Counters report the heap allocations per frame (none is the rule in steady state) and the
-// process's peak and current memory.
+// Counters report the heap allocations per frame (none is the rule in steady state), the
+// pictures made anew while measuring (none is the rule: a scene makes its pictures when it
+// loads), and the process's peak and current memory. Every case presents the way the game's
+// window does: only the boxes that changed when the renderer allows it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -17,11 +23,17 @@
 #include <string>
 
 #include "art/game_picture_book.hpp"
+#include "music/clips.hpp"
+#include "music/game_sound_bank.hpp"
+#include "platform/headless/input_driver.hpp"
 #include "platform/scene.hpp"
+#include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #include "scenes/game_scene.hpp"
+#include "scenes/home_scene.hpp"
+#include "scenes/scenes.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -167,14 +179,108 @@ class Swarm {
 // (the headless sound stand-in keeps a list of every clip started).
 struct CountedPainter {
     FramePainter* painter;
-    std::size_t allocations = 0;
+    std::size_t allocations = 0, made = 0;
     static void hook(void* self, Engine& engine) {
         auto* c = static_cast<CountedPainter*>(self);
         std::size_t before = std::size_t(allocationCount());
         c->painter->draw(engine);
         c->allocations += std::size_t(allocationCount()) - before;
+        if (const PictureCache* cache = c->painter->pictureCache())
+            c->made += cache->madeLastFrame();
     }
 };
+
+void reportFrames(benchmark::State& state, const FramePainter& painter,
+                  const CountedPainter& counted, std::size_t allocs, std::int64_t frames,
+                  std::size_t objects) {
+    const FramePainter::Stats& s = painter.stats();
+    state.counters["objects"] = double(objects);
+    state.counters["sprites_on_screen"] = double(s.spritesDrawn);
+    state.counters["triangles"] = double(s.triangles);
+    state.counters["labels"] = double(s.labels);
+    state.counters["kept_pictures"] = double(painter.cachedPictures());
+    state.counters["made_ahead"] = double(painter.preparedPictures());
+    state.counters["left_to_make_ahead"] = double(painter.spritesToPrepare());
+    state.counters["made_while_measured"] = double(counted.made);
+    if (const PictureCache* cache = painter.pictureCache()) {
+        state.counters["copied_pixels"] = double(cache->copiedPixels());
+        state.counters["opaque_pixels"] = double(cache->opaquePixels());
+    }
+    state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
+    state.counters["allocs_per_draw"] = frames ? double(counted.allocations) / double(frames) : 0;
+    state.counters["VmHWM_MB"] = statusMegabytes("VmHWM:");
+    state.counters["VmRSS_MB"] = statusMegabytes("VmRSS:");
+}
+
+// A scene played as the game's window plays it: the draw hook in each step, then a present
+// of what changed. `play` runs before each step (the autopilot, or nothing).
+void playScene(benchmark::State& state, const char* name, SceneBuilder build, bool autopilot,
+               bool song) {
+    MemoryLog windowLog;
+    auto window = openWindow(state, windowLog);
+    if (!window) {
+        state.SkipWithError("no display; run under xvfb-run");
+        return;
+    }
+    std::unique_ptr<SdlAudioSink> audio;
+    static const GameSoundBank bank;
+    if (song) {
+        audio = SdlAudioSink::open(windowLog, bank);
+        if (!audio->hasDevice()) {
+            state.SkipWithError("no audio device (set SDL_AUDIODRIVER=dummy)");
+            return;
+        }
+        audio->play(1, clips::songs[0], true);
+    }
+    qv::testing::EngineFixture fixture({window->drawableSize(), 60, 1});
+    fixture.open(name, build);
+    Engine& engine = *fixture.engine;
+    std::unique_ptr<InputDriver> driver = autopilot ? makeAutopilot() : nullptr;
+    TextRenderer text(fixture.log);
+    GamePictureBook pictures;
+    FramePainter painter(window->renderer(), text, fixture.log, pictures,
+                         FramePainterOptions::forRenderer(true));
+    CountedPainter counted{&painter};
+    engine.setDrawHook(&CountedPainter::hook, &counted);
+    double overAt = -1;
+    auto drawFrame = [&] {
+        if (driver) driver->beforeStep(engine);
+        engine.step();
+        window->present(painter.changedRects());
+        drainEvents();
+        // A game that ended starts again two seconds later, as the home screen's play would.
+        Scene* scene = engine.scene();
+        GameObject* dot = autopilot && scene ? scene->findWithTag("centerdot") : nullptr;
+        if (dot && !dot->sprite()->enabled()) {
+            if (overAt < 0) overAt = engine.sceneTime();
+            if (engine.sceneTime() - overAt > 2.0) {
+                engine.loadScene(name);
+                overAt = -1;
+            }
+        }
+    };
+    for (int i = 0; i < 600; ++i) drawFrame();
+    std::size_t before = std::size_t(allocationCount());
+    counted.allocations = counted.made = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        drawFrame();
+        ++frames;
+    }
+    std::size_t allocs = std::size_t(allocationCount()) - before;
+    reportFrames(state, painter, counted, allocs, frames,
+                 engine.scene() ? engine.scene()->objects().size() : 0);
+}
+
+void GamePlay(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, false);
+}
+void GamePlayWithSong(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, true);
+}
+void HomeScreen(benchmark::State& state) {
+    playScene(state, "home", buildHomeScene, false, false);
+}
 
 void GameSceneSwarm(benchmark::State& state) {
     MemoryLog windowLog;
@@ -199,7 +305,7 @@ void GameSceneSwarm(benchmark::State& state) {
     auto drawFrame = [&] {
         swarm.advance(frame++, engine.deltaTime());
         engine.step();
-        window->present();
+        window->present(painter.changedRects());
         drainEvents();
     };
     // Warm up for ten seconds of play: text drawn, every turn of every spinning picture kept,
@@ -207,26 +313,19 @@ void GameSceneSwarm(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) drawFrame();
 
     std::size_t before = std::size_t(allocationCount());
-    counted.allocations = 0;
+    counted.allocations = counted.made = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         drawFrame();
         ++frames;
     }
     std::size_t allocs = std::size_t(allocationCount()) - before;
-    const FramePainter::Stats& s = painter.stats();
-    state.counters["objects"] = double(swarm.objects());
-    state.counters["sprites_on_screen"] = double(s.spritesDrawn);
-    state.counters["triangles"] = double(s.triangles);
-    state.counters["labels"] = double(s.labels);
-    state.counters["kept_pictures"] = double(painter.cachedPictures());
-    if (const PictureCache* cache = painter.pictureCache())
-        state.counters["copied_pixels"] = double(cache->copiedPixels());
-    state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0;
-    state.counters["allocs_per_draw"] = frames ? double(counted.allocations) / double(frames) : 0;
-    state.counters["VmHWM_MB"] = statusMegabytes("VmHWM:");
-    state.counters["VmRSS_MB"] = statusMegabytes("VmRSS:");
+    reportFrames(state, painter, counted, allocs, frames, swarm.objects());
 }
+
+// Thirty seconds of frames after the warm-up: the swarm and the game change over time, so every
+// run measures the same stretch of them.
+constexpr int kMeasuredFrames = 1800;
 
 // 1920 x 1080 as asked of the window; 1280 x 720 is the window's own first size.
 BENCHMARK(BareClearAndPresent)
@@ -234,9 +333,25 @@ BENCHMARK(BareClearAndPresent)
     ->Args({1280, 720})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlay)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayWithSong)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HomeScreen)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GameSceneSwarm)
     ->Args({1920, 1080})
     ->Args({1280, 720})
+    ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/services/data_paths.hpp"
 #include "platform/services/game_files.hpp"
 
 namespace qv {
@@ -90,6 +91,7 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     if (o.softwareRenderer) settings.renderer = sdl::WindowSettings::Renderer::Software;
     settings.appId = identity::appId;
     settings.iconFile = largeIconFile();
+    settings.cacheFolder = cacheDir(o.dataDir);
     std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
     if (!window)
         std::fprintf(stderr,
@@ -102,7 +104,7 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
 // write to the session's trace once it exists.
 struct DesktopServices {
     explicit DesktopServices(Log& log)
-        : audio(SdlAudioSink::open(log, sounds)), links(log), capture(log), share(log) {}
+        : audio(SdlAudioSink::openLater(log, sounds)), links(log), capture(log), share(log) {}
     FrontEndServices frontEnd() {
         FrontEndServices f;
         f.audio = audio.get();
@@ -120,7 +122,7 @@ struct DesktopServices {
     }
 
     static inline const GameSoundBank sounds;
-    std::unique_ptr<AudioSink> audio;
+    std::unique_ptr<SdlAudioSink> audio;
     sdl::SdlDisplay display;
     sdl::SdlLinks links;
     sdl::SdlScreenCapture capture;
@@ -176,6 +178,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
     while (running) {
         pump.poll(engine.input(), engine.services().audio, !replay);
         if (pump.quit()) break;
+        if (pump.takeExposed()) painter.repaintAll();
         pump.takeResized();
         if (!replay) view.follow(engine);
         // A replayed resize changes the recorded screen the view is scaled from.
@@ -227,9 +230,14 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         if (!replay) followTextField(engine, window);
         // Over the captured frame, never in it.
         overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
-        window.present();
+        window.present(painter.changedRects());
         pacer.presented(now());
+        if (framesShown == 0) engine.log().info("window: first frame on screen");
         ++framesShown;
+        // The sound device opens once the first frame is up, on its own thread; what the
+        // game asked to play meanwhile starts when it is there.
+        desktop.audio->beginOpening();
+        desktop.audio->poll();
     }
     return framesShown;
 }
@@ -271,6 +279,7 @@ int runWindow(const RunOptions& options) {
                                                        *pictures, paint);
 
     auto overlay = std::make_unique<sdl::FrontEndOverlay>(window->renderer(), *text);
+    overlay->setDamage(&painter->drawnOver());
 
     double started = now();
     int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);

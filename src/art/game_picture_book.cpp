@@ -22,20 +22,20 @@ struct Entry {
 // Every picture once, at the place of its index.
 constexpr Entry kEntries[] = {
     {kNoPicture, nullptr, {}},
-    {pictures::dot, paintDot, {360, 0, 0, 2.0f}},
+    {pictures::dot, paintDot, {360, 0, 0, 2.0f, 1, false, true}},
     {pictures::square,
      [](const PictureStyle& s) { paintShape(s, ShapeKind::Square); },
-     {90, 0, 0, 1.7f}},
+     {90, 0, 0, 1.7f, 1, false, true}},
     {pictures::diamond,
      [](const PictureStyle& s) { paintShape(s, ShapeKind::Diamond); },
-     {180, 0, 0, 1.7f}},
+     {180, 0, 0, 1.7f, 1, false, true}},
     {pictures::circle,
      [](const PictureStyle& s) { paintShape(s, ShapeKind::Circle); },
-     {360, 0, 0, 1.7f}},
+     {360, 0, 0, 1.7f, 1, false, true}},
     {pictures::triangle,
      [](const PictureStyle& s) { paintShape(s, ShapeKind::Triangle); },
-     {120, 0, 0, 1.75f}},
-    {pictures::rayBullet, paintRayBullet, {360, 0, 0, 1.15f}},
+     {120, 0, 0, 1.75f, 1, false, true}},
+    {pictures::rayBullet, paintRayBullet, {360, 0, 0, 1.15f, 1, false, true}},
     {pictures::explosion,
      paintExplosion,
      {360, game_numbers::kExplosionSeconds, 0, 1.05f, 4, true}},
@@ -89,9 +89,14 @@ bool GamePictureBook::isBackdrop(PictureId picture) const {
     return picture == pictures::starField;
 }
 
-void GamePictureBook::paintBackdrop(VertexCanvas& canvas, const Camera& camera,
-                                    const Transform& transform, Color color, double time) {
-    starField_.paint(canvas, camera, transform, color, time);
+void GamePictureBook::paintBackdropBase(VertexCanvas& canvas, const Camera& camera, Color color,
+                                        std::span<const PixelRect> only) {
+    starField_.paintSky(canvas, camera, color, only);
+}
+
+void GamePictureBook::paintBackdropDetail(VertexCanvas& canvas, const Camera& camera,
+                                          const Transform& transform, Color color, double time) {
+    starField_.paintStars(canvas, camera, transform, color, time);
 }
 
 }  // namespace qv

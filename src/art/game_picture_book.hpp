@@ -10,8 +10,10 @@ class GamePictureBook : public PictureBook {
     bool paint(const PictureStyle& style, PictureId picture) const override;
     PictureKeeping keeping(PictureId picture) const override;
     bool isBackdrop(PictureId picture) const override;
-    void paintBackdrop(VertexCanvas& canvas, const Camera& camera, const Transform& transform,
-                       Color color, double time) override;
+    void paintBackdropBase(VertexCanvas& canvas, const Camera& camera, Color color,
+                           std::span<const PixelRect> only) override;
+    void paintBackdropDetail(VertexCanvas& canvas, const Camera& camera, const Transform& transform,
+                             Color color, double time) override;
 
   private:
     art::StarFieldPainter starField_;

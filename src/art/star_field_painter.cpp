@@ -49,12 +49,18 @@ StarFieldPainter::StarFieldPainter() {
             {unit(h1) * kTileWidth, unit(h2) * kPeriod, tier, std::uint8_t(hash(h2) & 1)});
     }
     for (auto& group : rects_) group.reserve(stars_.size() * 4);
+    skyPieces_.reserve(1024);
 }
 
 void StarFieldPainter::paint(VertexCanvas& canvas, const Camera& camera, const Transform& transform,
                              Color color, double time) {
-    const int width = camera.screen().width, height = camera.screen().height;
+    paintSky(canvas, camera, color, {});
+    paintStars(canvas, camera, transform, color, time);
+}
 
+void StarFieldPainter::paintSky(VertexCanvas& canvas, const Camera& camera, Color color,
+                                std::span<const PixelRect> only) {
+    const int width = camera.screen().width, height = camera.screen().height;
     // The sky: solid bands from deep blue at the top to black at the bottom. Bands of one
     // 8-bit step each look as smooth as a gradient and fill like a clear.
     constexpr int kBands = 40;
@@ -63,9 +69,22 @@ void StarFieldPainter::paint(VertexCanvas& canvas, const Camera& camera, const T
         Rgba c = mix(color, int(16 - 13 * k), int(24 - 20 * k), int(58 - 48 * k));
         int top = height * i / kBands, bottom = height * (i + 1) / kBands;
         PixelRect band{0, top, width, bottom - top};
-        canvas.fillRects({&band, 1}, c);
+        if (only.empty()) {
+            canvas.fillRects({&band, 1}, c);
+            continue;
+        }
+        skyPieces_.clear();
+        for (const PixelRect& r : only) {
+            int y0 = std::max(r.y, top), y1 = std::min(r.y + r.h, bottom);
+            int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, width);
+            if (y0 < y1 && x0 < x1) skyPieces_.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+        if (!skyPieces_.empty()) canvas.fillRects(skyPieces_, c);
     }
+}
 
+void StarFieldPainter::paintStars(VertexCanvas& canvas, const Camera& camera,
+                                  const Transform& transform, Color color, double time) {
     for (auto& group : rects_) group.clear();
     float ppu = pixelsPerUnit(camera);
     int sizes[3] = {std::max(1, int(std::lround(ppu * 0.012f))),

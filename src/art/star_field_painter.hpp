@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gamecore/game_numbers.hpp"
@@ -27,6 +28,14 @@ class StarFieldPainter {
     // Covers the whole output with the sky, then the stars at the object's position.
     void paint(VertexCanvas& canvas, const Camera& camera, const Transform& transform, Color color,
                double time);
+    // The sky alone, inside `only` (all of the output when empty): it depends on nothing but
+    // the output's size and the colour, so a front-end that keeps its pixels between frames
+    // paints it once and afterwards only where something else was drawn.
+    void paintSky(VertexCanvas& canvas, const Camera& camera, Color color,
+                  std::span<const PixelRect> only);
+    // The stars alone, over the sky.
+    void paintStars(VertexCanvas& canvas, const Camera& camera, const Transform& transform,
+                    Color color, double time);
 
     struct Star {
         float x, y;  // inside one tile, world units
@@ -39,6 +48,7 @@ class StarFieldPainter {
     std::vector<Star> stars_;
     static constexpr int kGroups = 5;
     std::vector<PixelRect> rects_[kGroups];
+    std::vector<PixelRect> skyPieces_;
 };
 
 }  // namespace qv::art

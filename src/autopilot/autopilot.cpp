@@ -106,8 +106,25 @@ Autopilot::Track* Autopilot::choose(double now) {
     return best;
 }
 
+Autopilot::Kept Autopilot::keep(Scene& scene, std::string_view tag) {
+    Kept kept;
+    int count = 0;
+    for (const auto& holder : scene.objects()) {
+        if (holder->destroyed() || holder->tag() != tag) continue;
+        if (++count == 1) kept.object = holder->handle();
+    }
+    kept.only = count == 1;
+    return kept;
+}
+
+GameObject* Autopilot::find(Scene& scene, const Kept& kept, std::string_view tag) {
+    if (!kept.only) return scene.findWithTag(tag);
+    GameObject* o = kept.object.get();
+    return o && !o->destroyed() && o->activeSelf() ? o : nullptr;
+}
+
 bool Autopilot::tapTutorial(Engine& engine, Scene& scene, double now) {
-    GameObject* panel = scene.findWithTag("HowToPlay");
+    GameObject* panel = find(scene, panel_, "HowToPlay");
     if (!panel || !panel->collider() || !panel->collider()->enabled()) return false;
     if (now >= tutorialDelay_ && lastTap_ < 0) {
         Vec3 s = scene.mainCamera().worldToScreen(panel->transform().position());
@@ -144,10 +161,12 @@ void Autopilot::beforeStep(Engine& engine) {
         scene_ = scene;
         trackCount_ = 0;
         lastTap_ = -1;
+        panel_ = keep(*scene, "HowToPlay");
+        dot_ = keep(*scene, "centerdot");
     }
     lastNow_ = now;
     if (tapTutorial(engine, *scene, now)) return;
-    GameObject* dot = scene->findWithTag("centerdot");
+    GameObject* dot = find(*scene, dot_, "centerdot");
     if (!dot || !dot->sprite() || !dot->sprite()->enabled()) return;
     observe(*scene, now, engine.deltaTime());
     if (lastTap_ >= 0 && now - lastTap_ < minTapInterval - 1e-9) return;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/handle.hpp"
 #include "platform/headless/input_driver.hpp"
@@ -38,6 +39,14 @@ class Autopilot : public InputDriver {
     bool aim(const Track& t, Vec2& point, double& flight) const;
     bool tapTutorial(Engine& engine, Scene& scene, double now);
     bool pressPlay(Engine& engine, Scene& scene, double now);
+    // What findWithTag(tag) gives, from the object kept when the scene was new: the one
+    // object with that tag, while it is active. A tag on no object or on several is searched.
+    struct Kept {
+        ObjectHandle object;
+        bool only = false;
+    };
+    static Kept keep(Scene& scene, std::string_view tag);
+    static GameObject* find(Scene& scene, const Kept& kept, std::string_view tag);
 
     std::array<Track, 80> tracks_{};
     std::size_t trackCount_ = 0;
@@ -47,6 +56,7 @@ class Autopilot : public InputDriver {
     double lastNow_ = 0;
     bool pressedPlay_ = false;
     double tutorialDelay_ = 1.0;
+    Kept panel_, dot_;
     Random random_;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "platform/content_id.hpp"
 #include "platform/draw/picture_style.hpp"
 
@@ -17,6 +19,9 @@ struct PictureKeeping {
     float reach = 1.45f;
     int variants = 1;           // scattered details that differ between objects
     bool goneAfterAge = false;  // past `agePeriod` the picture shows nothing
+    // The game turns it while it is on screen (spinning shapes, bullets fired at any angle):
+    // a front-end that keeps pictures makes every turn when a scene loads, not in play.
+    bool turnsInPlay = false;
 };
 
 // The game's pictures, by id, for a front-end that draws them. The engine names none of them.
@@ -29,8 +34,20 @@ class PictureBook {
     // A backdrop covers the whole output, so the front-end need not clear first; it is drawn
     // by paintBackdrop instead of paint.
     virtual bool isBackdrop(PictureId picture) const = 0;
-    virtual void paintBackdrop(VertexCanvas& canvas, const Camera& camera,
-                               const Transform& transform, Color color, double time) = 0;
+    // A backdrop in two parts. Its base covers the output and depends only on the output's
+    // size and the colour: a front-end that keeps its pixels between frames paints it once
+    // and then only inside `only` (where something else was drawn); empty `only` is all of
+    // it. The detail changes with the object's position and the clock and is drawn over the
+    // base every frame.
+    virtual void paintBackdropBase(VertexCanvas& canvas, const Camera& camera, Color color,
+                                   std::span<const PixelRect> only) = 0;
+    virtual void paintBackdropDetail(VertexCanvas& canvas, const Camera& camera,
+                                     const Transform& transform, Color color, double time) = 0;
+    void paintBackdrop(VertexCanvas& canvas, const Camera& camera, const Transform& transform,
+                       Color color, double time) {
+        paintBackdropBase(canvas, camera, color, {});
+        paintBackdropDetail(canvas, camera, transform, color, time);
+    }
 };
 
 }  // namespace qv

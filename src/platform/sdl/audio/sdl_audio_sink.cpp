@@ -71,16 +71,18 @@ struct SdlAudioSink::Device {
     }
 };
 
-std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank) {
+std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& bank,
+                                                               std::string& message, bool& failed) {
+    failed = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.warning(std::string("audio: no sound, audio driver unavailable: ") + SDL_GetError());
-        return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
+        message = std::string("audio: no sound, audio driver unavailable: ") + SDL_GetError();
+        return nullptr;
     }
     if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), kChunkFrames, nullptr,
                             0) != 0) {
-        log.warning(std::string("audio: no sound, no audio device: ") + Mix_GetError());
+        message = std::string("audio: no sound, no audio device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
+        return nullptr;
     }
     // From here the device owns the mixer and closes it, whatever else fails.
     auto device = std::make_unique<Device>();
@@ -103,16 +105,82 @@ std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank
                                               Uint32(samples.size() * sizeof(std::int16_t)));
     }
     const char* driver = SDL_GetCurrentAudioDriver();
-    log.info("audio: " + std::to_string(bank.sampleRate()) +
-             (bank.channels() == 2 ? " Hz stereo on " : " Hz on ") +
-             (driver != nullptr ? driver : "?"));
+    message = "audio: " + std::to_string(bank.sampleRate()) +
+              (bank.channels() == 2 ? " Hz stereo on " : " Hz on ") +
+              (driver != nullptr ? driver : "?");
+    failed = false;
+    return device;
+}
+
+std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank) {
+    std::string message;
+    bool failed = false;
+    std::unique_ptr<Device> device = openDevice(bank, message, failed);
+    if (failed)
+        log.warning(message);
+    else
+        log.info(message);
     return std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, std::move(device)));
+}
+
+// The device being opened on its own thread: the thread writes the result, then `done`.
+struct SdlAudioSink::Opening {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    std::unique_ptr<Device> device;
+    std::string message;
+    bool failed = false;
+};
+
+std::unique_ptr<SdlAudioSink> SdlAudioSink::openLater(Log& log, const SoundBank& bank) {
+    auto sink = std::unique_ptr<SdlAudioSink>(new SdlAudioSink(log, nullptr));
+    sink->bank_ = &bank;
+    // A handful of sounds at most are asked for before the device is there.
+    sink->waiting_.reserve(16);
+    return sink;
+}
+
+void SdlAudioSink::beginOpening() {
+    if (!bank_ || opening_) return;
+    opening_ = std::make_unique<Opening>();
+    Opening* o = opening_.get();
+    const SoundBank* bank = bank_;
+    o->thread = std::thread([o, bank] {
+        o->device = openDevice(*bank, o->message, o->failed);
+        o->done.store(true, std::memory_order_release);
+    });
+}
+
+void SdlAudioSink::poll() {
+    if (!opening_ || !opening_->done.load(std::memory_order_acquire)) return;
+    opening_->thread.join();
+    device_ = std::move(opening_->device);
+    if (opening_->failed)
+        log_.warning(opening_->message);
+    else
+        log_.info(opening_->message);
+    opening_.reset();
+    bank_ = nullptr;
+    if (!device_) {
+        waiting_.clear();
+        return;
+    }
+    setMuted(muted_);
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (const Waiting& w : waiting) startNow(w.sourceId, w.clip, w.loop);
 }
 
 SdlAudioSink::SdlAudioSink(Log& log, std::unique_ptr<Device> device)
     : log_(log), device_(std::move(device)) {}
 
-SdlAudioSink::~SdlAudioSink() = default;
+SdlAudioSink::~SdlAudioSink() {
+    // A device still opening is waited for, so that it is closed with the rest.
+    if (opening_) {
+        opening_->thread.join();
+        device_ = std::move(opening_->device);
+    }
+}
 
 void SdlAudioSink::stopSong() {
     if (!device_->hooked) return;
@@ -153,6 +221,17 @@ void SdlAudioSink::playEffect(std::uint64_t sourceId, int effect, bool loop) {
 }
 
 void SdlAudioSink::play(std::uint64_t sourceId, ClipId clip, bool loop) {
+    poll();
+    if (!device_ && bank_) {
+        // Not open yet: the source's earlier wish gives way, as a playing clip would.
+        std::erase_if(waiting_, [&](const Waiting& w) { return w.sourceId == sourceId; });
+        if (waiting_.size() < waiting_.capacity()) waiting_.push_back({sourceId, clip, loop});
+        return;
+    }
+    startNow(sourceId, clip, loop);
+}
+
+void SdlAudioSink::startNow(std::uint64_t sourceId, ClipId clip, bool loop) {
     if (!device_) return;
     std::size_t at = clip.index;
     bool song = at < device_->songs.size() && device_->songs[at];
@@ -176,6 +255,8 @@ void SdlAudioSink::play(std::uint64_t sourceId, ClipId clip, bool loop) {
 }
 
 void SdlAudioSink::stop(std::uint64_t sourceId) {
+    poll();
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.sourceId == sourceId; });
     if (!device_) return;
     if (device_->hooked && device_->songSource == sourceId) stopSong();
     for (int channel = 0; channel < kMixChannels; ++channel) {

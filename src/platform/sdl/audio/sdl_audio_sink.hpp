@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_sink.hpp"
@@ -15,10 +16,21 @@ class Log;
 // Plays the game's sound through SDL2_mixer: the bank's effects are rendered once at open and
 // played on mixer channels, its songs stream through the music hook. Without an
 // audio device it is a sink that stays silent, so the game runs the same either way.
+// Opening a device can wait (SDL's ALSA back-end looks for devices for up to a tenth of a
+// second when there is none) and rendering the effects takes a while too, so the window opens
+// it on a thread of its own after its first frame: what is asked to play meanwhile is kept
+// and starts once the device is there.
 class SdlAudioSink : public AudioSink {
   public:
     // Never null. Logs one line: what device it plays on, or why it stays silent.
     static std::unique_ptr<SdlAudioSink> open(Log& log, const SoundBank& bank);
+    // A sink that stays silent until beginOpening, which opens the device on another thread;
+    // `bank` outlives the sink.
+    static std::unique_ptr<SdlAudioSink> openLater(Log& log, const SoundBank& bank);
+    void beginOpening();
+    // Takes over a device that finished opening and starts what waited for it; cheap when
+    // there is nothing to do. Called on the frame loop's thread (play and stop call it too).
+    void poll();
     ~SdlAudioSink() override;
     SdlAudioSink(const SdlAudioSink&) = delete;
     SdlAudioSink& operator=(const SdlAudioSink&) = delete;
@@ -28,13 +40,23 @@ class SdlAudioSink : public AudioSink {
     void setMuted(bool muted) override;
     bool muted() const override { return muted_; }
 
-    // False when no device could be opened and nothing will ever be heard.
+    // False when no device could be opened (or none yet) and nothing will be heard.
     bool hasDevice() const { return device_ != nullptr; }
 
   private:
     struct Device;
+    struct Opening;
+    // What was asked before the device was there, in order.
+    struct Waiting {
+        std::uint64_t sourceId;
+        ClipId clip;
+        bool loop;
+    };
 
     SdlAudioSink(Log& log, std::unique_ptr<Device> device);
+    static std::unique_ptr<Device> openDevice(const SoundBank& bank, std::string& message,
+                                              bool& failed);
+    void startNow(std::uint64_t sourceId, ClipId clip, bool loop);
     void stopSong();
     void playSong(std::uint64_t sourceId, int song);
     void playEffect(std::uint64_t sourceId, int effect, bool loop);
@@ -43,6 +65,9 @@ class SdlAudioSink : public AudioSink {
     std::unique_ptr<Device> device_;
     bool muted_ = false;
     std::vector<std::string> unknownClips_;  // each reported once
+    const SoundBank* bank_ = nullptr;
+    std::unique_ptr<Opening> opening_;
+    std::vector<Waiting> waiting_;
 };
 
 }  // namespace qv

@@ -60,9 +60,15 @@ void EventPump::handle(const SDL_Event& e, Input& input, AudioSink* audio, bool 
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     minimized_ = false;
+                    exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     resized_ = true;
+                    exposed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    exposed_ = true;
                     break;
                 default:
                     break;

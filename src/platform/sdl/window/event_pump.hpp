@@ -43,6 +43,14 @@ class EventPump {
         return r;
     }
 
+    // Whether the window's pixels on screen were lost (uncovered, shown again) since the
+    // last call: the next frame must reach all of the screen.
+    bool takeExposed() {
+        bool e = exposed_;
+        exposed_ = false;
+        return e;
+    }
+
   private:
     void handle(const SDL_Event& event, Input& input, AudioSink* audio, bool playerInput);
 
@@ -55,6 +63,7 @@ class EventPump {
     bool keyboardFocus_ = true;
     bool minimized_ = false;
     bool resized_ = false;
+    bool exposed_ = false;
 };
 
 }  // namespace qv::sdl

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/draw/vertex_canvas.hpp"
+#include "platform/sdl/window/damage_region.hpp"
 #include "platform/sdl/window/label_painter.hpp"
 #include "platform/sdl/window/object_ages.hpp"
 #include "platform/sdl/window/picture_cache.hpp"
@@ -33,6 +35,9 @@ struct FramePainterOptions {
     bool cachePictures = false;
     // A soft shadow under labels; the software renderer pays a slow faded copy for each.
     bool labelShadows = true;
+    // The output keeps its pixels between frames (the software renderer's window surface):
+    // the backdrop's base is painted once and then restored only where the last frame drew.
+    bool keepBackdrop = false;
 
     // What suits the window's renderer: the GPU gets every effect, the software renderer the
     // ones it draws fast.
@@ -42,6 +47,7 @@ struct FramePainterOptions {
         o.alwaysClear = !software;
         o.cachePictures = software;
         o.labelShadows = !software;
+        o.keepBackdrop = software;
         return o;
     }
 };
@@ -59,6 +65,18 @@ class FramePainter {
     void draw(Engine& engine);
     // Bars beside a letterboxed view are cleared every frame; nothing else covers them.
     void setAlwaysClear(bool on) { options_.alwaysClear = on; }
+    // The boxes of the output the last frame changed, for presenting only those; empty when
+    // all of it has to go to the screen. Call it after anything drawn over the frame.
+    std::span<const PixelRect> changedRects();
+    // Where whatever is drawn over the frame after draw (the window's own overlays) notes its
+    // boxes, so that the next frame puts the backdrop back under them too.
+    DamageRegion& drawnOver() { return damage_; }
+    // The next frame repaints the whole output (its pixels were lost or changed elsewhere).
+    void repaintAll() { kept_ = false; }
+    // Kept pictures copy their opaque cores without blending (the default); see PictureCache.
+    void setCopyOpaqueCores(bool on) {
+        if (cache_) cache_->setCopyOpaqueCores(on);
+    }
 
     // What the last frame drew, for benchmarks and tests.
     struct Stats {
@@ -67,6 +85,10 @@ class FramePainter {
         std::size_t images = 0, labels = 0, widgets = 0, triangles = 0;
     };
     const Stats& stats() const { return stats_; }
+    // Pictures made ahead of play for the current scene, and the sprites whose pictures are
+    // still to make (a few milliseconds' worth are made each frame).
+    std::size_t preparedPictures() const { return preparedCount_; }
+    std::size_t spritesToPrepare() const { return ahead_.size(); }
     // Pictures kept as textures (software renderer only).
     std::size_t cachedPictures() const { return cache_ ? cache_->size() : 0; }
     const PictureCache* pictureCache() const { return cache_.get(); }
@@ -82,6 +104,14 @@ class FramePainter {
         int kind;
     };
     void collect(Engine& engine);
+    // Notes the pictures a scene that is new (or has new objects) will show, to be made in
+    // the frames after (makeAhead): the first frame of a scene draws only what it shows.
+    void prepare(Engine& engine);
+    void makeAhead();
+    // Paints the backdrop's base where it is needed; false when this frame cannot build on the
+    // last one and the backdrop is painted in full by drawSprite.
+    bool restoreBackdrop(Engine& engine);
+    PictureCache::Sprite cacheSprite(GameObject& object, Engine& engine, float age) const;
     void drawSprite(GameObject& object, Engine& engine);
     void drawImage(GameObject& object, Engine& engine);
 
@@ -97,6 +127,20 @@ class FramePainter {
     std::unique_ptr<PictureCache> cache_;
     std::vector<Item> sprites_, images_, overlays_;
     Stats stats_;
+    // The backdrop kept in the output: this frame's and last frame's drawing over it, what
+    // the base was painted for, and the boxes to present.
+    DamageRegion damage_, lastDamage_;
+    bool kept_ = false, restored_ = false, full_ = true, partial_ = false;
+    const void* keptScene_ = nullptr;
+    std::uint32_t keptColor_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    std::vector<PixelRect> changed_;
+    std::vector<unsigned char> tiles_;
+    // The scene (and its object count) whose pictures were made.
+    const void* preparedScene_ = nullptr;
+    std::size_t preparedObjects_ = 0, preparedCount_ = 0;
+    std::vector<PictureCache::Sprite> ahead_;
+    bool aheadFresh_ = false;
 };
 
 }  // namespace qv::sdl

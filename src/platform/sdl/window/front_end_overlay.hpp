@@ -17,6 +17,13 @@ class FrontEndOverlay {
   public:
     FrontEndOverlay(SDL_Renderer* renderer, TextRenderer& text);
     void draw(DesktopShareSheet& sheet, bool muted, const Screen& screen, double now);
+    // Where the boxes of what it draws are noted (the frame painter's drawnOver), so a window
+    // that keeps its backdrop between frames puts it back under them; null: nowhere. The share
+    // sheet's picture lies inside the dimming that covers the whole screen while it shows.
+    void setDamage(DamageRegion* damage) {
+        geometry_.setDamage(damage);
+        labels_.setDamage(damage);
+    }
 
   private:
     // A small crossed-out speaker in the bottom-left corner while the sound is off.

@@ -9,6 +9,7 @@
 #include "platform/draw/placement.hpp"
 #include "platform/game_object.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/damage_region.hpp"
 
 namespace qv::sdl {
 
@@ -83,11 +84,13 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
             SDL_SetTextureAlphaMod(s.texture, channel(alpha * 0.55f));
             SDL_FRect d{box.x + offset, box.y + offset, box.w, box.h};
             SDL_RenderCopyF(renderer_, s.texture, nullptr, &d);
+            if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
         }
     }
     SDL_SetTextureAlphaMod(r.texture, channel(alpha));
     SDL_FRect d{box.x, box.y, box.w, box.h};
     SDL_RenderCopyF(renderer_, r.texture, nullptr, &d);
+    if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
     return box;
 }
 

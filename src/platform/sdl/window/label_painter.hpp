@@ -12,6 +12,7 @@ class Camera;
 
 namespace qv::sdl {
 
+class DamageRegion;
 class TextRenderer;
 
 // A rectangle in renderer pixels (top-left origin).
@@ -46,9 +47,12 @@ class LabelPainter {
     // Text sizes follow the height of the screen being drawn, in pixels.
     void setScreenHeight(int pixels) { screenHeight_ = pixels; }
     int pixelSize(float pointSize) const;
+    // Where the text drawn from now on is noted; null: nowhere.
+    void setDamage(DamageRegion* damage) { damage_ = damage; }
 
   private:
     SDL_Renderer* renderer_;
+    DamageRegion* damage_ = nullptr;
     TextRenderer& text_;
     int screenHeight_ = 720;
 };

@@ -45,49 +45,171 @@ void PictureCache::clear() {
     for (auto& [key, e] : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    preparedLooks_.clear();
 }
 
-bool PictureCache::draw(const Sprite& s) {
+PictureCache::Key PictureCache::keyOf(const Sprite& s, const PictureKeeping& p, int turn,
+                                      int moment) const {
+    float w = std::max(1.0f, std::round(s.sizePixels.x)),
+          h = std::max(1.0f, std::round(s.sizePixels.y));
+    return Key{s.picture.index,
+               pack(s.color),
+               std::uint16_t(w),
+               std::uint16_t(h),
+               std::uint16_t(turn),
+               std::uint16_t(moment),
+               std::uint8_t(s.seed % std::uint64_t(std::max(1, p.variants)))};
+}
+
+namespace {
+
+int stepsPerTurn(const PictureKeeping& p) {
+    float step = 360.0f / PictureCache::kTurnSteps;
+    return std::max(1, int(std::lround(p.symmetry / step)));
+}
+
+// The turn in steps, folded by the picture's symmetry.
+int turnOf(const PictureKeeping& p, float rotation) {
+    int steps = stepsPerTurn(p);
+    int turn = int(std::lround(rotation / (360.0f / PictureCache::kTurnSteps))) % steps;
+    return turn < 0 ? turn + steps : turn;
+}
+
+}  // namespace
+
+PictureCache::Entry* PictureCache::find(const Key& key, const Sprite& s) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        float step = 360.0f / kTurnSteps;
+        Entry made = make(key, s, float(key.turn) * step,
+                          float(key.moment) * kFrame + kFrame * 0.5f, double(key.moment) * kFrame);
+        if (!made.texture) {
+            failed_ = true;
+            return nullptr;
+        }
+        it = entries_.emplace(key, made).first;
+        ++made_;
+    }
+    return &it->second;
+}
+
+bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
+    if (drawn) *drawn = {};
     if (failed_) return false;
     PictureKeeping p = pictures_.book().keeping(s.picture);
-    // The turn in steps, folded by the picture's symmetry.
-    float step = 360.0f / kTurnSteps;
-    int stepsPerTurn = std::max(1, int(std::lround(p.symmetry / step)));
-    int turn = int(std::lround(s.rotation / step)) % stepsPerTurn;
-    if (turn < 0) turn += stepsPerTurn;
     int moment = 0;
     if (p.agePeriod > 0) moment = int(std::min(s.age, p.agePeriod) / kFrame);
     if (p.timePeriod > 0) moment = int(std::fmod(s.time, double(p.timePeriod)) / kFrame);
     // A picture that is gone after its age (a finished burst) shows nothing.
     if (p.goneAfterAge && s.age >= p.agePeriod) return true;
 
-    float w = std::max(1.0f, std::round(s.sizePixels.x)),
-          h = std::max(1.0f, std::round(s.sizePixels.y));
-    Key key{s.picture.index,
-            pack(s.color),
-            std::uint16_t(w),
-            std::uint16_t(h),
-            std::uint16_t(turn),
-            std::uint16_t(moment),
-            std::uint8_t(s.seed % std::uint64_t(p.variants))};
-    auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        Entry made = make(key, s, float(turn) * step, float(moment) * kFrame + kFrame * 0.5f,
-                          double(moment) * kFrame);
-        if (!made.texture) {
-            failed_ = true;
-            return false;
-        }
-        it = entries_.emplace(key, made).first;
-        ++made_;
-    }
-    Entry& e = it->second;
-    e.lastUsed = frame_;
-    SDL_FRect dst{std::round(s.centre.x) + float(e.left), std::round(s.centre.y) + float(e.top),
-                  float(e.width), float(e.height)};
-    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
-    copiedPixels_ += std::size_t(e.width) * std::size_t(e.height);
+    Entry* e = find(keyOf(s, p, turnOf(p, s.rotation), moment), s);
+    if (!e) return false;
+    e->lastUsed = frame_;
+    int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
+    copy(*e, x, y);
+    if (drawn) *drawn = {x, y, e->width, e->height};
+    copiedPixels_ += std::size_t(e->width) * std::size_t(e->height);
     return true;
+}
+
+void PictureCache::copy(const Entry& e, int x, int y) {
+    const PixelRect& c = e.core;
+    if (!copyCores_ || c.w == 0) {
+        SDL_Rect dst{x, y, e.width, e.height};
+        SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
+        return;
+    }
+    // The core is copied as it is; the rim around it (above, below, left, right) is blended.
+    // An opaque pixel blended comes out as itself, so the picture looks the same either way.
+    SDL_Rect core{c.x, c.y, c.w, c.h};
+    SDL_Rect at{x + c.x, y + c.y, c.w, c.h};
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, e.texture, &core, &at);
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect rim[4] = {{0, 0, e.width, c.y},
+                             {0, c.y + c.h, e.width, e.height - c.y - c.h},
+                             {0, c.y, c.x, c.h},
+                             {c.x + c.w, c.y, e.width - c.x - c.w, c.h}};
+    for (const SDL_Rect& r : rim) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, e.texture, &r, &dst);
+    }
+    opaque_ += std::size_t(c.w) * std::size_t(c.h);
+}
+
+PixelRect PictureCache::opaqueCore(const std::uint32_t* pixels, int stride, int width, int height) {
+    // The largest rectangle under a histogram, row by row: runs_[x] is how many opaque pixels
+    // end at this row in column x.
+    runs_.assign(std::size_t(width) + 1, 0);
+    PixelRect best{0, 0, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(y) * stride;
+        for (int x = 0; x < width; ++x)
+            runs_[std::size_t(x)] = (row[x] >> 24) == 255 ? runs_[std::size_t(x)] + 1 : 0;
+        stack_.clear();
+        for (int x = 0; x <= width; ++x) {
+            int h = x < width ? runs_[std::size_t(x)] : 0;
+            while (!stack_.empty() && runs_[std::size_t(stack_.back())] >= h) {
+                int top = runs_[std::size_t(stack_.back())];
+                stack_.pop_back();
+                int from = stack_.empty() ? 0 : stack_.back() + 1;
+                if (top * (x - from) > best.w * best.h) best = {from, y - top + 1, x - from, top};
+            }
+            stack_.push_back(x);
+        }
+    }
+    // Splitting a copy in five pays only for a core of some size.
+    constexpr int kWorthIt = 24 * 24;
+    if (best.w * best.h < kWorthIt) return {0, 0, 0, 0};
+    return best;
+}
+
+bool PictureCache::prepare(const Sprite& s, std::uint64_t deadline, std::size_t& made) {
+    if (failed_) return true;
+    PictureKeeping p = pictures_.book().keeping(s.picture);
+    int moments = 1;
+    if (p.agePeriod > 0) moments = int(p.agePeriod / kFrame) + 1;
+    if (p.timePeriod > 0) moments = int(std::ceil(p.timePeriod / kFrame));
+    int firstTurn = p.turnsInPlay ? 0 : turnOf(p, s.rotation);
+    int lastTurn = p.turnsInPlay ? stepsPerTurn(p) - 1 : firstTurn;
+    Sprite first = s;
+    first.seed = 0;
+    Key look = keyOf(first, p, firstTurn, 0);
+    if (std::find(preparedLooks_.begin(), preparedLooks_.end(), look) != preparedLooks_.end())
+        return true;
+    std::size_t before = made_;
+    Sprite variant = s;
+    for (int v = 0; v < std::max(1, p.variants); ++v) {
+        variant.seed = std::uint64_t(v);
+        for (int turn = firstTurn; turn <= lastTurn; ++turn) {
+            for (int moment = 0; moment < moments; ++moment) {
+                // The last moment of a picture gone after its age is never shown.
+                if (p.goneAfterAge && float(moment) * kFrame >= p.agePeriod) continue;
+                Entry* e = find(keyOf(variant, p, turn, moment), variant);
+                if (!e) return true;
+                e->prepared = true;
+                e->lastUsed = frame_;
+                if (made_ != before && SDL_GetPerformanceCounter() > deadline) {
+                    made += made_ - before;
+                    // Making ahead is not drawing: the count of pictures made in a frame is
+                    // about what the frame had to draw.
+                    made_ = before;
+                    return false;
+                }
+            }
+        }
+    }
+    made += made_ - before;
+    made_ = before;
+    preparedLooks_.push_back(look);
+    return true;
+}
+
+void PictureCache::releasePrepared() {
+    for (auto& [key, e] : entries_) e.prepared = false;
+    preparedLooks_.clear();
 }
 
 PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float rotation, float age,
@@ -151,19 +273,22 @@ PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
                                   e.width, e.height);
     if (!e.texture) return e;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_UpdateTexture(e.texture, nullptr, pixels_.data() + std::size_t(top) * w + left, w * 4);
+    const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
+    SDL_UpdateTexture(e.texture, nullptr, kept, w * 4);
+    e.core = opaqueCore(kept, w, e.width, e.height);
     return e;
 }
 
 void PictureCache::endFrame() {
     lastCopied_ = copiedPixels_;
     lastMade_ = made_;
-    copiedPixels_ = made_ = 0;
+    lastOpaque_ = opaque_;
+    copiedPixels_ = made_ = opaque_ = 0;
     ++frame_;
-    if (frame_ <= kEvictAfterFrames) return;
+    if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
     std::uint64_t oldest = frame_ - kEvictAfterFrames;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.lastUsed < oldest) {
+        if (!it->second.prepared && it->second.lastUsed < oldest) {
             SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
         } else {

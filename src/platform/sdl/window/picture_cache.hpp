@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/content_id.hpp"
+#include "platform/draw/picture_book.hpp"
 #include "platform/draw/placement.hpp"
 #include "platform/draw/vertex_canvas.hpp"
 #include "platform/math.hpp"
@@ -21,12 +22,17 @@ class PicturePainter;
 // renderer: it fills translucent triangles slowly (each through a scratch surface of its own),
 // while copying a finished picture costs about a nanosecond a pixel. A picture is kept per
 // size, colour, turn (in steps of 360 / 128 degrees, fewer where the shape is symmetric) and
-// moment of its animation (one a frame), and let go when unused for a while.
+// moment of its animation (one a frame), and let go when unused for a while. What a scene
+// will show in play is made when it loads (prepare) and kept as long as the scene lives, so no
+// frame of play pays for drawing a picture anew.
 class PictureCache {
   public:
     // A picture unused for this many drawn frames (five seconds) gives its texture back, long
     // enough for a slowly turning picture to come round to a kept turn again.
     static constexpr std::uint64_t kEvictAfterFrames = 300;
+    // Looking for unused pictures once a second is soon enough and keeps the scan out of
+    // nearly every frame.
+    static constexpr std::uint64_t kEvictScanEvery = 60;
     static constexpr int kTurnSteps = 128;
 
     PictureCache(SDL_Renderer* renderer, PicturePainter& pictures);
@@ -47,13 +53,27 @@ class PictureCache {
     };
     // Copies the picture to the screen, drawing it first if it is not kept yet. False when the
     // picture cannot be kept (no texture could be made): the caller draws it directly.
-    bool draw(const Sprite& sprite);
+    // `drawn` (when given) gets the screen box the copy covered, empty when nothing was drawn.
+    bool draw(const Sprite& sprite, PixelRect* drawn = nullptr);
+    // Makes and keeps every picture the sprite can show: each moment of its animation, each
+    // variant, and each turn when the picture turns in play (else the sprite's own turn).
+    // Kept until releasePrepared. Stops once `deadline` (SDL's performance counter) has
+    // passed and returns false; called again it goes on where it stopped. `made` counts the
+    // pictures made.
+    bool prepare(const Sprite& sprite, std::uint64_t deadline, std::size_t& made);
+    // Prepared pictures become ordinary ones again, let go when unused (a scene ended).
+    void releasePrepared();
     void endFrame();
     void clear();
     std::size_t size() const { return entries_.size(); }
     // Pixels copied to the screen in the last finished frame, and pictures drawn anew in it.
     std::size_t copiedPixels() const { return lastCopied_; }
     std::size_t madeLastFrame() const { return lastMade_; }
+    // Of the copied pixels, those copied without blending (opaque cores).
+    std::size_t opaquePixels() const { return lastOpaque_; }
+    // Opaque cores copied without blending (on by default): off, every picture is blended
+    // whole, which gives the same pixels; for the test that shows it.
+    void setCopyOpaqueCores(bool on) { copyCores_ = on; }
 
   private:
     struct Key {
@@ -74,9 +94,20 @@ class PictureCache {
         // texture is trimmed to the pixels that show.
         int left = 0, top = 0;
         std::uint64_t lastUsed = 0;
+        bool prepared = false;
+        // The largest box of fully opaque pixels, in the texture: copied without blending,
+        // which costs the software renderer a fraction of a blended copy. Empty: none.
+        PixelRect core{0, 0, 0, 0};
     };
+    // The key of a sprite's picture at one turn and moment.
+    Key keyOf(const Sprite& sprite, const PictureKeeping& p, int turn, int moment) const;
+    // The kept picture for `key`, made now if need be; null when no texture could be made.
+    Entry* find(const Key& key, const Sprite& sprite);
     // Cuts the drawn texture down to its visible pixels (most of a turned box is empty).
     Entry trim(SDL_Texture* drawn, int width, int height);
+    // The largest box of opaque pixels in the trimmed picture (rows of `stride` pixels).
+    PixelRect opaqueCore(const std::uint32_t* pixels, int stride, int width, int height);
+    void copy(const Entry& e, int x, int y);
     Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
 
     SDL_Renderer* renderer_;
@@ -84,11 +115,16 @@ class PictureCache {
     SdlGeometry geometry_;
     VertexCanvas canvas_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
+    // The sprites prepared already (their keys at the first moment and variant, turn 0 for
+    // pictures that turn), so preparing a scene again costs a look-up each.
+    std::vector<Key> preparedLooks_;
     std::uint64_t frame_ = 0;
     std::vector<std::uint32_t> pixels_;
+    std::vector<int> runs_, stack_;
     bool failed_ = false;
-    std::size_t copiedPixels_ = 0, made_ = 0;
-    std::size_t lastCopied_ = 0, lastMade_ = 0;
+    std::size_t copiedPixels_ = 0, made_ = 0, opaque_ = 0;
+    std::size_t lastCopied_ = 0, lastMade_ = 0, lastOpaque_ = 0;
+    bool copyCores_ = true;
 };
 
 }  // namespace qv::sdl

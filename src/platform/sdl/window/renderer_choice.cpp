@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #if defined(__linux__)
 #include <poll.h>
@@ -78,6 +82,36 @@ std::string probeInChild() {
 }
 #endif
 
+// The GPU device nodes there are, in a fixed order; none: no GPU to draw with.
+std::vector<std::string> gpuNodes() {
+    std::vector<std::string> nodes;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        nodes.push_back(entry.path().filename().string());
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+// Where the answer for this display and these devices is kept: one file per display.
+std::filesystem::path cachedAnswerFile(const std::filesystem::path& folder) {
+    std::string display;
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) {
+            display = v;
+            break;
+        }
+    for (char& c : display)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return folder / ("gl-renderer-" + (display.empty() ? std::string("none") : display) + ".txt");
+}
+
+// The first line names the devices the answer was found with, the second is the answer.
+std::string devicesLine(const std::vector<std::string>& nodes) {
+    std::string line = "devices";
+    for (const std::string& n : nodes) line += " " + n;
+    return line;
+}
+
 }  // namespace
 
 bool isSoftwareGl(std::string_view glRenderer) {
@@ -90,10 +124,28 @@ bool isSoftwareGl(std::string_view glRenderer) {
     return false;
 }
 
-RendererChoice chooseRenderer(bool forceSoftware) {
+RendererChoice chooseRenderer(bool forceSoftware, const std::filesystem::path& cacheFolder) {
     if (forceSoftware) return {true, "software renderer, as asked by --software-renderer"};
 #if defined(__linux__)
-    std::string gl = probeInChild();
+    std::vector<std::string> nodes = gpuNodes();
+    if (nodes.empty()) return {true, "software renderer: no GPU device here"};
+    std::string gl;
+    bool known = false;
+    std::filesystem::path file = cacheFolder.empty() ? cacheFolder : cachedAnswerFile(cacheFolder);
+    if (!file.empty()) {
+        std::ifstream in(file);
+        std::string devices;
+        known = std::getline(in, devices) && devices == devicesLine(nodes) && std::getline(in, gl);
+    }
+    if (!known) {
+        gl = probeInChild();
+        if (!file.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            std::ofstream out(file, std::ios::trunc);
+            out << devicesLine(nodes) << "\n" << gl << "\n";
+        }
+    }
 #else
     std::string gl = probeGlRenderer();
 #endif

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ struct RendererChoice {
 bool isSoftwareGl(std::string_view glRenderer);
 // Decides from a throwaway GL context, made in a child process where there is one (call it
 // before SDL's video starts, or it is made here). `forceSoftware` is --software-renderer.
-RendererChoice chooseRenderer(bool forceSoftware);
+// Without a GPU device node (/dev/dri) any GL is a CPU rasterizer, so nothing is asked. The
+// answer is kept per display and GPU device in `cacheFolder` (when given): making a GL
+// context costs more than a hundred milliseconds of the window's start.
+RendererChoice chooseRenderer(bool forceSoftware, const std::filesystem::path& cacheFolder = {});
 
 }  // namespace qv::sdl

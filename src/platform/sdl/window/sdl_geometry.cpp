@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
+
+#include "platform/sdl/window/damage_region.hpp"
 
 namespace qv::sdl {
 
@@ -17,6 +20,16 @@ void SdlGeometry::drawTriangles(std::span<const Vertex> vertices, std::span<cons
     SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                        int(vertices.size()), indices.data(), int(indices.size()));
+    if (!damage_ || vertices.empty()) return;
+    float left = vertices[0].position.x, right = left;
+    float top = vertices[0].position.y, bottom = top;
+    for (const Vertex& v : vertices) {
+        left = std::min(left, v.position.x);
+        right = std::max(right, v.position.x);
+        top = std::min(top, v.position.y);
+        bottom = std::max(bottom, v.position.y);
+    }
+    damage_->addBounds(left, top, right, bottom);
 }
 
 void SdlGeometry::fillRects(std::span<const PixelRect> rects, Rgba color) {
@@ -24,6 +37,8 @@ void SdlGeometry::fillRects(std::span<const PixelRect> rects, Rgba color) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRects(renderer_, reinterpret_cast<const SDL_Rect*>(rects.data()),
                         int(rects.size()));
+    if (damage_)
+        for (const PixelRect& r : rects) damage_->add(r);
 }
 
 }  // namespace qv::sdl

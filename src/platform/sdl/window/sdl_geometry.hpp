@@ -5,6 +5,8 @@ struct SDL_Renderer;
 
 namespace qv::sdl {
 
+class DamageRegion;
+
 // Hands a canvas's triangles to SDL_RenderGeometry and its rectangles to SDL_RenderFillRects.
 class SdlGeometry : public GeometrySink {
   public:
@@ -12,9 +14,12 @@ class SdlGeometry : public GeometrySink {
     void drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
                        bool blend) override;
     void fillRects(std::span<const PixelRect> rects, Rgba color) override;
+    // Where what is drawn from now on is noted; null: nowhere.
+    void setDamage(DamageRegion* damage) { damage_ = damage; }
 
   private:
     SDL_Renderer* renderer_;
+    DamageRegion* damage_ = nullptr;
 };
 
 }  // namespace qv::sdl

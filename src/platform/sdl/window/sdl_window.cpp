@@ -15,9 +15,10 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     // Asked before SDL's video starts, so the question can go to a child process.
     using Kind = WindowSettings::Renderer;
-    RendererChoice choice = settings.renderer == Kind::Accelerated
-                                ? RendererChoice{false, "accelerated renderer, as asked"}
-                                : chooseRenderer(settings.renderer == Kind::Software);
+    RendererChoice choice =
+        settings.renderer == Kind::Accelerated
+            ? RendererChoice{false, "accelerated renderer, as asked"}
+            : chooseRenderer(settings.renderer == Kind::Software, settings.cacheFolder);
     if (!settings.appId.empty()) {
         // SDL reads these when it makes the window; a value the user set stays.
         setenv("SDL_VIDEO_X11_WMCLASS", settings.appId.c_str(), 0);
@@ -161,6 +162,21 @@ void Window::setViewport(const ViewRect& view) {
 
 void Window::present() {
     SDL_RenderPresent(renderer_);
+}
+
+void Window::present(std::span<const PixelRect> changed) {
+    bool shown = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    if (!software_ || changed.empty() || !shown) {
+        present();
+        return;
+    }
+    // What SDL_RenderPresent does for the software renderer, for part of the surface: the
+    // queued drawing lands in the surface, then only the boxes go to the screen.
+    SDL_RenderFlush(renderer_);
+    static_assert(sizeof(PixelRect) == sizeof(SDL_Rect));
+    if (SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(changed.data()),
+                                     int(changed.size())) != 0)
+        present();
 }
 
 }  // namespace qv::sdl

@@ -2,9 +2,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/camera.hpp"
+#include "platform/draw/vertex_canvas.hpp"
 #include "platform/sdl/window/input_mapping.hpp"
 
 struct SDL_Window;
@@ -31,6 +33,9 @@ struct WindowSettings {
     std::string appId;
     // The picture for the title bar and the task switcher; empty: none.
     std::filesystem::path iconFile;
+    // Where the answer of the look at the machine's GL is kept between runs; empty: asked
+    // every time.
+    std::filesystem::path cacheFolder;
 };
 
 // The game's desktop window and its renderer. Owns SDL's video for its lifetime.
@@ -63,6 +68,9 @@ class Window {
     // Draws the scene into this part of the drawable (the rest are bars).
     void setViewport(const ViewRect& view);
     void present();
+    // Presents only these boxes of the output where the renderer allows it (the software one
+    // draws into the window's surface, which keeps the rest); empty: all of it.
+    void present(std::span<const PixelRect> changed);
 
   private:
     Window() = default;

@@ -27,11 +27,14 @@ class RecordingLog : public Log {
 class SinkTest : public testing::Test {
   protected:
     std::unique_ptr<SdlAudioSink> openWith(const char* driver) {
+        useDriver(driver);
+        return SdlAudioSink::open(log, bank);
+    }
+    void useDriver(const char* driver) {
         const char* previous = std::getenv("SDL_AUDIODRIVER");
         if (previous != nullptr) saved_ = previous;
         hadDriver_ = previous != nullptr;
         setenv("SDL_AUDIODRIVER", driver, 1);
-        return SdlAudioSink::open(log, bank);
     }
     void TearDown() override {
         if (hadDriver_) {
@@ -48,6 +51,45 @@ class SinkTest : public testing::Test {
     std::string saved_;
     bool hadDriver_ = false;
 };
+
+// Opened on its own thread after the window's first frame: what was asked before the device
+// was there starts once it is, except what was stopped meanwhile; muting carries over.
+TEST_F(SinkTest, OpenedLaterPlaysWhatWaitedForIt) {
+    useDriver("dummy");
+    auto sink = SdlAudioSink::openLater(log, bank);
+    sink->play(1, clips::songs[0], true);
+    sink->play(2, clips::explosion, true);
+    sink->play(3, clips::rayShot, true);
+    sink->stop(3);
+    sink->setMuted(true);
+    EXPECT_FALSE(sink->hasDevice());
+    EXPECT_TRUE(log.lines.empty());
+    sink->beginOpening();
+    for (int i = 0; i < 500 && !sink->hasDevice() && log.lines.empty(); ++i) {
+        SDL_Delay(10);
+        sink->poll();
+    }
+    if (!sink->hasDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, LogLevel::Info);
+    EXPECT_NE(Mix_GetMusicHookData(), nullptr) << "the song waited for the device";
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the looping effect, not the stopped one";
+    EXPECT_TRUE(sink->muted());
+    EXPECT_EQ(Mix_Volume(-1, -1), 0);
+    sink->stop(1);
+    sink->stop(2);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    sink.reset();
+}
+
+// A sink destroyed while its device is still opening waits for it and closes it.
+TEST_F(SinkTest, DestroyedWhileOpeningClosesTheDevice) {
+    useDriver("dummy");
+    auto sink = SdlAudioSink::openLater(log, bank);
+    sink->beginOpening();
+    sink.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
 
 TEST_F(SinkTest, WithoutADeviceItStaysSilentAndSaysSoOnce) {
     auto sink = openWith("no_such_driver");

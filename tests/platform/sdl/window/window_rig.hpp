@@ -46,6 +46,7 @@ class WindowRig {
     qv::testing::EngineFixture& fixture() { return *fixture_; }
     Window& window() { return *window_; }
     FramePainter& painter() { return *painter_; }
+    TextRenderer& text() { return *text_; }
     Scene& load(SceneBuilder builder);
     // Runs one step that draws, reads the frame back and presents it.
     Frame drawFrame();

@@ -1,0 +1,89 @@
+// How long the window takes to come up: from exec to the line "window: first frame on screen"
+// on stderr, which the game writes right after presenting its first frame, next to a bare SDL
+// program that opens a window, presents one cleared frame and writes the same line. Run it
+// under `xvfb-run -a -s "-screen 0 1920x1080x24"`; each iteration is one process, which then
+// runs to its end (`--frames 2` for the game) before the next.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Wall seconds from fork to the line on the child's stderr; negative when it never came or
+// the child failed.
+double runOnce(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    double seconds = -1;
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, std::size_t(n));
+        if (seconds < 0 && seen.find("window: first frame on screen") != std::string::npos)
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    close(fds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+void measure(benchmark::State& state, const std::vector<std::string>& argv) {
+    for (auto _ : state) {
+        double s = runOnce(argv);
+        if (s < 0) {
+            state.SkipWithError("the program failed (no display? run under xvfb-run)");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+
+void BareWindowFirstFrame(benchmark::State& state) {
+    measure(state, {QV_BARE_WINDOW});
+}
+
+void GameWindowFirstFrame(benchmark::State& state) {
+    // A data folder of its own, made once: the first run of all fills the cache.
+    static const std::string data =
+        (std::filesystem::temp_directory_path() / ("quorvane-startup-" + std::to_string(getpid())))
+            .string();
+    measure(state, {QV_GAME, "--frames", "2", "--data-dir", data});
+}
+
+BENCHMARK(BareWindowFirstFrame)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GameWindowFirstFrame)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "platform/draw/vertex_canvas.hpp"
+
+namespace qv::sdl {
+
+// Where one frame drew over the backdrop, in output pixels. The software renderer draws into
+// the window's own surface, which keeps its pixels between frames: the next frame restores
+// the backdrop only inside these boxes instead of repainting all of it, and only the boxes of
+// both frames need to reach the screen.
+class DamageRegion {
+  public:
+    // Past this many boxes the frame counts as drawn all over.
+    static constexpr std::size_t kMaxRects = 4096;
+
+    DamageRegion();
+    // Starts a frame on an output of this size, with nothing drawn yet.
+    void reset(int width, int height);
+    // Clipped to the output; an empty box adds nothing.
+    void add(PixelRect r);
+    // The box around points in pixels, grown by a pixel for the rasterizer's rounding.
+    void addBounds(float left, float top, float right, float bottom);
+    // Something covered the whole output (a fade).
+    void addAll() { all_ = true; }
+
+    bool all() const { return all_; }
+    std::span<const PixelRect> rects() const { return rects_; }
+
+    // The output split into square tiles: `out` gets the rows of tiles touched by `a` or `b`,
+    // one box per run of touched tiles in a row, so a frame's changes reach the screen in a
+    // few dozen boxes however many small things moved.
+    static void coverTiles(const DamageRegion& a, const DamageRegion& b,
+                           std::vector<PixelRect>& out, std::vector<unsigned char>& tiles);
+    static constexpr int kTile = 64;
+
+  private:
+    std::vector<PixelRect> rects_;
+    int width_ = 0, height_ = 0;
+    bool all_ = false;
+};
+
+}  // namespace qv::sdl

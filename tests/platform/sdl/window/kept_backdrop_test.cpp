@@ -1,0 +1,181 @@
+// The software renderer's shortcuts change no pixel. After a busy second of the game scene:
+//  - it keeps the sky in the window's surface and each frame repaints it only where the last
+//    frame drew: a frame drawn that way has exactly the pixels of the same frame painted in full;
+//  - it copies the opaque core of each kept picture without blending: the same frame with every
+//    picture blended whole has the same pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene.hpp"
+#include "platform/sdl/window/desktop_share_sheet.hpp"
+#include "platform/sdl/window/front_end_overlay.hpp"
+#include "scenes/game_scene.hpp"
+#include "window_rig.hpp"
+
+namespace qv::sdl::testing {
+namespace {
+
+using Renderer = WindowSettings::Renderer;
+
+// Shapes closing in and spinning, bullets flying out, bursts going off, the sky scrolling.
+struct BusyScene {
+    std::vector<GameObject*> movers, bursts;
+    GameObject* stars = nullptr;
+
+    explicit BusyScene(Scene& scene) {
+        for (const auto& holder : scene.objects()) {
+            GameObject& o = *holder;
+            for (const auto& b : o.behaviours()) b->setEnabled(false);
+            const std::string& tag = o.tag();
+            bool shape =
+                tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
+            if ((shape || tag == "rayBullet") && movers.size() < 24) {
+                o.setActive(true);
+                movers.push_back(&o);
+            }
+            if (tag == "explosion" && bursts.size() < 3) bursts.push_back(&o);
+            if (tag == "Stars") stars = &o;
+        }
+    }
+
+    void advance(int frame) {
+        float t = float(frame) / 60.0f;
+        for (std::size_t i = 0; i < movers.size(); ++i) {
+            float r = 6.0f - std::fmod(t * 1.3f + float(i) * 0.4f, 5.5f);
+            Vec2 p = rotateVector({r, 0}, float(i) * 15.0f + t * 20.0f);
+            movers[i]->transform().setPosition({p.x, p.y * 0.55f, 0});
+            movers[i]->transform().rotate(-10.0f);
+        }
+        for (std::size_t k = 0; k < bursts.size(); ++k) {
+            bool on = (frame + int(k) * 9) % 30 < 24;
+            bursts[k]->transform().setPosition({float(k) * 2.0f - 2.0f, t - 1.0f, 0});
+            bursts[k]->setActive(on);
+        }
+        if (stars) {
+            Vec3 s = stars->transform().position();
+            stars->transform().setPosition({s.x, s.y - 0.15f, s.z});
+        }
+    }
+};
+
+// Plays a busy second, then draws the next frame twice at the same moment of its step:
+// as the window draws it, then again after `change` (which may switch a shortcut off).
+struct TwoDrawings {
+    Frame first, second;
+    bool firstPartial = false, secondWhole = false;
+    std::size_t firstOpaquePixels = 0;  // copied without blending in the first drawing
+};
+
+// What the window draws over each frame after the painter, if anything: the muted sign.
+struct Over {
+    std::unique_ptr<FrontEndOverlay> overlay;
+    std::unique_ptr<DesktopShareSheet> sheet;
+    void draw(WindowRig& rig) {
+        if (overlay) overlay->draw(*sheet, true, rig.engine().screen(), rig.engine().time());
+    }
+};
+
+// Plays a busy second, then draws the next frame twice at the same moment of its step: as
+// the window draws it, then again after `change` (which may switch a shortcut off).
+TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over) {
+    Scene& scene = rig.fixture().open("game", buildGameScene);
+    rig.fixture().steps(2);  // the pools fill when their owners start
+    BusyScene busy(scene);
+    struct Hook {
+        WindowRig* rig;
+        Over* over;
+        void (*change)(FramePainter&);
+        TwoDrawings result;
+        static void frame(void* self, Engine& engine) {
+            auto* h = static_cast<Hook*>(self);
+            h->rig->painter().draw(engine);
+            h->over->draw(*h->rig);
+        }
+        static void twice(void* self, Engine& engine) {
+            auto* h = static_cast<Hook*>(self);
+            FramePainter& painter = h->rig->painter();
+            frame(self, engine);
+            h->result.first = h->rig->readFrame();
+            h->result.firstPartial = !painter.changedRects().empty();
+            if (const PictureCache* cache = painter.pictureCache())
+                h->result.firstOpaquePixels = cache->opaquePixels();
+            h->change(painter);
+            painter.repaintAll();
+            frame(self, engine);
+            h->result.second = h->rig->readFrame();
+            h->result.secondWhole = painter.changedRects().empty();
+        }
+    };
+    Hook hook{&rig, &over, change, {}};
+    for (int frame = 0; frame < 60; ++frame) {
+        busy.advance(frame);
+        rig.engine().setDrawHook(&Hook::frame, &hook);
+        rig.engine().step();
+        rig.window().present(rig.painter().changedRects());
+    }
+    busy.advance(60);
+    rig.engine().setDrawHook(&Hook::twice, &hook);
+    rig.engine().step();
+    rig.engine().setDrawHook(nullptr, nullptr);
+    return hook.result;
+}
+
+std::size_t differingBytes(const TwoDrawings& d, const WindowRig& rig, const char* name) {
+    if (d.first.rgb.size() != d.second.rgb.size())
+        return std::max(d.first.rgb.size(), d.second.rgb.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < d.first.rgb.size(); ++i)
+        differing += d.first.rgb[i] != d.second.rgb[i];
+    if (differing) {
+        rig.save(d.first, outputDir() / (std::string(name) + "_first.png"));
+        rig.save(d.second, outputDir() / (std::string(name) + "_second.png"));
+    }
+    return differing;
+}
+
+TEST(SoftwareShortcuts, KeptSkyMatchesAFullRepaint) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Over none;
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter&) {}, none);
+    // The frame built on the last one and only parts of it would go to the screen.
+    ASSERT_TRUE(d.firstPartial);
+    EXPECT_TRUE(d.secondWhole);
+    EXPECT_EQ(differingBytes(d, *rig, "kept_sky"), 0u) << "see kept_sky_*.png in " << outputDir();
+}
+
+TEST(SoftwareShortcuts, OpaqueCoresMatchBlendingWholePictures) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Over none;
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter& p) { p.setCopyOpaqueCores(false); }, none);
+    ASSERT_GT(d.firstOpaquePixels, 0u) << "some picture has an opaque core";
+    EXPECT_EQ(differingBytes(d, *rig, "opaque_cores"), 0u)
+        << "see opaque_cores_*.png in " << outputDir();
+}
+
+// The muted sign is translucent and drawn over every frame: the sky comes back under it, or
+// it would darken frame after frame.
+TEST(SoftwareShortcuts, KeptSkyUnderTheWindowsOwnSignsMatchesAFullRepaint) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Over muted;
+    muted.sheet = std::make_unique<DesktopShareSheet>(rig->fixture().log);
+    muted.overlay = std::make_unique<FrontEndOverlay>(rig->window().renderer(), rig->text());
+    muted.overlay->setDamage(&rig->painter().drawnOver());
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter&) {}, muted);
+    ASSERT_TRUE(d.firstPartial);
+    EXPECT_EQ(differingBytes(d, *rig, "kept_sky_signs"), 0u)
+        << "see kept_sky_signs_*.png in " << outputDir();
+}
+
+}  // namespace
+}  // namespace qv::sdl::testing
