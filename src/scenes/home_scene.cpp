@@ -17,6 +17,7 @@
 #include "platform/image.hpp"
 #include "platform/scene.hpp"
 #include "scenes/game_templates.hpp"
+#include "scenes/localized_text.hpp"
 #include "scenes/palette.hpp"
 #include "sharing/bronze_home.hpp"
 #include "sharing/go_to_website.hpp"
@@ -55,6 +56,14 @@ GameObject& addLabel(Scene& s, const char* name, Vec3 at, const char* text, floa
     return o;
 }
 
+GameObject& addCaption(Scene& s, const char* name, Vec3 at, std::string_view key,
+                       NotificationAndLocalizationManager* manager) {
+    GameObject& o = s.createObject(name);
+    o.transform().setPosition(at);
+    addLocalizedText(o, key, 30, palette::textDim, manager);
+    return o;
+}
+
 // A card under each time, so the numbers read over the moving stars.
 void addPanel(Scene& s, float x) {
     GameObject& panel = s.createObject("StatPanel");
@@ -63,22 +72,25 @@ void addPanel(Scene& s, float x) {
     panel.addBehaviour<kineticSpriteScaler>();
 }
 
-void addStats(Scene& s) {
+void addStats(Scene& s, NotificationAndLocalizationManager* manager) {
     addPanel(s, -statsX);
     addPanel(s, statsX);
-    addLabel(s, "BestCaption", {-statsX, statsY + 0.6f, 0}, "Best", 30, palette::textDim)
+    addCaption(s, "BestCaption", {-statsX, statsY + 0.6f, 0}, "Best", manager)
         .addBehaviour<textScoreScalerTime>();
-    addLabel(s, "LastCaption", {statsX, statsY + 0.6f, 0}, "Last", 30, palette::textDim)
+    addCaption(s, "LastCaption", {statsX, statsY + 0.6f, 0}, "Last", manager)
         .addBehaviour<textScoreScalerTime>();
 
+    // The numbers take the script's font too; the best time with its outlined preset.
     GameObject& best = addLabel(s, "BestNum", {-statsX, statsY - 0.2f, 0}, "", 72, palette::text);
     best.setTag("BestText");
     best.addBehaviour<BestNum>().bestText = best.text();
     best.addBehaviour<textScoreScalerBest>();
+    addScriptFont(best, manager);
 
     GameObject& last = addLabel(s, "TimeNum", {statsX, statsY - 0.2f, 0}, "", 72, palette::text);
     last.addBehaviour<TimeNum>().timeText = last.text();
     last.addBehaviour<textScoreScalerTime>();
+    addScriptFont(last, manager);
 }
 
 // A tappable object of the interface: a collider as big as its picture and a silent click
@@ -175,10 +187,11 @@ void addShareOverlays(Scene& s) {
 }  // namespace
 
 void buildHomeScene(Scene& s) {
+    NotificationAndLocalizationManager* manager = addLocalizationIfFirst(s);
     separateAllLayers(s);
     addMenuStarField(s, 0.8f);
     addTitle(s);
-    addStats(s);
+    addStats(s, manager);
     addMedals(s);
     addButtons(s);
     addShareOverlays(s);
