@@ -11,6 +11,7 @@
 #include "app_identity.hpp"
 #include "art/game_picture_book.hpp"
 #include "music/game_sound_bank.hpp"
+#include "platform/desktop/libnotify_presenter.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
@@ -112,6 +113,7 @@ struct DesktopServices {
         f.links = &links;
         f.capture = &capture;
         f.share = &share;
+        f.reminderPresenter = &notifier;
         return f;
     }
     void setTrace(Trace* trace) {
@@ -127,6 +129,8 @@ struct DesktopServices {
     sdl::SdlLinks links;
     sdl::SdlScreenCapture capture;
     sdl::DesktopShareSheet share;
+    // Reminders that are due show as desktop notifications.
+    LibnotifyPresenter notifier;
 };
 
 // Where the scene goes in the window: the whole drawable from 4:3 to 21:9, the largest

@@ -21,7 +21,7 @@ class LocalizedLabel : public Behaviour {
     void apply();
 
     bool ready_ = false;
-    std::uint64_t shownGeneration_ = 0;
+    std::uint64_t shownGeneration_ = UINT64_MAX;
 };
 
 }  // namespace qv

@@ -36,8 +36,12 @@ Routine NotificationAndLocalizationManager::startSequence() {
     locale = getSelectedLocaleBasedOnSystemLanguage();
     engine().services().localization->setSelectedLocale(locale);
     engine().trace().event("locale").field("system", language).field("selected", locale.code);
-    for (const Ref<Behaviour>& b : startAfterSelection)
-        if (b) b->setEnabled(true);
+    for (const Ref<InternationalizationFontController>& c : startAfterSelection) {
+        if (!c || c->started()) continue;
+        c->markStarted();
+        c->setEnabled(true);
+        c->start();
+    }
 
     if (firstTime == 0) {
         // A queue that stopped early leaves "firstTime" at 0, so the next launch tries again.

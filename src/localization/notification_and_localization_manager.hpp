@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "localization/internationalization_font_controller.hpp"
 #include "localization/localized_text_table.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/device_services.hpp"
@@ -25,9 +26,9 @@ class NotificationAndLocalizationManager : public Behaviour {
     std::string language;
     LocalizedTextTable localizedNotificationTexts;
     int firstTime = 0;
-    // Behaviours the scene keeps disabled until the locale is chosen: a label's script-font
-    // controller reads `locale` when it starts, so it must not start before it is set.
-    std::vector<Ref<Behaviour>> startAfterSelection;
+    // Script-font controllers the scene keeps disabled until the locale is chosen (they read
+    // `locale` when they start); they start in the frame of the choice, right after it.
+    std::vector<Ref<InternationalizationFontController>> startAfterSelection;
 
     void start() override;
 
