@@ -30,7 +30,7 @@ void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
     GameObject& caption = s.createObject("DropdownLabel");
     caption.setTag("dropdownLabel");
     caption.transform().setPosition({-0.3f, listY, 0});
-    TextLabel& captionText = caption.addText(clips::songs[0].name, 30, palette::hex(0x171A29));
+    TextLabel& captionText = caption.addText(clips::songs[0].name, 36, palette::hex(0x171A29));
     captionText.sortingOrder = captionOrder;
     addScriptFont(caption, manager);
 

@@ -1,6 +1,6 @@
 // The locale chosen at each launch from the interface language, and the reminders queued at
 // the first launch only.
-#include "game/preference_keys.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "localization_fixture.hpp"
 #include "platform/services/device_facts.hpp"
 

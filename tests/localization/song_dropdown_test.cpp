@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "game/preference_keys.hpp"
+#include "gamecore/preference_keys.hpp"
 #include "localization_fixture.hpp"
-#include "platform/audio_sink.hpp"
+#include "music/clips.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/song_choice_scene.hpp"
 
@@ -28,7 +28,8 @@ class SongChoiceTest : public testing::LocalizationTest {
         return f.engine->scene()->findWithTag("dropdownLabel")->text()->text;
     }
     int clicks() const {
-        return int(std::count(f.audio.started.begin(), f.audio.started.end(), clips::buttonClick));
+        return int(
+            std::count(f.audio.started.begin(), f.audio.started.end(), clips::buttonClick.name));
     }
     int songWrites() const {
         int n = 0;
@@ -76,11 +77,12 @@ TEST_F(SongChoiceTest, AChoiceIsStoredClicksAndIsWhatTheNextGamePlays) {
     f.audio.started.clear();
     f.open("game", buildGameScene);
     f.steps(2);
-    EXPECT_NE(std::find(f.audio.started.begin(), f.audio.started.end(), clips::songs[3]),
+    EXPECT_NE(std::find(f.audio.started.begin(), f.audio.started.end(), clips::songs[3].name),
               f.audio.started.end());
     for (int other : {0, 1, 2})
-        EXPECT_EQ(std::find(f.audio.started.begin(), f.audio.started.end(), clips::songs[other]),
-                  f.audio.started.end());
+        EXPECT_EQ(
+            std::find(f.audio.started.begin(), f.audio.started.end(), clips::songs[other].name),
+            f.audio.started.end());
 }
 
 TEST_F(SongChoiceTest, AChoiceMadeWhileTheListWaitsIsStoredSilently) {
