@@ -32,6 +32,9 @@ class TextLabel {
     // Rich labels take a font asset and material; plain ones only text and colour.
     bool rich = true;
     TextAlign align = TextAlign::Center;
+    // The widest the text may be drawn, in world units (0: no limit). Wider text is drawn
+    // smaller, keeping its shape, so a long translation stays inside its place.
+    float maxWidth = 0;
     int sortingOrder = 100;
 
     bool enabled() const { return enabled_; }

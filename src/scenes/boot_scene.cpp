@@ -25,7 +25,7 @@ void addTitle(Scene& s, NotificationAndLocalizationManager* manager) {
 
     GameObject& studio = s.createObject("Studio");
     studio.transform().setPosition({0, 0.45f, 0});
-    addLocalizedText(studio, "a Marrowfen game", 30, palette::textDim, manager);
+    addLocalizedText(studio, "a Marrowfen game", 30, palette::textDim, manager).maxWidth = 11;
 }
 
 void addDot(Scene& s) {

@@ -125,16 +125,20 @@ void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
     GameObject& left = s.createObject("tapLeft");
     left.setTag("tapLeft");
     left.transform().setPosition({-2.35f, -1.75f, 0});
-    addLocalizedText(left, "Tap here to begin;\nthen every tap fires a ray", 26, palette::text,
-                     manager)
-        .sortingOrder = 130;
+    TextLabel& leftText = addLocalizedText(left, "Tap here to begin;\nthen every tap fires a ray",
+                                           26, palette::text, manager);
+    leftText.sortingOrder = 130;
+    // Each half of the panel; a long translation is drawn smaller rather than over the other.
+    leftText.maxWidth = 4.4f;
     left.addBehaviour<tapLeftTextScaler>();
 
     GameObject& right = s.createObject("tapRight");
     right.setTag("tapRight");
     right.transform().setPosition({2.35f, -1.75f, 0});
-    addLocalizedText(right, "Don't let any shape\ntouch the dot", 26, palette::text, manager)
-        .sortingOrder = 130;
+    TextLabel& rightText =
+        addLocalizedText(right, "Don't let any shape\ntouch the dot", 26, palette::text, manager);
+    rightText.sortingOrder = 130;
+    rightText.maxWidth = 4.4f;
     right.addBehaviour<tapRightTextScaler>();
 }
 

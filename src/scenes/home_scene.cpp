@@ -60,7 +60,8 @@ GameObject& addCaption(Scene& s, const char* name, Vec3 at, std::string_view key
                        NotificationAndLocalizationManager* manager) {
     GameObject& o = s.createObject(name);
     o.transform().setPosition(at);
-    addLocalizedText(o, key, 30, palette::textDim, manager);
+    // Inside the card under it.
+    addLocalizedText(o, key, 30, palette::textDim, manager).maxWidth = 2.7f;
     return o;
 }
 

@@ -22,7 +22,7 @@ void addHeading(Scene& s, NotificationAndLocalizationManager* manager) {
     GameObject& heading = s.createObject("SongChoiceHeading");
     heading.setTag("SongChoice");
     heading.transform().setPosition({0, 2.3f, 0});
-    addLocalizedText(heading, "Choose the music", 56, palette::text, manager);
+    addLocalizedText(heading, "Choose the music", 56, palette::text, manager).maxWidth = 9;
 }
 
 void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
@@ -32,6 +32,8 @@ void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
     caption.transform().setPosition({-0.3f, listY, 0});
     TextLabel& captionText = caption.addText(clips::songs[0].name, 36, palette::hex(0x171A29));
     captionText.sortingOrder = captionOrder;
+    // Clear of the list's chevron.
+    captionText.maxWidth = listSize.x - 1.4f;
     addScriptFont(caption, manager);
 
     GameObject& list = s.createObject("SongDropdown");

@@ -73,6 +73,10 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
     RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
     if (!r.texture) return {};
     float w = float(r.width) * st.x, h = float(r.height) * st.y;
+    // Too wide for its place: drawn smaller, keeping its shape.
+    float scale = look.maxWidth > 0 && w > look.maxWidth ? look.maxWidth / w : 1.0f;
+    w *= scale;
+    h *= scale;
     float x = anchor.x;
     if (align == TextAlign::Center) x -= w * 0.5f;
     if (align == TextAlign::Right) x -= w;
@@ -81,7 +85,7 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
         RenderedText s = text_.render(renderer_, text, styleOf(look, px, Color{0, 0, 0, 1}));
         if (!s.texture) return;
         SDL_SetTextureAlphaMod(s.texture, channel(alpha * opacity));
-        SDL_FRect d{box.x + dx, box.y + dy, box.w, box.h};
+        SDL_FRect d{box.x + dx * scale, box.y + dy * scale, box.w, box.h};
         SDL_RenderCopyF(renderer_, s.texture, nullptr, &d);
         if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
     };
@@ -117,6 +121,7 @@ void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow
     Vec3 scale = label.gameObject().transform().localScale();
     look.scale = {scale.x, scale.y};
     look.effect = label.effect;
+    look.maxWidth = label.maxWidth * pixelsPerUnit(camera);
     draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
          label.align);
 }

@@ -31,6 +31,7 @@ struct TextLook {
     Vec2 scale{1, 1};
     // The label's preset: an outline or a drop shadow instead of the soft shadow.
     TextEffect effect = TextEffect::Plain;
+    float maxWidth = 0;  // pixels; wider text is drawn scaled down to this (0: no limit)
 };
 
 // Puts text on the screen through the text module, which keeps the rendered textures: a

@@ -82,6 +82,7 @@ void WidgetPainter::paintDropdown(const Dropdown& d, const Camera& camera) {
         TextLook look;
         look.pointSize = pointsForBox(camera, d.size);
         look.color = ink;
+        look.maxWidth = w - h * 1.35f;  // clear of the chevron
         labels_.draw(d.options[value], look, {at.centre.x - w * 0.5f + h * 0.35f, cy},
                      TextAlign::Left);
     }
@@ -115,6 +116,7 @@ void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
     }
     for (int i = 0; i < rows; ++i) {
         look.color = inkOn(rowTint(d, i));
+        look.maxWidth = w - h * 0.7f;
         labels_.draw(d.options[i], look,
                      {list.centre.x - w * 0.5f + h * 0.35f, top + h * (float(i) + 0.5f)},
                      TextAlign::Left);
