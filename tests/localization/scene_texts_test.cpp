@@ -28,7 +28,9 @@ TEST_F(SceneTextsTest, EveryKeyOfEverySceneIsInEveryCatalog) {
             auto text = f.localization.lookup(code, key);
             ASSERT_TRUE(text) << "locale/" << code << ".po has no entry for \"" << key << '"';
             EXPECT_FALSE(text->empty());
-            if (code == "en") EXPECT_EQ(*text, key);
+            if (code == "en") {
+                EXPECT_EQ(*text, key);
+            }
         }
 }
 

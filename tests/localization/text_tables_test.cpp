@@ -36,7 +36,9 @@ TEST(TextTables, HoldEveryEnglishTextForEveryCodeOnce) {
                 auto found = t.find(code, key);
                 ASSERT_TRUE(found) << code << " " << key;
                 EXPECT_FALSE(found->empty());
-                if (code == "en") EXPECT_EQ(*found, key);
+                if (code == "en") {
+                    EXPECT_EQ(*found, key);
+                }
             }
         }
     }

@@ -19,8 +19,10 @@ std::string format(const std::tm& local) {
     long offset = local.tm_gmtoff;
     char sign = offset < 0 ? '-' : '+';
     if (offset < 0) offset = -offset;
-    char zone[16];
-    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", sign, offset / 3600, (offset % 3600) / 60);
+    // Offsets are at most a day, so each part has two digits.
+    const int hours = int(offset / 3600 % 100), minutes = int(offset % 3600 / 60);
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", sign, hours, minutes);
     return std::string(date) + zone;
 }
 
