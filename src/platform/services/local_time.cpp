@@ -21,8 +21,9 @@ std::string format(const std::tm& local) {
     if (offset < 0) offset = -offset;
     // Offsets are at most a day, so each part has two digits.
     const int hours = int(offset / 3600 % 100), minutes = int(offset % 3600 / 60);
-    char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", sign, hours, minutes);
+    const char zone[] = {sign, char('0' + hours / 10),   char('0' + hours % 10),
+                         ':',  char('0' + minutes / 10), char('0' + minutes % 10),
+                         '\0'};
     return std::string(date) + zone;
 }
 
