@@ -12,6 +12,11 @@ void LocalizedLabel::start() {
 }
 
 Routine LocalizedLabel::startSequence() {
+    // Hidden while the texts load (the first frames of a launch), so the English text does not
+    // flash up before the translation.
+    TextLabel* label = gameObject().text();
+    LocalizationSettings& settings = *engine().services().localization;
+    if (label && !settings.initialized(engine().frame())) label->setEnabled(false);
     co_await localizationReady(engine());
     ready_ = true;
     apply();
@@ -25,9 +30,11 @@ void LocalizedLabel::update() {
 void LocalizedLabel::apply() {
     LocalizationSettings& settings = *engine().services().localization;
     shownGeneration_ = settings.selectionGeneration();
+    TextLabel* label = gameObject().text();
+    if (!label) return;
+    label->setEnabled(true);
     // Until a locale is chosen the label keeps its English text.
-    if (settings.selectedLocale().empty()) return;
-    if (TextLabel* label = gameObject().text()) label->text = settings.translate(key);
+    if (!settings.selectedLocale().empty()) label->text = settings.translate(key);
 }
 
 }  // namespace qv

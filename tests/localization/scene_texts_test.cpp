@@ -64,3 +64,27 @@ TEST_F(SceneTextsTest, LabelsFollowTheSelectedLocale) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+class BootTextTest : public testing::LocalizationTest {};
+
+// The first frames of a launch load the texts: the boot subtitle waits hidden, then shows in
+// the chosen language and font, without a frame of English.
+TEST_F(BootTextTest, TheSubtitleShowsOnlyOnceTranslated) {
+    f.device.language = "hi";
+    Scene& s = f.open("boot", sceneList()[0].build);
+    GameObject* studio = nullptr;
+    for (const auto& o : s.objects())
+        if (o->name() == "Studio") studio = o.get();
+    ASSERT_NE(studio, nullptr);
+    EXPECT_FALSE(studio->text()->enabled());
+    f.steps(1);
+    EXPECT_TRUE(studio->text()->enabled());
+    EXPECT_EQ(studio->text()->text, "मैरोफ़ेन का एक गेम");
+    EXPECT_EQ(studio->text()->fontName, "NotoSansDevanagari-ExtraCondensedBold SDF");
+}
+
+}  // namespace
+}  // namespace qv
