@@ -26,6 +26,17 @@
 
 namespace qv {
 
+// The clock the game reads: the time the run started plus its simulated time, so a replay
+// reads the very times its recording read (a first launch's reminders fall on the same times).
+class RunClock : public WallClock {
+  public:
+    std::int64_t unixSecondsNow() const override {
+        return start + (engine ? std::int64_t(engine->time()) : 0);
+    }
+    std::int64_t start = 0;
+    const Engine* engine = nullptr;
+};
+
 // Everything the session owns besides the engine, in the order it must be built and torn down.
 struct Session::State {
     Trace trace;
@@ -41,7 +52,8 @@ struct Session::State {
     std::unique_ptr<RecordingShare> share;
     std::unique_ptr<RecordingLinks> links;
     std::unique_ptr<LocalizationSettings> localization;
-    SystemWallClock clock;
+    SystemWallClock systemClock;
+    RunClock clock;
     std::unique_ptr<ReminderStore> reminderStore;
     TraceOnlyPresenter tracePresenter;
     std::unique_ptr<StoredReminders> reminders;
@@ -93,6 +105,8 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     // so simulations never touch the player's own preferences; a replay always does.
     std::optional<std::filesystem::path> dataDir = o.dataDir;
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
+    s->state_->clock.start =
+        replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
     s->openStores(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
@@ -238,6 +252,7 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.fps = o.fps;
     rec.installer = st.device.installer;
     rec.language = st.device.language;
+    rec.startUnixSeconds = st.clock.start;
     rec.online = st.device.internetReachable;
     // The install that plays: its id goes into every recording made with a data folder, and a
     // recording made from a replay keeps the id of the install that played it first.
@@ -259,6 +274,7 @@ std::optional<int> Session::startScene(const Services& services) {
     const RunOptions& o = options_;
     EngineConfig config{o.screen, o.fps, o.seed};
     engine_ = std::make_unique<Engine>(config, services, st.trace);
+    st.clock.engine = engine_.get();
     Engine& engine = *engine_;
     registerScenes(engine);
     std::string first = o.scene.empty() ? std::string(firstScene()) : o.scene;
@@ -319,7 +335,7 @@ void Session::feedInputs() {
 
 void Session::showDueReminders() {
     if (options_.replay) return;
-    state_->reminders->showDue(state_->clock.unixSecondsNow());
+    state_->reminders->showDue(state_->systemClock.unixSecondsNow());
 }
 
 bool Session::step() {

@@ -58,10 +58,10 @@ ReplayOutcome replayInThisProcess(const Recording& r) {
     RecordingBackend backend(trace);
     RecordingCapture capture(trace);
     // The scenes wait for the localization settings as the game does (the texts play no part
-    // in the game's rules); reminders are only recorded, so no real clock is needed.
+    // in the game's rules); reminders are only recorded, at the recorded run's start time.
     LocalizationSettings localization(availableLocales(), findCatalogDir(gameFilesDir() / "locale"),
                                       std::string(sceneTextDomain), log);
-    FixedWallClock clock;
+    FixedWallClock clock{r.startUnixSeconds};
     Services services{&prefs,   &analytics,   &log,          &audio, &device,
                       &display, &gameNetwork, &share,        &links, &notifications,
                       &backend, &capture,     &localization, &clock};
