@@ -16,7 +16,10 @@ Routine LocalizedLabel::startSequence() {
     // flash up before the translation.
     TextLabel* label = gameObject().text();
     LocalizationSettings& settings = *engine().services().localization;
-    if (label && !settings.initialized(engine().frame())) label->setEnabled(false);
+    if (label && !settings.initialized(engine().frame())) {
+        label->setEnabled(false);
+        hiddenWhileLoading_ = true;
+    }
     co_await localizationReady(engine());
     ready_ = true;
     apply();
@@ -32,7 +35,8 @@ void LocalizedLabel::apply() {
     shownGeneration_ = settings.selectionGeneration();
     TextLabel* label = gameObject().text();
     if (!label) return;
-    label->setEnabled(true);
+    if (hiddenWhileLoading_) label->setEnabled(true);
+    hiddenWhileLoading_ = false;
     // Until a locale is chosen the label keeps its English text.
     if (!settings.selectedLocale().empty()) label->text = settings.translate(key);
 }

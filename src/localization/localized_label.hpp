@@ -21,6 +21,7 @@ class LocalizedLabel : public Behaviour {
     void apply();
 
     bool ready_ = false;
+    bool hiddenWhileLoading_ = false;
     std::uint64_t shownGeneration_ = UINT64_MAX;
 };
 
