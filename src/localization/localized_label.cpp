@@ -16,7 +16,7 @@ Routine LocalizedLabel::startSequence() {
     // flash up before the translation.
     TextLabel* label = gameObject().text();
     LocalizationSettings& settings = *engine().services().localization;
-    if (label && !settings.initialized(engine().frame())) {
+    if (label && label->enabled() && !settings.initialized(engine().frame())) {
         label->setEnabled(false);
         hiddenWhileLoading_ = true;
     }

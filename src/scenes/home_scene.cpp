@@ -156,7 +156,7 @@ void addButtons(Scene& s) {
 // whole view, stretched to the screen's width when shown, and a line of its own above the
 // times. Both stay hidden until a share.
 void addShareOverlay(Scene& s, const char* imageTag, const char* textTag, const char* text,
-                     Color color) {
+                     Color color, NotificationAndLocalizationManager* manager) {
     GameObject& veil = s.createObject(imageTag);
     veil.setTag(imageTag);
     veil.transform().setLocalScale({12.8f, 7.2f, 1});
@@ -168,21 +168,23 @@ void addShareOverlay(Scene& s, const char* imageTag, const char* textTag, const 
     GameObject& line = s.createObject(textTag);
     line.setTag(textTag);
     line.transform().setPosition({0, 1.62f, 0});
-    TextLabel& label = line.addText(text, 34, color);
+    TextLabel& label = addLocalizedText(line, text, 34, color, manager);
     label.sortingOrder = 150;
+    // Across the screen at most; a long translation is drawn smaller.
+    label.maxWidth = 12;
     label.setEnabled(false);
     line.addBehaviour<textScoreScalerTime>();
 }
 
-void addShareOverlays(Scene& s) {
+void addShareOverlays(Scene& s, NotificationAndLocalizationManager* manager) {
     addShareOverlay(s, "shareOverlayImage", "mainShareOverlayText",
-                    "Can you survive longer? Play Quorvane", palette::text);
+                    "Can you survive longer? Play Quorvane", palette::text, manager);
     addShareOverlay(s, "bronzeOverlayImage", "bronzeOverlayText",
-                    "Bronze medal: I survived a minute in Quorvane", palette::bronze);
+                    "Bronze medal: I survived a minute in Quorvane", palette::bronze, manager);
     addShareOverlay(s, "silverOverlayImage", "silverOverlayText",
-                    "Silver medal: I survived two minutes in Quorvane", palette::silver);
+                    "Silver medal: I survived two minutes in Quorvane", palette::silver, manager);
     addShareOverlay(s, "goldOverlayImage", "goldOverlayText",
-                    "Gold medal: I survived three minutes in Quorvane", palette::gold);
+                    "Gold medal: I survived three minutes in Quorvane", palette::gold, manager);
 }
 
 }  // namespace
@@ -195,7 +197,7 @@ void buildHomeScene(Scene& s) {
     addStats(s, manager);
     addMedals(s);
     addButtons(s);
-    addShareOverlays(s);
+    addShareOverlays(s, manager);
 }
 
 }  // namespace qv

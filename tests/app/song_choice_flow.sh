@@ -8,12 +8,12 @@ rm -rf "$out"
 mkdir -p "$out"
 # Screen points of a 1920 x 1080 screen (150 pixels a unit, origin bottom-left).
 cat > "$out/taps.txt" <<'TAPS'
-10 tap 510 202
+10 tap 607 202
 11 tap 960 592
 11.5 tap 960 112
 12 tap 150 952
 13 tap 960 232
-14 tap 960 277
+14 tap 960 247
 TAPS
 "$game" --headless --lang es --data-dir "$out/data" --script "$out/taps.txt" --seconds 15 \
   --trace "$out/trace.jsonl"

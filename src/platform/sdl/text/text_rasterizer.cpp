@@ -24,6 +24,10 @@ bool isNeutral(char32_t c) {
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED;
 }
 
+bool isLatin(char32_t c) {
+    return hb_unicode_script(hb_unicode_funcs_get_default(), c) == HB_SCRIPT_LATIN;
+}
+
 bool rowHasInk(const SDL_Surface* surface, int y) {
     // Blended output is ARGB8888: alpha is the top byte.
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
@@ -174,10 +178,11 @@ void TextRasterizer::layoutLine(std::u32string_view line, const TextStyle& style
         TTF_Font* current = nullptr;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char32_t c = text[i];
-            // Digits and punctuation may come from the default font, as a font asset's fallback
-            // (a Thai font has no Latin digits); letters must be the label font's own.
+            // Digits, punctuation and Latin letters (a name such as the game's own) may come
+            // from the default font, as a font asset's fallback: a Thai font has no Latin
+            // digits. Letters of any other script must be the label font's own.
             if (!drawsNothing(c) && !provides(primary, c) &&
-                !(isNeutral(c) && provides(defaultFace_, c)))
+                !((isNeutral(c) || isLatin(c)) && provides(defaultFace_, c)))
                 notInFont_.push_back(c);
             if (!(current != nullptr && isNeutral(c) && provides(current, c))) {
                 if (provides(primary, c)) {

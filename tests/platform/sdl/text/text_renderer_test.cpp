@@ -229,7 +229,9 @@ TEST(TextRendererGlyphs, ReportsLettersTheLabelsFontLacksOnce) {
         bool reported;
     } cases[] = {
         {"\u0E40\u0E25\u0E37\u0E2D\u0E01 0 12!", "NotoSansThai-Bold SDF", false},
-        {"\u0E40\u0E25\u0E37\u0E2D\u0E01 Go", "NotoSansThai-Bold SDF", true},
+        // A Latin name inside Thai comes from the default font; a Japanese word does not.
+        {"\u0E40\u0E25\u0E37\u0E2D\u0E01 Quorvane", "NotoSansThai-Bold SDF", false},
+        {"\u0E40\u0E25\u0E37\u0E2D\u0E01 \u65E5\u672C", "NotoSansThai-Bold SDF", true},
         {"Ti\u1EBFng Vi\u1EC7t, T\u00FCrk\u00E7e \u011F\u0131\u015F, "
          "\u0420\u0443\u0441\u0441\u043A\u0438\u0439 \u0451",
          "Default", false},
