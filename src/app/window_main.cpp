@@ -10,6 +10,7 @@
 #include "app/session.hpp"
 #include "app_identity.hpp"
 #include "art/game_picture_book.hpp"
+#include "localization/script_fonts.hpp"
 #include "music/game_sound_bank.hpp"
 #include "platform/desktop/libnotify_presenter.hpp"
 #include "platform/engine.hpp"
@@ -30,6 +31,7 @@
 #include "platform/sdl/window/sdl_window.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/game_files.hpp"
+#include "platform/services/localization_settings.hpp"
 
 namespace qv {
 
@@ -103,6 +105,18 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
 
 // The services the desktop has of its own: sound, display, links and screen capture. They
 // write to the session's trace once it exists.
+// A text of the desktop's share sheet in the selected locale, in its script's font.
+sdl::DesktopShareSheet::Text sheetText(Engine& engine, std::string_view english) {
+    sdl::DesktopShareSheet::Text t{std::string(english)};
+    LocalizationSettings& settings = *engine.services().localization;
+    const std::string& code = settings.selectedLocale().code;
+    if (code.empty()) return t;
+    t.text = settings.translate(english);
+    if (const ScriptFont* font = scriptFontForLocale(code)) t.fontName = font->fontAsset;
+    t.rightToLeft = readsRightToLeft(code);
+    return t;
+}
+
 struct DesktopServices {
     explicit DesktopServices(Log& log)
         : audio(SdlAudioSink::openLater(log, sounds)), links(log), capture(log), share(log) {}
@@ -270,6 +284,8 @@ int runWindow(const RunOptions& options) {
     Engine& engine = session->engine();
     log.attach(&engine.log());
     desktop->setTrace(&engine.trace());
+    desktop->share.setLocalizer(
+        [&engine](std::string_view english) { return sheetText(engine, english); });
     engine.log().info(window->description());
     if (replay) window->setLogicalScreen(engine.screen());
 

@@ -35,6 +35,26 @@ Library& library() {
 
 }  // namespace
 
+const ScriptFont* scriptFontForLocale(std::string_view code) {
+    static constexpr struct {
+        std::string_view code;
+        const ScriptFont* font;
+    } kByLocale[] = {{"ja", &scriptFonts::japanese},   {"ko", &scriptFonts::korean},
+                     {"ar", &scriptFonts::arabic},     {"ur", &scriptFonts::arabic},
+                     {"hi", &scriptFonts::devanagari}, {"mr", &scriptFonts::devanagari},
+                     {"bn", &scriptFonts::bengali},    {"gu", &scriptFonts::gujarati},
+                     {"kn", &scriptFonts::kannada},    {"ml", &scriptFonts::malayalam},
+                     {"pa", &scriptFonts::gurmukhi},   {"ta", &scriptFonts::tamil},
+                     {"te", &scriptFonts::telugu},     {"th", &scriptFonts::thai}};
+    for (const auto& e : kByLocale)
+        if (e.code == code) return e.font;
+    return nullptr;
+}
+
+bool readsRightToLeft(std::string_view code) {
+    return code == "ar" || code == "ur";
+}
+
 FontAsset* loadFontAsset(std::string_view name) {
     for (FontAsset& f : library().fonts)
         if (f.name == name) return &f;

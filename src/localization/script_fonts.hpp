@@ -55,6 +55,12 @@ inline constexpr ScriptFont thai{"NotoSansThai-Bold SDF",
                                  "NotoThai-MaterialPresets/NotoSansThai-Bold SDF"};
 }  // namespace scriptFonts
 
+// The font of a locale's script, or null for the Latin and Cyrillic locales, which keep the
+// default font; the same choice the labels' font controller makes.
+const ScriptFont* scriptFontForLocale(std::string_view code);
+// Whether a locale's script reads right to left (Arabic and Urdu).
+bool readsRightToLeft(std::string_view code);
+
 // Loads a packaged font asset by name; null for a name the game does not package.
 FontAsset* loadFontAsset(std::string_view name);
 // Loads a packaged material preset by name: a script's base preset draws plain, preset 1 with

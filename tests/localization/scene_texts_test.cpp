@@ -4,6 +4,7 @@
 
 #include "localization/localized_label.hpp"
 #include "localization_fixture.hpp"
+#include "platform/sdl/window/desktop_share_sheet.hpp"
 #include "scenes/scene_list.hpp"
 
 namespace qv {
@@ -31,6 +32,20 @@ TEST_F(SceneTextsTest, EveryKeyOfEverySceneIsInEveryCatalog) {
             if (code == "en") {
                 EXPECT_EQ(*text, key);
             }
+        }
+}
+
+// The desktop's share sheet shows its own texts, translated the same way.
+TEST_F(SceneTextsTest, EveryTextOfTheShareSheetIsInEveryCatalog) {
+    f.localization.finishInitializationNow();
+    for (std::string_view code : localeCodes)
+        for (std::string_view key : sdl::DesktopShareSheet::texts) {
+            auto text = f.localization.lookup(code, key);
+            ASSERT_TRUE(text) << "locale/" << code << ".po has no entry for \"" << key << '"';
+            for (std::string_view placeholder : {"{file}", "{folder}"})
+                EXPECT_EQ(text->find(placeholder) != std::string::npos,
+                          key.find(placeholder) != std::string_view::npos)
+                    << code << ": " << *text;
         }
 }
 
