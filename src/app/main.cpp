@@ -3,12 +3,14 @@
 
 #include "app/headless_main.hpp"
 #include "app/options.hpp"
+#include "app/reminder_listing.hpp"
 #include "app/window_main.hpp"
 
 int main(int argc, char** argv) {
     auto parsed = qv::parseOptions(argc, argv);
     if (auto* code = std::get_if<int>(&parsed)) return *code;
     qv::RunOptions options = std::get<qv::RunOptions>(parsed);
+    if (options.listReminders) return qv::listReminders(options.dataDir, stdout);
     if (!options.headless) return qv::runWindow(options);
     return qv::runHeadless(options);
 }

@@ -47,6 +47,9 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     app.add_flag("--mute", o.mute, "Start with the sound off (M toggles)");
     app.add_option("--screenshots", screenshots,
                    "Window: save a PNG of each scene's first second into this folder");
+    app.add_flag("--reminders", o.listReminders,
+                 "Print the scheduled reminders (fire time, state, title, body; tab-separated) "
+                 "and stop");
     app.add_flag("--software-renderer", o.softwareRenderer,
                  "Window: draw with SDL's software renderer");
     try {

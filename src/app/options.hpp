@@ -35,6 +35,7 @@ struct RunOptions {
     bool mute = false;
     std::optional<std::filesystem::path> screenshotDir;  // window: save a PNG per scene
     bool softwareRenderer = false;
+    bool listReminders = false;  // print the data folder's reminders and stop
 };
 
 // Parses argv. On --help or a bad flag it prints what CLI11 prints and returns the exit status

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/headless/recording_services.hpp"
 #include "platform/scene.hpp"
@@ -11,15 +12,30 @@
 #include "platform/services/data_paths.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/device_id.hpp"
+#include "platform/services/local_time.hpp"
+#include "platform/services/localization_settings.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
+#include "platform/services/reminder_store.hpp"
 #include "platform/services/sqlite_analytics.hpp"
 #include "platform/services/sqlite_preference_store.hpp"
+#include "platform/stored_reminders.hpp"
 #include "platform/traced_services.hpp"
 #include "scenes/scenes.hpp"
 
 namespace qv {
+
+// The clock the game reads: the time the run started plus its simulated time, so a replay
+// reads the very times its recording read (a first launch's reminders fall on the same times).
+class RunClock : public WallClock {
+  public:
+    std::int64_t unixSecondsNow() const override {
+        return start + (engine ? std::int64_t(engine->time()) : 0);
+    }
+    std::int64_t start = 0;
+    const Engine* engine = nullptr;
+};
 
 // Everything the session owns besides the engine, in the order it must be built and torn down.
 struct Session::State {
@@ -35,7 +51,12 @@ struct Session::State {
     std::unique_ptr<RecordingGameNetwork> gameNetwork;
     std::unique_ptr<RecordingShare> share;
     std::unique_ptr<RecordingLinks> links;
-    std::unique_ptr<RecordingNotifications> notifications;
+    std::unique_ptr<LocalizationSettings> localization;
+    SystemWallClock systemClock;
+    RunClock clock;
+    std::unique_ptr<ReminderStore> reminderStore;
+    TraceOnlyPresenter tracePresenter;
+    std::unique_ptr<StoredReminders> reminders;
     std::unique_ptr<RecordingBackend> backend;
     std::unique_ptr<RecordingCapture> capture;
     std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
@@ -84,6 +105,8 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     // so simulations never touch the player's own preferences; a replay always does.
     std::optional<std::filesystem::path> dataDir = o.dataDir;
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
+    s->state_->clock.start =
+        replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
     s->openStores(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
@@ -160,6 +183,11 @@ void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
     }
     st.prefs = std::make_unique<TracedPreferenceStore>(*st.prefsStore, st.trace);
     st.analytics = std::make_unique<TracedAnalytics>(*st.analyticsStore, st.trace);
+    // Reminders live beside the preferences; a run without a data folder (or a replay) keeps
+    // them in memory.
+    std::optional<std::filesystem::path> reminderFile;
+    if (dataDir && !replay) reminderFile = *dataDir / kRemindersFileName;
+    st.reminderStore = ReminderStore::open(reminderFile, st.log);
 }
 
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
@@ -172,7 +200,7 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     st.device.internetFixed = o.online;
     st.device.probeInternet = internetReachableFromInterfaces;
     st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
-    st.device.language = o.language.empty() ? languageFromEnvironment() : o.language;
+    st.device.language = o.language.empty() ? languageFromEnvironment() : languageCode(o.language);
     st.device.cacheFolder = cacheDir(o.dataDir);
 
     st.audio.keepHistory = false;
@@ -181,7 +209,15 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     st.gameNetwork = std::make_unique<RecordingGameNetwork>(st.trace);
     st.share = std::make_unique<RecordingShare>(st.trace);
     st.links = std::make_unique<RecordingLinks>(st.trace);
-    st.notifications = std::make_unique<RecordingNotifications>(st.trace);
+    // The scene texts start loading now, off the frame loop; the first frames wait for them.
+    st.localization = std::make_unique<LocalizationSettings>(availableLocales(),
+                                                             findCatalogDir(QV_BUILD_CATALOG_DIR),
+                                                             std::string(sceneTextDomain), st.log);
+    st.localization->beginInitialization(0);
+    ReminderPresenter* presenter =
+        frontEnd.reminderPresenter ? frontEnd.reminderPresenter : &st.tracePresenter;
+    st.reminders =
+        std::make_unique<StoredReminders>(*st.reminderStore, *presenter, st.trace, st.log);
     st.backend = std::make_unique<RecordingBackend>(st.trace);
     st.capture = std::make_unique<RecordingCapture>(st.trace);
 
@@ -195,10 +231,11 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     services.gameNetwork = frontEnd.gameNetwork ? frontEnd.gameNetwork : st.gameNetwork.get();
     services.share = frontEnd.share ? frontEnd.share : st.share.get();
     services.links = frontEnd.links ? frontEnd.links : st.links.get();
-    services.notifications =
-        frontEnd.notifications ? frontEnd.notifications : st.notifications.get();
+    services.notifications = st.reminders.get();
     services.backend = frontEnd.backend ? frontEnd.backend : st.backend.get();
     services.capture = frontEnd.capture ? frontEnd.capture : st.capture.get();
+    services.localization = st.localization.get();
+    services.clock = &st.clock;
     if (o.mute) services.audio->setMuted(true);
 
     return services;
@@ -215,6 +252,7 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.fps = o.fps;
     rec.installer = st.device.installer;
     rec.language = st.device.language;
+    rec.startUnixSeconds = st.clock.start;
     rec.online = st.device.internetReachable;
     // The install that plays: its id goes into every recording made with a data folder, and a
     // recording made from a replay keeps the id of the install that played it first.
@@ -236,6 +274,7 @@ std::optional<int> Session::startScene(const Services& services) {
     const RunOptions& o = options_;
     EngineConfig config{o.screen, o.fps, o.seed};
     engine_ = std::make_unique<Engine>(config, services, st.trace);
+    st.clock.engine = engine_.get();
     Engine& engine = *engine_;
     registerScenes(engine);
     std::string first = o.scene.empty() ? std::string(firstScene()) : o.scene;
@@ -263,6 +302,9 @@ std::optional<int> Session::setInputsAndEnd(std::optional<Recording>& replay) {
             return 2;
         }
     }
+    // Reminders that came due while the game was closed show at launch (never in a replay,
+    // whose reminders are not the player's).
+    if (!replay) showDueReminders();
     if (o.frames) stopFrame_ = *o.frames;
     if (o.seconds) stopFrame_ = frameForTime(*o.seconds, o.fps);
     if (!o.until.empty()) {
@@ -291,8 +333,16 @@ void Session::feedInputs() {
     if (driver_) driver_->beforeStep(e);
 }
 
+void Session::showDueReminders() {
+    if (options_.replay) return;
+    state_->reminders->showDue(state_->systemClock.unixSecondsNow());
+}
+
 bool Session::step() {
     if (finished_) return false;
+    // While the game runs, a reminder that comes due shows within a minute of play.
+    if (engine_->frame() % (std::uint64_t(options_.fps) * 60) == 0 && engine_->frame() > 0)
+        showDueReminders();
     if (engine_->frame() >= stopFrame_ || state_->untilSeen) {
         finished_ = true;
         return false;

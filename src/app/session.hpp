@@ -20,6 +20,7 @@ class ShareService;
 class GameNetworkService;
 class NotificationService;
 class BackendService;
+class ReminderPresenter;
 
 // Services a front-end brings; the session fills the rest with recording stand-ins.
 struct FrontEndServices {
@@ -29,8 +30,9 @@ struct FrontEndServices {
     ScreenCaptureService* capture = nullptr;
     ShareService* share = nullptr;
     GameNetworkService* gameNetwork = nullptr;
-    NotificationService* notifications = nullptr;
     BackendService* backend = nullptr;
+    // Shows due reminders (desktop notifications); without one they only go into the trace.
+    ReminderPresenter* reminderPresenter = nullptr;
 };
 
 // One run of the game: its services, engine, scenes, input sources (script, replay, autopilot)
@@ -68,6 +70,7 @@ class Session {
                         const Recording* replay);
     std::optional<int> startScene(const Services& services);
     std::optional<int> setInputsAndEnd(std::optional<Recording>& replay);
+    void showDueReminders();
 
     RunOptions options_;
     std::unique_ptr<State> state_;

@@ -10,7 +10,9 @@
 #include "app/session.hpp"
 #include "app_identity.hpp"
 #include "art/game_picture_book.hpp"
+#include "localization/script_fonts.hpp"
 #include "music/game_sound_bank.hpp"
+#include "platform/desktop/libnotify_presenter.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
@@ -29,6 +31,7 @@
 #include "platform/sdl/window/sdl_window.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/game_files.hpp"
+#include "platform/services/localization_settings.hpp"
 
 namespace qv {
 
@@ -102,6 +105,18 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
 
 // The services the desktop has of its own: sound, display, links and screen capture. They
 // write to the session's trace once it exists.
+// A text of the desktop's share sheet in the selected locale, in its script's font.
+sdl::DesktopShareSheet::Text sheetText(Engine& engine, std::string_view english) {
+    sdl::DesktopShareSheet::Text t{std::string(english)};
+    LocalizationSettings& settings = *engine.services().localization;
+    const std::string& code = settings.selectedLocale().code;
+    if (code.empty()) return t;
+    t.text = settings.translate(english);
+    if (const ScriptFont* font = scriptFontForLocale(code)) t.fontName = font->fontAsset;
+    t.rightToLeft = readsRightToLeft(code);
+    return t;
+}
+
 struct DesktopServices {
     explicit DesktopServices(Log& log)
         : audio(SdlAudioSink::openLater(log, sounds)), links(log), capture(log), share(log) {}
@@ -112,6 +127,7 @@ struct DesktopServices {
         f.links = &links;
         f.capture = &capture;
         f.share = &share;
+        f.reminderPresenter = &notifier;
         return f;
     }
     void setTrace(Trace* trace) {
@@ -127,6 +143,8 @@ struct DesktopServices {
     sdl::SdlLinks links;
     sdl::SdlScreenCapture capture;
     sdl::DesktopShareSheet share;
+    // Reminders that are due show as desktop notifications.
+    LibnotifyPresenter notifier;
 };
 
 // Where the scene goes in the window: the whole drawable from 4:3 to 21:9, the largest
@@ -266,6 +284,8 @@ int runWindow(const RunOptions& options) {
     Engine& engine = session->engine();
     log.attach(&engine.log());
     desktop->setTrace(&engine.trace());
+    desktop->share.setLocalizer(
+        [&engine](std::string_view english) { return sheetText(engine, english); });
     engine.log().info(window->description());
     if (replay) window->setLogicalScreen(engine.screen());
 

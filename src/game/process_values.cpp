@@ -4,6 +4,8 @@
 #include "game/fade_in.hpp"
 #include "game/how_to_play.hpp"
 #include "gamecore/cross_scene_information.hpp"
+#include "localization/notification_and_localization_manager.hpp"
+#include "localization/song_dropdown.hpp"
 #include "menus/orientation_safety_net.hpp"
 #include "menus/test.hpp"
 #include "shapes/stars_controller.hpp"
@@ -20,6 +22,8 @@ void resetProcessValues() {
     fadeIn::instance.reset();
     StarsController::resetStatics();
     OrientationSafetyNet::owed.reset();
+    NotificationAndLocalizationManager::locale = {};
+    songDropdown::song = 0;
 }
 
 }  // namespace qv

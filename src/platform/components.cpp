@@ -97,7 +97,13 @@ void Dropdown::setValue(int v) {
     if (!options.empty()) v = std::clamp(v, 0, int(options.size()) - 1);
     if (v == value_) return;
     value_ = v;
+    refreshShownValue();
     listener_(*this);
+}
+
+void Dropdown::refreshShownValue() {
+    if (captionText && value_ >= 0 && value_ < int(options.size()))
+        captionText->text = options[std::size_t(value_)];
 }
 
 void Dropdown::onValueChanged(BoundCall<Dropdown&> listener) {

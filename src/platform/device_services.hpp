@@ -61,17 +61,31 @@ class LinkService {
     virtual void open(std::string_view url) = 0;
 };
 
-// Scheduled local notifications (reminders).
+// Scheduled local notifications (reminders) and their channels.
 class NotificationService {
   public:
+    struct Channel {
+        std::string id, name, description;
+        int importance = 3;
+        bool canBypassDnd = false, canShowBadge = false, enableLights = false,
+             enableVibration = false;
+        int lockScreenVisibility = 0;
+    };
+    struct Color8 {
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    };
     struct Notification {
-        std::string title, body, channel, smallIcon, largeIcon;
-        std::string fireTime;  // ISO 8601 local time
+        std::string title, body, smallIcon, largeIcon;
+        Color8 color;
+        // When it is due: the local date and time with its UTC offset (ISO 8601), and the same
+        // moment in seconds since 1970 UTC.
+        std::string fireTime;
+        std::int64_t fireUnixSeconds = 0;
     };
     virtual ~NotificationService() = default;
-    virtual void registerChannel(std::string_view id, std::string_view name,
-                                 std::string_view description) = 0;
-    virtual void schedule(const Notification& n) = 0;
+    virtual void registerChannel(const Channel& channel) = 0;
+    // Returns false when the reminder could not be kept.
+    virtual bool schedule(const Notification& n, std::string_view channelId) = 0;
 };
 
 // The hosted game back-end (leaderboards, statistics, display names).

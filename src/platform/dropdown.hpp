@@ -8,9 +8,12 @@
 namespace qv {
 
 class GameObject;
+class TextLabel;
 
 // A list of options of which one is chosen. A tap opens it, a tap on an option chooses that
-// option and closes it. Changing the value (by a tap or by code) notifies the listener.
+// option and closes it. Changing the value (by a tap or by code) notifies the listener. With a
+// caption label the chosen option's text is written into that label, which shows it (in its
+// own font, which the open list uses too).
 class Dropdown {
   public:
     enum Tint { Normal, Highlighted, Pressed, Selected, Disabled, TintCount };
@@ -18,10 +21,16 @@ class Dropdown {
     Color tints[TintCount]{};
     Vec2 size{4, 0.7f};  // the closed box, world units; each open row has the same height
     int sortingOrder = 200;
+    TextLabel* captionText = nullptr;
 
     int value() const { return value_; }
     void setValue(int v);
-    void setValueWithoutNotify(int v) { value_ = v; }
+    void setValueWithoutNotify(int v) {
+        value_ = v;
+        refreshShownValue();
+    }
+    // Writes the chosen option's text into the caption label.
+    void refreshShownValue();
     void onValueChanged(BoundCall<Dropdown&> listener);
 
     bool expanded() const { return expanded_; }

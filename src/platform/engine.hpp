@@ -19,12 +19,14 @@ class BackendService;
 class DisplayService;
 class GameNetworkService;
 class LinkService;
+class LocalizationSettings;
 class Log;
 class NotificationService;
 class PreferenceStore;
 class Scene;
 class ScreenCaptureService;
 class ShareService;
+class WallClock;
 struct DeviceFacts;
 struct InputEvent;
 
@@ -42,6 +44,8 @@ struct Services {
     NotificationService* notifications = nullptr;
     BackendService* backend = nullptr;
     ScreenCaptureService* capture = nullptr;
+    LocalizationSettings* localization = nullptr;
+    WallClock* clock = nullptr;
 };
 
 struct EngineConfig {

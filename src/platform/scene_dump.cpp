@@ -2,6 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
@@ -10,6 +13,42 @@
 #include "platform/scene.hpp"
 
 namespace qv {
+
+namespace {
+
+const char* effectName(TextEffect e) {
+    switch (e) {
+        case TextEffect::Plain:
+            return "plain";
+        case TextEffect::Outline:
+            return "outline";
+        case TextEffect::DropShadow:
+            return "drop_shadow";
+    }
+    return "plain";
+}
+
+// "#RRGGBBAA", as a label's colour reads in the dump.
+std::string hexColor(Color c) {
+    auto channel = [](float v) { return unsigned(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    char text[10];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b),
+                  channel(c.a));
+    return text;
+}
+
+// What a text label shows and how: the font asset and preset by the names the game uses.
+void describeText(TraceEvent& line, const TextLabel& t) {
+    line.field("text", t.text)
+        .field("color", hexColor(t.color))
+        .field("font", t.fontName)
+        .field("material", t.material)
+        .field("effect", effectName(t.effect))
+        .field("font_size", t.fontSize)
+        .field("direction", t.rightToLeft ? "rtl" : "ltr");
+}
+
+}  // namespace
 
 void writeSceneDump(Scene& scene, Trace& out) {
     for (auto& holder : scene.objects()) {
@@ -61,6 +100,7 @@ void writeSceneDump(Scene& scene, Trace& out) {
             Vec2 b = sprite->boundsSize();
             line.field("bounds_w", b.x).field("bounds_h", b.y);
         }
+        if (TextLabel* t = o.text()) describeText(line, *t);
     }
 }
 

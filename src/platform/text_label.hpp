@@ -9,20 +9,32 @@ class GameObject;
 
 enum class TextAlign { Left, Center, Right };
 
+// The look a material preset gives a label's glyphs.
+enum class TextEffect {
+    Plain,
+    Outline,     // a dark rim around every glyph
+    DropShadow,  // a dark copy below and to the right
+};
+
 // A text label placed at its object's position. `fontSize` is in screen points of a 720-pixel
 // high reference screen, so text keeps its share of the screen at any window size. `fontName`
-// names a font asset ("Default", "NotoNaskhArabic-Bold SDF", ...); `material` names its look.
+// names a font asset ("Default", "NotoNaskhArabic-Bold SDF", ...); `material` names the preset
+// the label took from it and `effect` is how that preset draws.
 class TextLabel {
   public:
     std::string text;
     Color color{};
     std::string fontName = "Default";
     std::string material;
+    TextEffect effect = TextEffect::Plain;
     float fontSize = 36;
     bool rightToLeft = false;
     // Rich labels take a font asset and material; plain ones only text and colour.
     bool rich = true;
     TextAlign align = TextAlign::Center;
+    // The widest the text may be drawn, in world units (0: no limit). Wider text is drawn
+    // smaller, keeping its shape, so a long translation stays inside its place.
+    float maxWidth = 0;
     int sortingOrder = 100;
 
     bool enabled() const { return enabled_; }

@@ -8,6 +8,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "scenes/game_templates.hpp"
+#include "scenes/localized_text.hpp"
 #include "scenes/palette.hpp"
 
 namespace qv {
@@ -16,14 +17,15 @@ namespace {
 
 constexpr int dotOrder = 10;
 
-void addTitle(Scene& s) {
+void addTitle(Scene& s, NotificationAndLocalizationManager* manager) {
+    // The game's name is the same in every language.
     GameObject& title = s.createObject("Title");
     title.transform().setPosition({0, 1.45f, 0});
     title.addText("Quorvane", 112, palette::text);
 
     GameObject& studio = s.createObject("Studio");
     studio.transform().setPosition({0, 0.45f, 0});
-    studio.addText("a Marrowfen game", 30, palette::textDim);
+    addLocalizedText(studio, "a Marrowfen game", 30, palette::textDim, manager).maxWidth = 11;
 }
 
 void addDot(Scene& s) {
@@ -52,9 +54,11 @@ void addBoot(Scene& s) {
 }  // namespace
 
 void buildBootScene(Scene& s) {
+    // The launch's locale selection (and the first launch's reminders) run from here.
+    NotificationAndLocalizationManager* manager = addLocalizationIfFirst(s);
     separateAllLayers(s);
     addMenuStarField(s, 0.6f);
-    addTitle(s);
+    addTitle(s, manager);
     addDot(s);
     addPackageId(s);
     addBoot(s);

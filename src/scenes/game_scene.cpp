@@ -14,6 +14,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "scenes/game_templates.hpp"
+#include "scenes/localized_text.hpp"
 #include "scenes/palette.hpp"
 #include "shapes/stars_controller.hpp"
 
@@ -101,7 +102,7 @@ void addMedals(Scene& s) {
     }
 }
 
-void addTutorial(Scene& s) {
+void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
     GameLayers l = GameLayers::get();
     GameObject& panel = s.createObject("HowToPlay");
     panel.setTag("HowToPlay");
@@ -124,14 +125,20 @@ void addTutorial(Scene& s) {
     GameObject& left = s.createObject("tapLeft");
     left.setTag("tapLeft");
     left.transform().setPosition({-2.35f, -1.75f, 0});
-    left.addText("Tap here to begin;\nthen every tap fires a ray", 26, palette::text).sortingOrder =
-        130;
+    TextLabel& leftText = addLocalizedText(left, "Tap here to begin;\nthen every tap fires a ray",
+                                           26, palette::text, manager);
+    leftText.sortingOrder = 130;
+    // Each half of the panel; a long translation is drawn smaller rather than over the other.
+    leftText.maxWidth = 4.4f;
     left.addBehaviour<tapLeftTextScaler>();
 
     GameObject& right = s.createObject("tapRight");
     right.setTag("tapRight");
     right.transform().setPosition({2.35f, -1.75f, 0});
-    right.addText("Don't let any shape\ntouch the dot", 26, palette::text).sortingOrder = 130;
+    TextLabel& rightText =
+        addLocalizedText(right, "Don't let any shape\ntouch the dot", 26, palette::text, manager);
+    rightText.sortingOrder = 130;
+    rightText.maxWidth = 4.4f;
     right.addBehaviour<tapRightTextScaler>();
 }
 
@@ -146,13 +153,14 @@ void addFade(Scene& s) {
 }  // namespace
 
 void buildGameScene(Scene& s) {
+    NotificationAndLocalizationManager* manager = addLocalizationIfFirst(s);
     setCollisionMatrix(s);
     addStarField(s);
     TextLabel& clock = *addClock(s).text();
     addDot(s, clock);
     addSpawner(s);
     addMedals(s);
-    addTutorial(s);
+    addTutorial(s, manager);
     addFade(s);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/image.hpp"
 #include "platform/scene.hpp"
 #include "scenes/game_templates.hpp"
+#include "scenes/localized_text.hpp"
 #include "scenes/palette.hpp"
 #include "sharing/bronze_home.hpp"
 #include "sharing/go_to_website.hpp"
@@ -55,6 +56,15 @@ GameObject& addLabel(Scene& s, const char* name, Vec3 at, const char* text, floa
     return o;
 }
 
+GameObject& addCaption(Scene& s, const char* name, Vec3 at, std::string_view key,
+                       NotificationAndLocalizationManager* manager) {
+    GameObject& o = s.createObject(name);
+    o.transform().setPosition(at);
+    // Inside the card under it.
+    addLocalizedText(o, key, 30, palette::textDim, manager).maxWidth = 2.7f;
+    return o;
+}
+
 // A card under each time, so the numbers read over the moving stars.
 void addPanel(Scene& s, float x) {
     GameObject& panel = s.createObject("StatPanel");
@@ -63,22 +73,25 @@ void addPanel(Scene& s, float x) {
     panel.addBehaviour<kineticSpriteScaler>();
 }
 
-void addStats(Scene& s) {
+void addStats(Scene& s, NotificationAndLocalizationManager* manager) {
     addPanel(s, -statsX);
     addPanel(s, statsX);
-    addLabel(s, "BestCaption", {-statsX, statsY + 0.6f, 0}, "Best", 30, palette::textDim)
+    addCaption(s, "BestCaption", {-statsX, statsY + 0.6f, 0}, "Best", manager)
         .addBehaviour<textScoreScalerTime>();
-    addLabel(s, "LastCaption", {statsX, statsY + 0.6f, 0}, "Last", 30, palette::textDim)
+    addCaption(s, "LastCaption", {statsX, statsY + 0.6f, 0}, "Last", manager)
         .addBehaviour<textScoreScalerTime>();
 
+    // The numbers take the script's font too; the best time with its outlined preset.
     GameObject& best = addLabel(s, "BestNum", {-statsX, statsY - 0.2f, 0}, "", 72, palette::text);
     best.setTag("BestText");
     best.addBehaviour<BestNum>().bestText = best.text();
     best.addBehaviour<textScoreScalerBest>();
+    addScriptFont(best, manager);
 
     GameObject& last = addLabel(s, "TimeNum", {statsX, statsY - 0.2f, 0}, "", 72, palette::text);
     last.addBehaviour<TimeNum>().timeText = last.text();
     last.addBehaviour<textScoreScalerTime>();
+    addScriptFont(last, manager);
 }
 
 // A tappable object of the interface: a collider as big as its picture and a silent click
@@ -143,7 +156,7 @@ void addButtons(Scene& s) {
 // whole view, stretched to the screen's width when shown, and a line of its own above the
 // times. Both stay hidden until a share.
 void addShareOverlay(Scene& s, const char* imageTag, const char* textTag, const char* text,
-                     Color color) {
+                     Color color, NotificationAndLocalizationManager* manager) {
     GameObject& veil = s.createObject(imageTag);
     veil.setTag(imageTag);
     veil.transform().setLocalScale({12.8f, 7.2f, 1});
@@ -155,33 +168,36 @@ void addShareOverlay(Scene& s, const char* imageTag, const char* textTag, const 
     GameObject& line = s.createObject(textTag);
     line.setTag(textTag);
     line.transform().setPosition({0, 1.62f, 0});
-    TextLabel& label = line.addText(text, 34, color);
+    TextLabel& label = addLocalizedText(line, text, 34, color, manager);
     label.sortingOrder = 150;
+    // Across the screen at most; a long translation is drawn smaller.
+    label.maxWidth = 12;
     label.setEnabled(false);
     line.addBehaviour<textScoreScalerTime>();
 }
 
-void addShareOverlays(Scene& s) {
+void addShareOverlays(Scene& s, NotificationAndLocalizationManager* manager) {
     addShareOverlay(s, "shareOverlayImage", "mainShareOverlayText",
-                    "Can you survive longer? Play Quorvane", palette::text);
+                    "Can you survive longer? Play Quorvane", palette::text, manager);
     addShareOverlay(s, "bronzeOverlayImage", "bronzeOverlayText",
-                    "Bronze medal: I survived a minute in Quorvane", palette::bronze);
+                    "Bronze medal: I survived a minute in Quorvane", palette::bronze, manager);
     addShareOverlay(s, "silverOverlayImage", "silverOverlayText",
-                    "Silver medal: I survived two minutes in Quorvane", palette::silver);
+                    "Silver medal: I survived two minutes in Quorvane", palette::silver, manager);
     addShareOverlay(s, "goldOverlayImage", "goldOverlayText",
-                    "Gold medal: I survived three minutes in Quorvane", palette::gold);
+                    "Gold medal: I survived three minutes in Quorvane", palette::gold, manager);
 }
 
 }  // namespace
 
 void buildHomeScene(Scene& s) {
+    NotificationAndLocalizationManager* manager = addLocalizationIfFirst(s);
     separateAllLayers(s);
     addMenuStarField(s, 0.8f);
     addTitle(s);
-    addStats(s);
+    addStats(s, manager);
     addMedals(s);
     addButtons(s);
-    addShareOverlays(s);
+    addShareOverlays(s, manager);
 }
 
 }  // namespace qv

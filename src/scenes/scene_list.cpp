@@ -3,6 +3,7 @@
 #include "scenes/boot_scene.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/home_scene.hpp"
+#include "scenes/song_choice_scene.hpp"
 
 namespace qv {
 
@@ -11,6 +12,7 @@ std::span<const SceneEntry> sceneList() {
         {"boot", buildBootScene},
         {"home", buildHomeScene},
         {"game", buildGameScene},
+        {"songChoice", buildSongChoiceScene},
     };
     return list;
 }

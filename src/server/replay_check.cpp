@@ -4,9 +4,13 @@
 #include <string_view>
 
 #include "game/process_values.hpp"
+#include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
 #include "platform/services/device_facts.hpp"
+#include "platform/services/game_files.hpp"
+#include "platform/services/local_time.hpp"
+#include "platform/services/localization_settings.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
@@ -53,8 +57,14 @@ ReplayOutcome replayInThisProcess(const Recording& r) {
     RecordingNotifications notifications(trace);
     RecordingBackend backend(trace);
     RecordingCapture capture(trace);
-    Services services{&prefs,       &analytics, &log,   &audio,         &device,  &display,
-                      &gameNetwork, &share,     &links, &notifications, &backend, &capture};
+    // The scenes wait for the localization settings as the game does (the texts play no part
+    // in the game's rules); reminders are only recorded, at the recorded run's start time.
+    LocalizationSettings localization(availableLocales(), findCatalogDir(gameFilesDir() / "locale"),
+                                      std::string(sceneTextDomain), log);
+    FixedWallClock clock{r.startUnixSeconds};
+    Services services{&prefs,   &analytics,   &log,          &audio, &device,
+                      &display, &gameNetwork, &share,        &links, &notifications,
+                      &backend, &capture,     &localization, &clock};
 
     Engine engine(EngineConfig{r.screen, r.fps, r.seed}, services, trace);
     registerScenes(engine);

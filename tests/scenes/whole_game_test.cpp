@@ -88,7 +88,11 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     EXPECT_NE(over.find("\"best_before\":\"0\""), std::string::npos);
     EXPECT_NE(over.find("\"stored\":true"), std::string::npos);
     // 0.8 s after the contact the game is counted and "home" is asked for and loads.
-    EXPECT_NE(a.trace.back().find("\"name\":\"home\""), std::string::npos) << a.trace.back();
+    const std::string* lastLoad = nullptr;
+    for (auto& l : a.trace)
+        if (l.find("\"event\":\"scene_loaded\"") != std::string::npos) lastLoad = &l;
+    ASSERT_NE(lastLoad, nullptr);
+    EXPECT_NE(lastLoad->find("\"name\":\"home\""), std::string::npos) << *lastLoad;
     const std::string* plays = nullptr;
     for (auto& l : a.trace)
         if (l.find("\"key\":\"plays\"") != std::string::npos) plays = &l;

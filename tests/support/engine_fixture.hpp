@@ -9,6 +9,8 @@
 #include "platform/headless/recording_services.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/device_facts.hpp"
+#include "platform/services/local_time.hpp"
+#include "platform/services/localization_settings.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
@@ -18,7 +20,10 @@ namespace qv::testing {
 
 class EngineFixture {
   public:
-    explicit EngineFixture(EngineConfig config = {{1920, 1080}, 60, 1})
+    // `locales`: the list the localization settings offer (none unless a test needs them); the
+    // scene texts come from the catalogs this build compiled.
+    explicit EngineFixture(EngineConfig config = {{1920, 1080}, 60, 1},
+                           std::vector<Locale> locales = {})
         : prefs(store, trace),
           analytics(analyticsStore, trace),
           display(trace),
@@ -27,7 +32,8 @@ class EngineFixture {
           links(trace),
           notifications(trace),
           backend(trace),
-          capture(trace) {
+          capture(trace),
+          localization(std::move(locales), QV_TEST_CATALOG_DIR, "quorvane", log) {
         trace.setLineListener(
             [](void* self, std::string_view line) {
                 static_cast<EngineFixture*>(self)->lines.emplace_back(line);
@@ -46,6 +52,8 @@ class EngineFixture {
         s.notifications = &notifications;
         s.backend = &backend;
         s.capture = &capture;
+        s.localization = &localization;
+        s.clock = &clock;
         engine = std::make_unique<Engine>(config, s, trace);
     }
 
@@ -84,6 +92,8 @@ class EngineFixture {
     RecordingNotifications notifications;
     RecordingBackend backend;
     RecordingCapture capture;
+    LocalizationSettings localization;
+    FixedWallClock clock{1773997200};  // 2026-03-20 09:00 UTC
     std::unique_ptr<Engine> engine;
 };
 

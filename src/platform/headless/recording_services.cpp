@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/stored_reminders.hpp"
+
 namespace qv {
 
 void RecordingAudioSink::play(std::uint64_t sourceId, ClipId clip, bool) {
@@ -58,19 +60,15 @@ void RecordingLinks::open(std::string_view url) {
     trace_.event("link").field("url", url);
 }
 
-void RecordingNotifications::registerChannel(std::string_view id, std::string_view,
-                                             std::string_view) {
-    channels.emplace_back(id);
-    trace_.event("reminder_channel").field("id", id);
+void RecordingNotifications::registerChannel(const Channel& channel) {
+    channels.push_back(channel);
+    trace_.event("reminder_channel").field("id", channel.id).field("name", channel.name);
 }
 
-void RecordingNotifications::schedule(const Notification& n) {
-    scheduled.push_back(n);
-    trace_.event("reminder")
-        .field("title", n.title)
-        .field("body", n.body)
-        .field("fire_time", n.fireTime)
-        .field("channel", n.channel);
+bool RecordingNotifications::schedule(const Notification& n, std::string_view channelId) {
+    scheduled.emplace_back(std::string(channelId), n);
+    traceReminder(trace_, n, channelId);
+    return true;
 }
 
 void RecordingBackend::login(std::string_view customId, std::function<void(std::string_view)> ok,

@@ -79,11 +79,10 @@ class RecordingLinks : public LinkService {
 class RecordingNotifications : public NotificationService {
   public:
     explicit RecordingNotifications(Trace& trace) : trace_(trace) {}
-    void registerChannel(std::string_view id, std::string_view name,
-                         std::string_view description) override;
-    void schedule(const Notification& n) override;
-    std::vector<std::string> channels;
-    std::vector<Notification> scheduled;
+    void registerChannel(const Channel& channel) override;
+    bool schedule(const Notification& n, std::string_view channelId) override;
+    std::vector<Channel> channels;
+    std::vector<std::pair<std::string, Notification>> scheduled;  // channel id, record
 
   private:
     Trace& trace_;

@@ -80,6 +80,7 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
     out << "language " << escape(r.language) << "\n";
     out << "online " << (r.online ? 1 : 0) << "\n";
     if (!r.deviceId.empty()) out << "device " << escape(r.deviceId) << "\n";
+    out << "clock " << r.startUnixSeconds << "\n";
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             out << "pref text " << escape(p.key) << " " << escape(p.textValue) << "\n";
@@ -151,6 +152,8 @@ std::variant<Recording, std::string> readRecording(std::istream& in, const std::
                                   : key == "language"  ? r.language
                                                        : r.deviceId;
             if (!(words >> a) || !unescape(a, target)) return bad("bad " + key);
+        } else if (key == "clock") {
+            if (!(words >> r.startUnixSeconds)) return bad("bad clock");
         } else if (key == "online") {
             int v;
             if (!(words >> v)) return bad("bad online flag");

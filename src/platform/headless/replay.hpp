@@ -26,6 +26,9 @@ struct Recording {
     // without a data folder. The online leaderboard takes a recording only from that install.
     std::string deviceId;
     std::vector<PrefEntry> prefs;
+    // The wall-clock time the run started (seconds since 1970 UTC): the game's clock reads this
+    // plus the simulated time, so a replayed first launch queues its reminders for the same times.
+    std::int64_t startUnixSeconds = 0;
     struct Input {
         std::uint64_t frame;
         InputEvent event;

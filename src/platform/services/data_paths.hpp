@@ -8,6 +8,7 @@ namespace qv {
 
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";
 inline constexpr std::string_view kAnalyticsFileName = "analytics.sqlite";
+inline constexpr std::string_view kRemindersFileName = "reminders.sqlite";
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 

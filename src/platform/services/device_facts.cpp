@@ -5,6 +5,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -73,16 +74,27 @@ std::string languageFromEnvironment() {
 
 std::string languageFromEnvironment(const std::function<const char*(const char*)>& getenv) {
     std::string_view value;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* found = getenv(name);
         if (found && *found) {
             value = found;
+            // LANGUAGE lists the languages in order of preference: "pt_BR:pt:en".
+            if (std::string_view(name) == "LANGUAGE") value = value.substr(0, value.find(':'));
             break;
         }
     }
-    value = value.substr(0, value.find_first_of(".@"));
-    if (value.empty() || value == "C" || value == "POSIX") return "en";
-    return std::string(value);
+    return languageCode(value);
+}
+
+std::string languageCode(std::string_view locale) {
+    locale = locale.substr(0, locale.find_first_of("_-.@"));
+    if (locale == "C" || locale == "POSIX") return {};
+    std::string code;
+    for (char c : locale) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) return {};
+        code += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return code;
 }
 
 }  // namespace qv

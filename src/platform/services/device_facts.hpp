@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -16,7 +17,7 @@ struct DeviceFacts {
     bool internetReachable = false;
     std::optional<bool> internetFixed;
     bool (*probeInternet)() = nullptr;
-    std::string language;  // "pt_BR", "en_US", "en"
+    std::string language;  // the interface language's ISO 639-1 code: "pt", "en"; may be empty
     // The app's cache folder, where files handed to other apps (the shared picture) go.
     std::filesystem::path cacheFolder;
 
@@ -44,10 +45,13 @@ bool addressLooksOnline(const InterfaceAddress& address);
 // scene, so the game can hide online buttons on a machine with no network at all.
 bool internetReachableFromInterfaces();
 
-// LC_ALL, then LC_MESSAGES, then LANG; the first that is set and not empty wins. The codeset
-// and modifier go ("de_DE.UTF-8" gives "de_DE", "ca_ES@valencia" gives "ca_ES"); "C", "POSIX"
-// and nothing at all give "en".
+// The interface language: the first entry of LANGUAGE, else LC_ALL, then LC_MESSAGES, then
+// LANG; the first that is set and not empty wins, reduced to its language code ("pt_BR.UTF-8"
+// gives "pt", "zh_CN" gives "zh"). "C", "POSIX" and nothing at all give an empty code.
 std::string languageFromEnvironment();
 std::string languageFromEnvironment(const std::function<const char*(const char*)>& getenv);
+// The lower-case language part of a locale name ("pt_BR.UTF-8", "de-AT", "fr"); empty for
+// "C", "POSIX" and anything that is not letters.
+std::string languageCode(std::string_view locale);
 
 }  // namespace qv

@@ -127,6 +127,7 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     r.language = "pt_BR";
     r.online = true;
     r.deviceId = "0123456789abcdef0123456789abcdef";
+    r.startUnixSeconds = 1798080000;
     r.prefs = {{"bestTime", true, 0, "60"}, {"plays", false, 3, ""}, {"odd key", true, 0, ""}};
     r.inputs = {{10, {InputEvent::Kind::Tap, 960.25f, 0.1f, true, {}}},
                 {11, {InputEvent::Kind::Text, 0, 0, true, "Ann 100%"}},
@@ -142,6 +143,7 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     EXPECT_EQ(b.screen.width, 1280);
     EXPECT_EQ(b.installer, "com.android.vending");
     EXPECT_EQ(b.deviceId, r.deviceId);
+    EXPECT_EQ(b.startUnixSeconds, 1798080000);
     EXPECT_EQ(b.prefs, r.prefs);
     ASSERT_EQ(b.inputs.size(), 4u);
     EXPECT_EQ(b.inputs[3].event.kind, InputEvent::Kind::Resize);

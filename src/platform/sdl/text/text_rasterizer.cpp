@@ -6,6 +6,10 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/services/log.hpp"
 
 namespace qv::sdl {
 namespace {
@@ -18,6 +22,10 @@ bool provides(TTF_Font* font, char32_t c) {
 bool isNeutral(char32_t c) {
     const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED;
+}
+
+bool isLatin(char32_t c) {
+    return hb_unicode_script(hb_unicode_funcs_get_default(), c) == HB_SCRIPT_LATIN;
 }
 
 bool rowHasInk(const SDL_Surface* surface, int y) {
@@ -60,7 +68,45 @@ int baselineOf(TTF_Font* font, SDL_Surface* surface, std::u32string_view text) {
 
 }  // namespace
 
-TextRasterizer::TextRasterizer(Log& log, FontLocator& locator) : locator_(locator), fonts_(log) {}
+TextRasterizer::TextRasterizer(Log& log, FontLocator& locator)
+    : log_(log), locator_(locator), fonts_(log) {}
+
+namespace {
+
+// Characters that draw nothing themselves (joiners, direction marks, variation selectors):
+// shaping uses them, no font needs a glyph for them.
+bool drawsNothing(char32_t c) {
+    return c == U'\n' || c == U'\r' || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
+std::string codes(const std::vector<char32_t>& list) {
+    std::string out;
+    char one[16];
+    for (char32_t c : list) {
+        std::snprintf(one, sizeof one, "%sU+%04X", out.empty() ? "" : " ", unsigned(c));
+        out += one;
+    }
+    return out;
+}
+
+}  // namespace
+
+void TextRasterizer::reportMissing(std::string_view utf8, const TextStyle& style) {
+    if (notInFont_.empty() && inNoFont_.empty()) return;
+    std::string key = std::string(style.fontName) + '\n' + std::string(utf8);
+    if (!reported_.insert(key).second) return;
+    for (std::vector<char32_t>* list : {&notInFont_, &inNoFont_}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    std::string text =
+        "label \"" + std::string(utf8) + "\" in font \"" + std::string(style.fontName) + "\"";
+    if (!inNoFont_.empty()) text += ": missing glyph in every font for " + codes(inNoFont_);
+    if (!notInFont_.empty()) text += ": glyph not in the label's font for " + codes(notInFont_);
+    log_.warning(text);
+}
 
 TTF_Font* TextRasterizer::scriptFont(const TextRun& run, std::u32string_view text, int pixelSize,
                                      bool bold) {
@@ -132,6 +178,12 @@ void TextRasterizer::layoutLine(std::u32string_view line, const TextStyle& style
         TTF_Font* current = nullptr;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char32_t c = text[i];
+            // Digits, punctuation and Latin letters (a name such as the game's own) may come
+            // from the default font, as a font asset's fallback: a Thai font has no Latin
+            // digits. Letters of any other script must be the label font's own.
+            if (!drawsNothing(c) && !provides(primary, c) &&
+                !((isNeutral(c) || isLatin(c)) && provides(defaultFace_, c)))
+                notInFont_.push_back(c);
             if (!(current != nullptr && isNeutral(c) && provides(current, c))) {
                 if (provides(primary, c)) {
                     current = primary;
@@ -141,6 +193,7 @@ void TextRasterizer::layoutLine(std::u32string_view line, const TextStyle& style
                     current = font;
                 } else {
                     current = primary;  // nothing has it: the label font's missing-glyph box
+                    if (!drawsNothing(c)) inNoFont_.push_back(c);
                 }
             }
             charFonts_[i] = current;
@@ -206,6 +259,8 @@ SDL_Surface* TextRasterizer::rasterize(std::string_view utf8, const TextStyle& s
     if (!file) return nullptr;
     TTF_Font* primary = fonts_.open(*file, style.pixelSize);
     if (primary == nullptr) return nullptr;
+    const std::optional<FontFile> fallback = locator_.defaultFont();
+    defaultFace_ = fallback ? fonts_.open(*fallback, style.pixelSize) : nullptr;
     const bool bold = FontLocator::parseAssetName(style.fontName).bold();
 
     // FriBiDi's decoder trusts a lead byte's length and may read up to three bytes past the
@@ -219,6 +274,8 @@ SDL_Surface* TextRasterizer::rasterize(std::string_view utf8, const TextStyle& s
     const std::u32string_view text(codepoints_.data(), static_cast<std::size_t>(count));
 
     releasePieces();
+    notInFont_.clear();
+    inNoFont_.clear();
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(U'\n', start);
@@ -230,6 +287,7 @@ SDL_Surface* TextRasterizer::rasterize(std::string_view utf8, const TextStyle& s
     }
     SDL_Surface* result = compose(style);
     releasePieces();
+    reportMissing(utf8, style);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,8 +53,16 @@ class TextRasterizer {
     SDL_Surface* compose(const TextStyle& style);
     void releasePieces();
 
+    // Tells once per label text and font which characters its font lacks: those drawn from
+    // another font, and those no font has (drawn as the missing-glyph box).
+    void reportMissing(std::string_view utf8, const TextStyle& style);
+
+    Log& log_;
     FontLocator& locator_;
     FontCache fonts_;
+    std::vector<char32_t> notInFont_, inNoFont_;
+    _TTF_Font* defaultFace_ = nullptr;  // the default font at the label's size
+    std::set<std::string> reported_;
     RunSplitter splitter_;
     std::map<std::pair<std::string, bool>, std::optional<FontFile>> scriptFallback_;
     std::map<std::pair<char32_t, bool>, std::optional<FontFile>> characterFallback_;

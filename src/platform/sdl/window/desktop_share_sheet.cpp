@@ -20,7 +20,16 @@ namespace qv::sdl {
 
 namespace {
 
-constexpr std::array<const char*, 3> kRows = {"Save to Pictures", "Open", "Cancel"};
+// The rows, top to bottom, by their English texts.
+constexpr std::array<std::string_view, 3> kRows = {
+    DesktopShareSheet::texts[1], DesktopShareSheet::texts[2], DesktopShareSheet::texts[3]};
+
+// The text with `placeholder` replaced by `value`.
+std::string filledIn(std::string text, std::string_view placeholder, const std::string& value) {
+    if (auto at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
 constexpr double kNoticeSeconds = 5.0;
 
 // Quorvane-20261224-031502.png, with -2, -3, ... when the second already has one.
@@ -110,6 +119,9 @@ void DesktopShareSheet::releaseTextures() {
 void DesktopShareSheet::opened() {
     answered_ = false;
     thumbnailStale_ = true;
+    // The title and the rows, in the player's language, once per opening.
+    shown_[0] = localized(texts[0]);
+    for (std::size_t i = 0; i < kRows.size(); ++i) shown_[i + 1] = localized(kRows[i]);
 }
 
 void DesktopShareSheet::closed() {
@@ -156,11 +168,15 @@ void DesktopShareSheet::save(Input& input) {
     if (ec) {
         // The sheet stays up: the player can open the picture instead, or cancel.
         log_.error("cannot save the picture to " + target.string() + ": " + ec.message());
-        say("Could not save to " + folder.string());
+        Text notice = localized(texts[5]);
+        notice.text = filledIn(notice.text, "{folder}", folder.string());
+        say(std::move(notice));
         return;
     }
     log_.info("saved the shared picture to " + target.string());
-    say("Saved to " + target.string());
+    Text notice = localized(texts[4]);
+    notice.text = filledIn(notice.text, "{file}", target.string());
+    say(std::move(notice));
     answered_ = true;
     input.shareAnswer(shareResultName(Result::Shared), "Pictures");
 }
@@ -173,9 +189,14 @@ void DesktopShareSheet::openInViewer(Input& input) {
     input.shareAnswer(shareResultName(Result::Unknown), "image viewer");
 }
 
-void DesktopShareSheet::say(std::string text) {
+void DesktopShareSheet::say(Text text) {
     notice_ = std::move(text);
     noticeNew_ = true;
+}
+
+DesktopShareSheet::Text DesktopShareSheet::localized(std::string_view english) const {
+    if (localizer_) return localizer_(english);
+    return {std::string(english)};
 }
 
 void DesktopShareSheet::draw(SDL_Renderer* renderer, VertexCanvas& canvas, LabelPainter& labels,
@@ -201,14 +222,22 @@ void DesktopShareSheet::draw(SDL_Renderer* renderer, VertexCanvas& canvas, Label
         TextLook look;
         look.color = Color{0.96f, 0.97f, 1, 1};
         look.pointSize = 30;
-        labels.draw("Share this picture", look,
-                    {l.title.x + l.title.w * 0.5f, l.title.y + l.title.h * 0.5f},
+        const Text& title = shown_[0];
+        look.fontName = title.fontName;
+        look.rightToLeft = title.rightToLeft;
+        look.maxWidth = l.title.w;
+        labels.draw(title.text, look, {l.title.x + l.title.w * 0.5f, l.title.y + l.title.h * 0.5f},
                     TextAlign::Center);
         look.pointSize = 26;
-        for (std::size_t i = 0; i < l.rows.size(); ++i)
-            labels.draw(kRows[i], look,
+        for (std::size_t i = 0; i < l.rows.size(); ++i) {
+            const Text& row = shown_[i + 1];
+            look.fontName = row.fontName;
+            look.rightToLeft = row.rightToLeft;
+            look.maxWidth = l.rows[i].w * 0.92f;
+            labels.draw(row.text, look,
                         {l.rows[i].x + l.rows[i].w * 0.5f, l.rows[i].y + l.rows[i].h * 0.5f},
                         TextAlign::Center);
+        }
         if (thumbnailStale_) {
             if (thumbnail_) SDL_DestroyTexture(thumbnail_);
             thumbnail_ = IMG_LoadTexture(renderer, file().string().c_str());
@@ -219,16 +248,18 @@ void DesktopShareSheet::draw(SDL_Renderer* renderer, VertexCanvas& canvas, Label
             SDL_RenderCopyF(renderer, thumbnail_, nullptr, &d);
         }
     }
-    if (!notice_.empty() && noticeSince_ >= 0 && now - noticeSince_ < kNoticeSeconds) {
+    if (!notice_.text.empty() && noticeSince_ >= 0 && now - noticeSince_ < kNoticeSeconds) {
         TextLook look;
+        look.fontName = notice_.fontName;
+        look.rightToLeft = notice_.rightToLeft;
         look.color = Color{0.96f, 0.97f, 1, 1};
         look.pointSize = 20;
-        PixelBox size = labels.measure(notice_, look);
+        PixelBox size = labels.measure(notice_.text, look);
         float h = size.h * 1.6f, w = std::min(float(screen.width) * 0.96f, size.w + h);
         Box pill{(float(screen.width) - w) * 0.5f, float(screen.height) * 0.94f - h, w, h};
         roundedBox(canvas, pill, Color{0.06f, 0.08f, 0.16f, 0.92f}, Color{0.45f, 0.52f, 0.78f, 1});
         canvas.flush();
-        labels.draw(notice_, look, {pill.x + pill.w * 0.5f, pill.y + pill.h * 0.5f},
+        labels.draw(notice_.text, look, {pill.x + pill.w * 0.5f, pill.y + pill.h * 0.5f},
                     TextAlign::Center);
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/camera.hpp"
 #include "platform/math.hpp"
@@ -28,7 +31,22 @@ class LabelPainter;
 // It is drawn after the frame is captured, so it is never in the picture.
 class DesktopShareSheet : public InputAnsweredShareSheet {
   public:
+    // A text of the sheet as the player reads it: translated, with the font and direction of
+    // its script.
+    struct Text {
+        std::string text;
+        std::string fontName = "Default";
+        bool rightToLeft = false;
+    };
+    // Gives the sheet's English texts in the player's language; without one they stay English.
+    using Localizer = std::function<Text(std::string_view english)>;
+    // Every English text the sheet shows; "{file}" and "{folder}" stand for a path.
+    static constexpr std::array<std::string_view, 6> texts = {
+        "Share this picture", "Save to Pictures",          "Open", "Cancel",
+        "Saved to {file}",    "Could not save to {folder}"};
+
     explicit DesktopShareSheet(Log& log) : log_(log) {}
+    void setLocalizer(Localizer localizer) { localizer_ = std::move(localizer); }
     ~DesktopShareSheet() override;
 
     // Whether the sheet is up and waiting for the player (taps and Escape go to it).
@@ -50,13 +68,16 @@ class DesktopShareSheet : public InputAnsweredShareSheet {
     void choose(int row, Input& input);
     void save(Input& input);
     void openInViewer(Input& input);
-    void say(std::string text);
+    void say(Text text);
+    Text localized(std::string_view english) const;
 
     Log& log_;
     bool answered_ = false;
     SDL_Texture* thumbnail_ = nullptr;
     bool thumbnailStale_ = true;
-    std::string notice_;
+    Localizer localizer_;
+    std::array<Text, 4> shown_;  // the title and the three rows, as the player reads them
+    Text notice_;
     double noticeSince_ = -1;
     bool noticeNew_ = false;
 };

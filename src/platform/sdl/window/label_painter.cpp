@@ -73,19 +73,36 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
     RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
     if (!r.texture) return {};
     float w = float(r.width) * st.x, h = float(r.height) * st.y;
+    // Too wide for its place: drawn smaller, keeping its shape.
+    float scale = look.maxWidth > 0 && w > look.maxWidth ? look.maxWidth / w : 1.0f;
+    w *= scale;
+    h *= scale;
     float x = anchor.x;
     if (align == TextAlign::Center) x -= w * 0.5f;
     if (align == TextAlign::Right) x -= w;
     PixelBox box{std::round(x), std::round(anchor.y - h * 0.5f), w, h};
-    if (look.shadow) {
+    auto drawDark = [&](float dx, float dy, float opacity) {
         RenderedText s = text_.render(renderer_, text, styleOf(look, px, Color{0, 0, 0, 1}));
-        if (s.texture) {
-            float offset = std::max(1.0f, std::round(float(px) / 18.0f));
-            SDL_SetTextureAlphaMod(s.texture, channel(alpha * 0.55f));
-            SDL_FRect d{box.x + offset, box.y + offset, box.w, box.h};
-            SDL_RenderCopyF(renderer_, s.texture, nullptr, &d);
-            if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
+        if (!s.texture) return;
+        SDL_SetTextureAlphaMod(s.texture, channel(alpha * opacity));
+        SDL_FRect d{box.x + dx * scale, box.y + dy * scale, box.w, box.h};
+        SDL_RenderCopyF(renderer_, s.texture, nullptr, &d);
+        if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
+    };
+    if (look.effect == TextEffect::Outline) {
+        // A dark rim: the glyphs drawn dark around a circle of the rim's width, then on top.
+        float rim = std::max(1.0f, std::round(float(px) / 16.0f));
+        for (int k = 0; k < 16; ++k) {
+            float a = float(k) * 6.2831853f / 16.0f;
+            drawDark(std::round(rim * std::cos(a)), std::round(rim * std::sin(a)), 1.0f);
         }
+    } else if (look.effect == TextEffect::DropShadow) {
+        // A hard shadow down and to the right, far enough to read as depth.
+        float offset = std::max(2.0f, std::round(float(px) / 9.0f));
+        drawDark(offset, offset, 0.85f);
+    } else if (look.shadow) {
+        drawDark(std::max(1.0f, std::round(float(px) / 18.0f)),
+                 std::max(1.0f, std::round(float(px) / 18.0f)), 0.55f);
     }
     SDL_SetTextureAlphaMod(r.texture, channel(alpha));
     SDL_FRect d{box.x, box.y, box.w, box.h};
@@ -103,6 +120,8 @@ void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow
     look.shadow = shadow;
     Vec3 scale = label.gameObject().transform().localScale();
     look.scale = {scale.x, scale.y};
+    look.effect = label.effect;
+    look.maxWidth = label.maxWidth * pixelsPerUnit(camera);
     draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
          label.align);
 }

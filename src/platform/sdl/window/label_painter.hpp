@@ -29,6 +29,9 @@ struct TextLook {
     bool shadow = false;  // a soft dark copy underneath, for text over the busy play area
     // The label's local scale: the text is drawn stretched by it along each axis.
     Vec2 scale{1, 1};
+    // The label's preset: an outline or a drop shadow instead of the soft shadow.
+    TextEffect effect = TextEffect::Plain;
+    float maxWidth = 0;  // pixels; wider text is drawn scaled down to this (0: no limit)
 };
 
 // Puts text on the screen through the text module, which keeps the rendered textures: a

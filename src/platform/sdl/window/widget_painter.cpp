@@ -12,6 +12,7 @@
 #include "platform/game_object.hpp"
 #include "platform/input_field.hpp"
 #include "platform/sdl/window/label_painter.hpp"
+#include "platform/text_label.hpp"
 
 namespace qv::sdl {
 
@@ -75,11 +76,13 @@ void WidgetPainter::paintDropdown(const Dropdown& d, const Camera& camera) {
     canvas_.line({cx, cy + arm * 0.5f * dir}, {cx + arm, cy - arm * 0.5f * dir}, stroke, chevron);
     canvas_.flush();
 
+    // A caption label shows the chosen option itself.
     int value = d.value();
-    if (value >= 0 && value < int(d.options.size())) {
+    if (!d.captionText && value >= 0 && value < int(d.options.size())) {
         TextLook look;
         look.pointSize = pointsForBox(camera, d.size);
         look.color = ink;
+        look.maxWidth = w - h * 1.35f;  // clear of the chevron
         labels_.draw(d.options[value], look, {at.centre.x - w * 0.5f + h * 0.35f, cy},
                      TextAlign::Left);
     }
@@ -106,8 +109,14 @@ void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
     canvas_.flush();
     TextLook look;
     look.pointSize = pointsForBox(camera, d.size);
+    // The rows are written in the caption's font, so they share its script.
+    if (d.captionText) {
+        look.fontName = d.captionText->fontName;
+        look.rightToLeft = d.captionText->rightToLeft;
+    }
     for (int i = 0; i < rows; ++i) {
         look.color = inkOn(rowTint(d, i));
+        look.maxWidth = w - h * 0.7f;
         labels_.draw(d.options[i], look,
                      {list.centre.x - w * 0.5f + h * 0.35f, top + h * (float(i) + 0.5f)},
                      TextAlign::Left);

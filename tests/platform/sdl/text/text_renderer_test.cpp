@@ -217,3 +217,39 @@ TEST_F(TextRendererTest, NothingToDrawGivesNothing) {
 
 }  // namespace
 }  // namespace qv::sdl
+
+namespace qv::sdl {
+namespace {
+
+// A label whose font lacks some of its letters says so once; digits and punctuation may come
+// from the default font, and characters that draw nothing need no glyph.
+TEST(TextRendererGlyphs, ReportsLettersTheLabelsFontLacksOnce) {
+    struct Case {
+        std::string_view text, font;
+        bool reported;
+    } cases[] = {
+        {"\u0E40\u0E25\u0E37\u0E2D\u0E01 0 12!", "NotoSansThai-Bold SDF", false},
+        // A Latin name inside Thai comes from the default font; a Japanese word does not.
+        {"\u0E40\u0E25\u0E37\u0E2D\u0E01 Quorvane", "NotoSansThai-Bold SDF", false},
+        {"\u0E40\u0E25\u0E37\u0E2D\u0E01 \u65E5\u672C", "NotoSansThai-Bold SDF", true},
+        {"Ti\u1EBFng Vi\u1EC7t, T\u00FCrk\u00E7e \u011F\u0131\u015F, "
+         "\u0420\u0443\u0441\u0441\u043A\u0438\u0439 \u0451",
+         "Default", false},
+        {"\u65E5\u672C", "Default", true},
+        {"\u0627\u0644\u0623\u0641\u0636\u0644 \u061B 60", "NotoNaskhArabic-Bold SDF", false},
+        {"\u0915\u093F\u0930\u0923\u200D", "NotoSansDevanagari-ExtraCondensedBold SDF", false},
+    };
+    for (const Case& c : cases) {
+        testing::RecordingLog log;
+        TextRenderer text(log);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(text.renderToSurface(c.text, {.fontName = c.font, .pixelSize = 30}));
+        std::size_t reports = std::count_if(log.lines.begin(), log.lines.end(), [](const auto& l) {
+            return l.second.find("glyph") != std::string::npos;
+        });
+        EXPECT_EQ(reports, c.reported ? 1u : 0u) << c.text << " in " << c.font;
+    }
+}
+
+}  // namespace
+}  // namespace qv::sdl

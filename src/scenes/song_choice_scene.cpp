@@ -1,0 +1,76 @@
+#include "scenes/song_choice_scene.hpp"
+
+#include "art/pictures.hpp"
+#include "localization/song_dropdown.hpp"
+#include "menus/back_arrow.hpp"
+#include "music/clips.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "scenes/game_templates.hpp"
+#include "scenes/localized_text.hpp"
+#include "scenes/palette.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr int buttonOrder = 60, captionOrder = 210;
+constexpr Vec2 listSize{6.4f, 0.8f};
+constexpr float listY = 0.35f;
+
+void addHeading(Scene& s, NotificationAndLocalizationManager* manager) {
+    GameObject& heading = s.createObject("SongChoiceHeading");
+    heading.setTag("SongChoice");
+    heading.transform().setPosition({0, 2.3f, 0});
+    addLocalizedText(heading, "Choose the music", 56, palette::text, manager).maxWidth = 9;
+}
+
+void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
+    // The caption shows the chosen song inside the closed list; songDropdown translates it.
+    GameObject& caption = s.createObject("DropdownLabel");
+    caption.setTag("dropdownLabel");
+    caption.transform().setPosition({-0.3f, listY, 0});
+    TextLabel& captionText = caption.addText(clips::songs[0].name, 36, palette::hex(0x171A29));
+    captionText.sortingOrder = captionOrder;
+    // Clear of the list's chevron.
+    captionText.maxWidth = listSize.x - 1.4f;
+    addScriptFont(caption, manager);
+
+    GameObject& list = s.createObject("SongDropdown");
+    list.setTag("SongDropdown");
+    list.setLayer(GameLayers::get().ui);
+    list.transform().setPosition({0, listY, 0});
+    Dropdown& d = list.addDropdown();
+    // The songs in the order of the game scene's music sources, by their English names.
+    for (ClipId song : clips::songs) d.options.emplace_back(song.name);
+    d.size = listSize;
+    d.captionText = &captionText;
+    for (Color& tint : d.tints) tint = palette::hex(0xDDE3F5);
+    list.addBoxCollider(listSize);
+    list.addAudio(clips::buttonClick, false);
+    list.addBehaviour<songDropdown>();
+}
+
+void addBackArrow(Scene& s) {
+    GameObject& o = s.createObject("BackArrow");
+    o.setTag("BackArrow");
+    o.setLayer(GameLayers::get().ui);
+    o.transform().setPosition({-5.4f, 2.75f, 0});
+    o.addSprite(pictures::buttonBack, {1.0f, 1.0f}, palette::text, buttonOrder);
+    o.addBoxCollider({1.0f, 1.0f});
+    o.addAudio(clips::buttonClick, false);
+    o.addBehaviour<backArrow>();
+}
+
+}  // namespace
+
+void buildSongChoiceScene(Scene& s) {
+    NotificationAndLocalizationManager* manager = addLocalizationIfFirst(s);
+    separateAllLayers(s);
+    addMenuStarField(s, 0.8f);
+    addHeading(s, manager);
+    addSongList(s, manager);
+    addBackArrow(s);
+}
+
+}  // namespace qv
