@@ -6,6 +6,7 @@
 
 #include "gamecore/tutorial_values.hpp"
 #include "platform/engine.hpp"
+#include "platform/number_text.hpp"
 
 namespace qv {
 
@@ -18,9 +19,7 @@ float gameTime(const Engine& engine, int plays) {
 std::size_t formatClock(float seconds, char* out, std::size_t size) {
     // Round the shortest decimal text of the float, half away from zero, like a "0" format.
     char digits[64];
-    auto r =
-        std::to_chars(digits, digits + sizeof digits, std::fabs(seconds), std::chars_format::fixed);
-    std::string_view text(digits, std::size_t(r.ptr - digits));
+    std::string_view text(digits, writeShortestFixed(digits, sizeof digits, std::fabs(seconds)));
     std::size_t dot = text.find('.');
     std::string_view whole = text.substr(0, dot);
     bool roundUp = dot != std::string_view::npos && dot + 1 < text.size() && text[dot + 1] >= '5';

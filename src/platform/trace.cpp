@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/number_text.hpp"
+
 namespace qv {
 
 Trace::~Trace() {
@@ -99,8 +101,13 @@ TraceEvent& TraceEvent::field(std::string_view k, std::string_view value) {
     return *this;
 }
 
-template <class T>
-static void number(TraceEvent& e, char* buf, std::size_t size, T v, std::size_t& n) {
+static void number(TraceEvent&, char* buf, std::size_t size, float v, std::size_t& n) {
+    n = writeShortest(buf, size, v);
+}
+static void number(TraceEvent&, char* buf, std::size_t size, double v, std::size_t& n) {
+    n = writeShortest(buf, size, v);
+}
+static void number(TraceEvent&, char* buf, std::size_t size, std::int64_t v, std::size_t& n) {
     auto r = std::to_chars(buf, buf + size, v);
     n = std::size_t(r.ptr - buf);
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/number_text.hpp"
+
 namespace qv {
 
 namespace {
@@ -93,10 +95,10 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
         switch (in.event.kind) {
             case InputEvent::Kind::Tap: {
                 // Shortest exact text, so a replayed tap lands on the very same point.
-                auto e1 = std::to_chars(number, number + sizeof number, in.event.x);
-                out << " " << std::string_view(number, std::size_t(e1.ptr - number));
-                auto e2 = std::to_chars(number, number + sizeof number, in.event.y);
-                out << " " << std::string_view(number, std::size_t(e2.ptr - number));
+                out << " "
+                    << std::string_view(number, writeShortest(number, sizeof number, in.event.x));
+                out << " "
+                    << std::string_view(number, writeShortest(number, sizeof number, in.event.y));
                 break;
             }
             case InputEvent::Kind::Focus:

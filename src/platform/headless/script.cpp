@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+
+#include "platform/number_text.hpp"
 
 #include "platform/device_services.hpp"
 
@@ -23,8 +26,9 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 bool number(std::string_view s, double& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    std::optional<double> v = parseDecimal(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace
