@@ -196,10 +196,11 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     const RunOptions& o = options_;
     st.device.installer = o.installer;
     // Read again at each scene start: fixed by --online/--offline (or a replay), else from the
-    // network interfaces; a script's `online` line fixes it from its time on.
+    // network interfaces (in a browser, from the browser); a script's `online` line fixes it
+    // from its time on.
     st.device.internetFixed = o.online;
-    st.device.probeInternet = internetReachableFromInterfaces;
-    st.device.internetReachable = o.online ? *o.online : internetReachableFromInterfaces();
+    st.device.probeInternet = internetReachable;
+    st.device.internetReachable = o.online ? *o.online : internetReachable();
     st.device.language = o.language.empty() ? languageFromEnvironment() : languageCode(o.language);
     st.device.cacheFolder = cacheDir(o.dataDir);
 

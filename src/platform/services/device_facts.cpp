@@ -1,9 +1,13 @@
 #include "platform/services/device_facts.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#endif
 
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 namespace qv {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 InterfaceAddress describe(const ifaddrs& entry) {
     InterfaceAddress address;
     address.up = (entry.ifa_flags & IFF_UP) != 0;
@@ -30,6 +35,7 @@ InterfaceAddress describe(const ifaddrs& entry) {
     }
     return address;
 }
+#endif
 
 }  // namespace
 
@@ -46,6 +52,20 @@ bool addressLooksOnline(const InterfaceAddress& address) {
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page sees no network interfaces (and getifaddrs would pull in socket emulation).
+bool internetReachableFromInterfaces() {
+    return false;
+}
+
+bool internetReachable() {
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+}
+#else
+bool internetReachable() {
+    return internetReachableFromInterfaces();
+}
+
 bool internetReachableFromInterfaces() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
@@ -56,6 +76,7 @@ bool internetReachableFromInterfaces() {
     freeifaddrs(list);
     return online;
 }
+#endif
 
 bool DeviceFacts::readInternetReachable() {
     bool before = internetReachable;

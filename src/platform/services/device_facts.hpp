@@ -45,6 +45,10 @@ bool addressLooksOnline(const InterfaceAddress& address);
 // scene, so the game can hide online buttons on a machine with no network at all.
 bool internetReachableFromInterfaces();
 
+// What this build can tell: on a desktop, the network interfaces above; in a browser, which
+// shows a page no interfaces, what the browser says (navigator.onLine).
+bool internetReachable();
+
 // The interface language: the first entry of LANGUAGE, else LC_ALL, then LC_MESSAGES, then
 // LANG; the first that is set and not empty wins, reduced to its language code ("pt_BR.UTF-8"
 // gives "pt", "zh_CN" gives "zh"). "C", "POSIX" and nothing at all give an empty code.
