@@ -200,12 +200,16 @@ Attempt tryOpen(const char* name, const SqliteSchema& schema) {
     Attempt attempt = prepareSchema(std::move(connection), schema);
     if (attempt.problem != Problem::None) return attempt;
 
-    // Only now that the file is known to be ours may it change. WAL with synchronous=FULL
-    // syncs the log on every commit, so a write that returned survives a kill or a power cut,
-    // and a reader in another process never blocks a writer. Where WAL cannot be had (no
-    // shared memory on the file system) the rollback journal stays, which still keeps every
-    // returned write through a kill.
+        // Only now that the file is known to be ours may it change. WAL with synchronous=FULL
+        // syncs the log on every commit, so a write that returned survives a kill or a power cut,
+        // and a reader in another process never blocks a writer. Where WAL cannot be had (no
+        // shared memory on the file system) the rollback journal stays, which still keeps every
+        // returned write through a kill.
+#ifndef __EMSCRIPTEN__
     queryText(raw, "PRAGMA journal_mode = WAL");
+#endif
+    // In a browser the rollback journal stays: the page copies whole files to IndexedDB, and
+    // with it every commit is in the database file itself, not in a log beside it.
     return attempt;
 }
 
