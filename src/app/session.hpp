@@ -33,6 +33,9 @@ struct FrontEndServices {
     BackendService* backend = nullptr;
     // Shows due reminders (desktop notifications); without one they only go into the trace.
     ReminderPresenter* reminderPresenter = nullptr;
+    // Called after every write of the preference and analytics stores (the browser copies
+    // its data folder to IndexedDB then).
+    void (*afterStoreWrite)() = nullptr;
 };
 
 // One run of the game: its services, engine, scenes, input sources (script, replay, autopilot)
