@@ -5,12 +5,20 @@
 #include "app/options.hpp"
 #include "app/reminder_listing.hpp"
 #include "app/window_main.hpp"
+#ifdef __EMSCRIPTEN__
+#include "app/web_main.hpp"
+#endif
 
 int main(int argc, char** argv) {
     auto parsed = qv::parseOptions(argc, argv);
     if (auto* code = std::get_if<int>(&parsed)) return *code;
     qv::RunOptions options = std::get<qv::RunOptions>(parsed);
     if (options.listReminders) return qv::listReminders(options.dataDir, stdout);
+#ifdef __EMSCRIPTEN__
+    // In a browser the window is the page's canvas.
+    if (!options.headless) return qv::runWeb(options);
+#else
     if (!options.headless) return qv::runWindow(options);
+#endif
     return qv::runHeadless(options);
 }

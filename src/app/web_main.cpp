@@ -1,0 +1,209 @@
+// The browser front-end: the game on the page's canvas, its frames driven by the browser's
+// animation frames, and the browser's own services (saved data, share sheet, links).
+#include "app/web_main.hpp"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "app/options.hpp"
+#include "app/session.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/event_pump.hpp"
+#include "platform/sdl/window/forwarding_log.hpp"
+#include "platform/sdl/window/frame_clock.hpp"
+#include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/sdl_display.hpp"
+#include "platform/sdl/window/sdl_links.hpp"
+#include "platform/sdl/window/sdl_screen_capture.hpp"
+#include "platform/sdl/window/sdl_window.hpp"
+#include "platform/web/web_page.hpp"
+#include "platform/web/web_share.hpp"
+#include "platform/web/web_storage.hpp"
+#ifdef QV_HAVE_SDL_AUDIO
+#include "platform/sdl/audio/sdl_audio_sink.hpp"
+#endif
+
+namespace qv {
+
+namespace {
+
+double now() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+// Everything the page's frames work on; it lives as long as the page.
+struct WebGame {
+    sdl::ForwardingLog log;
+    std::unique_ptr<sdl::Window> window;
+    std::unique_ptr<AudioSink> audio;
+    sdl::SdlDisplay display;
+    std::unique_ptr<sdl::SdlLinks> links;
+    std::unique_ptr<sdl::SdlScreenCapture> capture;
+    web::WebShare share;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<sdl::TextRenderer> text;
+    std::unique_ptr<sdl::FramePainter> painter;
+    std::unique_ptr<sdl::EventPump> pump;
+    std::unique_ptr<sdl::FrameClock> clock;
+    bool inBackground = false;
+    bool pageHidden = false;
+    bool firstFrameReported = false;
+    int framesSinceText = 0;
+    std::string sceneText, sceneTextSent;
+
+    // In the background time stands still, as for an app a phone sent to the background: one
+    // step tells the game, then no step runs until the page is in front again.
+    void enterBackground() {
+        if (inBackground) return;
+        inBackground = true;
+        Engine& engine = session->engine();
+        engine.input().focus(false);
+        engine.setDrawHook(nullptr, nullptr);
+        session->step();
+        engine.trace().flush();
+    }
+
+    void frame();
+    void finish();
+};
+
+WebGame* game = nullptr;
+
+void followTextField(Engine& engine, sdl::Window& window) {
+    InputField* field = engine.scene() ? engine.scene()->focusedField() : nullptr;
+    if (!field) {
+        window.setTextInput(std::nullopt);
+        return;
+    }
+    const Camera& camera = engine.scene()->mainCamera();
+    Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
+    float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
+    Vec2 size{field->size.x * ppu, field->size.y * ppu};
+    window.setTextInput(
+        sdl::screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
+}
+
+void WebGame::frame() {
+    Engine& engine = session->engine();
+    share.deliver();
+    pump->poll(engine.input(), engine.services().audio, true);
+    if (pump->takeResized()) {
+        Screen size = window->drawableSize();
+        engine.input().resize(size.width, size.height);
+    }
+    if (pageHidden || !pump->active()) {
+        enterBackground();
+        return;
+    }
+    if (inBackground) {
+        inBackground = false;
+        engine.input().focus(true);
+        clock->reset(now());
+    }
+
+    int steps = clock->due(now());
+    if (steps == 0) return;
+    bool running = true;
+    // Only the last step of a batch is drawn: the others would be painted over unseen.
+    for (int i = 0; i < steps && running; ++i) {
+        if (i == steps - 1)
+            engine.setDrawHook(&sdl::FramePainter::hook, painter.get());
+        else
+            engine.setDrawHook(nullptr, nullptr);
+        running = session->step();
+    }
+    engine.setDrawHook(nullptr, nullptr);
+    if (capture->pending()) capture->serve(window->renderer());
+    followTextField(engine, *window);
+    window->present();
+    if (!firstFrameReported) {
+        firstFrameReported = true;
+        web::reportFirstFrame();
+    }
+    // Twice a second is often enough for a reader of the page, and keeps the work small.
+    if (engine.scene() && ++framesSinceText >= 30) {
+        framesSinceText = 0;
+        web::publishSceneText(*engine.scene(), sceneText, sceneTextSent);
+    }
+    engine.trace().flush();
+    if (!running) finish();
+}
+
+void WebGame::finish() {
+    emscripten_cancel_main_loop();
+    session->finish();
+    web::persistSavedData();
+}
+
+void pageVisibility(void*, bool hidden) {
+    if (!game) return;
+    game->pageHidden = hidden;
+    if (hidden) game->enterBackground();
+}
+
+}  // namespace
+
+int runWeb(const RunOptions& options) {
+    RunOptions o = options;
+    // The page keeps the data folder on IndexedDB and has loaded it before this runs.
+    if (!o.dataDir) o.dataDir = std::filesystem::path(web::kDataDir);
+    auto* g = new WebGame();
+
+    sdl::WindowSettings settings;
+    // The canvas fills the page; SDL follows the page's size from here on.
+    settings.width = EM_ASM_INT({ return window.innerWidth; });
+    settings.height = EM_ASM_INT({ return window.innerHeight; });
+    settings.resizable = true;
+    settings.renderer = sdl::WindowSettings::Renderer::Accelerated;
+    g->window = sdl::Window::open(settings, g->log);
+    if (!g->window) {
+        std::fprintf(stderr, "quorvane: error: this browser cannot draw the game (no WebGL)\n");
+        return 1;
+    }
+    o.screen = g->window->drawableSize();
+    o.screenGiven = true;
+
+#ifdef QV_HAVE_SDL_AUDIO
+    g->audio = SdlAudioSink::open(g->log);
+#endif
+    g->links = std::make_unique<sdl::SdlLinks>(g->log);
+    g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
+    FrontEndServices frontEnd;
+    frontEnd.audio = g->audio.get();
+    frontEnd.display = &g->display;
+    frontEnd.links = g->links.get();
+    frontEnd.capture = g->capture.get();
+    frontEnd.share = &g->share;
+    frontEnd.afterStoreWrite = web::persistSavedData;
+
+    auto created = Session::create(o, frontEnd, true);
+    if (auto* code = std::get_if<int>(&created)) return *code;
+    g->session = std::move(std::get<std::unique_ptr<Session>>(created));
+    Engine& engine = g->session->engine();
+    g->log.attach(&engine.log());
+    g->display.setTrace(&engine.trace());
+    g->links->setTrace(&engine.trace());
+    g->capture->setTrace(&engine.trace());
+    g->share.setTrace(&engine.trace());
+    engine.log().info(g->window->description());
+
+    g->text = std::make_unique<sdl::TextRenderer>(engine.log());
+    g->painter = std::make_unique<sdl::FramePainter>(g->window->renderer(), *g->text, engine.log(),
+                                                     sdl::FramePainterOptions::forRenderer(false));
+    g->pump = std::make_unique<sdl::EventPump>(*g->window);
+    g->clock = std::make_unique<sdl::FrameClock>(engine.fps());
+    g->clock->reset(now());
+    g->pageHidden = web::pageHidden();
+    game = g;
+    web::onVisibilityChange(pageVisibility, nullptr);
+    // The browser calls the frame at its display rate; the clock decides how many steps run.
+    emscripten_set_main_loop([] { game->frame(); }, 0, 0);
+    return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+#include "platform/web/web_page.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "platform/game_object.hpp"
+#include "platform/scene.hpp"
+
+namespace qv::web {
+namespace {
+
+struct VisibilityListener {
+    void (*listener)(void*, bool) = nullptr;
+    void* context = nullptr;
+};
+VisibilityListener visibility;
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (visibility.listener) visibility.listener(visibility.context, e->hidden != 0);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+bool pageHidden() {
+    EmscriptenVisibilityChangeEvent status{};
+    if (emscripten_get_visibility_status(&status) != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    return status.hidden != 0;
+}
+
+void onVisibilityChange(void (*listener)(void*, bool), void* context) {
+    visibility = {listener, context};
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE,
+                                             listener ? visibilityChanged : nullptr);
+}
+
+void reportFirstFrame() {
+    EM_ASM({
+        if (Module.firstFrameDrawn) Module.firstFrameDrawn();
+    });
+}
+
+void publishSceneText(const Scene& scene, std::string& buffer, std::string& lastSent) {
+    buffer.clear();
+    for (const auto& object : scene.objects()) {
+        if (!object->activeSelf()) continue;
+        const TextLabel* label = const_cast<GameObject&>(*object).text();
+        if (!label || !label->enabled() || label->text.empty()) continue;
+        if (!buffer.empty()) buffer += '\n';
+        buffer += label->text;
+    }
+    if (buffer == lastSent) return;
+    lastSent = buffer;
+    EM_ASM(
+        {
+            if (Module.showSceneText) Module.showSceneText(UTF8ToString($0));
+        },
+        lastSent.c_str());
+}
+
+}  // namespace qv::web
