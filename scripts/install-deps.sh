@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that this machine lacks.
+# Installs the Debian packages of the given lists (default scripts/packages.txt) that this
+# machine lacks.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+lists=("$@")
+((${#lists[@]} == 0)) && lists=("$here/packages.txt")
 missing=()
-while read -r pkg; do
-  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
-done < "$here/packages.txt"
+for list in "${lists[@]}"; do
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done < "$list"
+done
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

@@ -1,0 +1,30 @@
+# The browser build of the game: quorvane.js, quorvane.wasm and quorvane.data (the files the
+# game opens: the fonts of the first download and their fontconfig setup). scripts/web.sh puts
+# them into the site with the page around them.
+set(QV_WEB_PREFIX "" CACHE PATH "Prefix of the libraries built for the browser")
+set(QV_WEB_FONT_DIR "/usr/share/fonts/truetype/noto" CACHE PATH "Where the first download's fonts come from")
+
+# Libraries the static ones need that their pkg-config files leave to a shared link.
+target_link_libraries(quorvane PRIVATE "-L${QV_WEB_PREFIX}/lib" -lexpat -lpng16 -lz)
+
+set(page ${PROJECT_SOURCE_DIR}/src/app/web)
+# SDL's audio resumes the page's audio context on the first touch through these. They go
+# through a file because a shell would read their "$".
+set(library_funcs ${CMAKE_BINARY_DIR}/web_library_funcs.json)
+file(WRITE ${library_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+target_link_options(quorvane PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sMAX_WEBGL_VERSION=2
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','UTF8ToString','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_qv_web_share_answered']"
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}
+  # Latin, Greek and Cyrillic in the first download; other scripts come when a locale needs them.
+  "SHELL:--preload-file ${QV_WEB_FONT_DIR}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"
+  "SHELL:--preload-file ${QV_WEB_FONT_DIR}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf"
+  "SHELL:--preload-file ${page}/fonts.conf@/etc/fonts/fonts.conf")
+set_property(TARGET quorvane APPEND PROPERTY LINK_DEPENDS ${page}/fonts.conf)
+set_target_properties(quorvane PROPERTIES SUFFIX ".js")

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build-web/site: the libraries from Debian's source
+# packages (once; later runs reuse them), the game with Emscripten, and the installable page
+# around it. With --serve it then serves the site on a loopback port (--port N, default 8016).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=0
+port=8016
+while (($#)); do
+  case $1 in
+  --serve) serve=1 ;;
+  --port) port=$2; shift ;;
+  *) echo "usage: scripts/web.sh [--serve [--port N]]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
+# npm comes with some node installs and is its own package in Debian's.
+if ! command -v npm > /dev/null; then
+  scripts/install-deps.sh <(echo npm)
+fi
+source scripts/web/env.sh
+scripts/web/libs.sh
+
+game="$web_dir/game"
+emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
+  -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
+  -DCMAKE_FIND_ROOT_PATH="$web_prefix" > "$web_dir/game-configure.log" 2>&1 ||
+  { tail -30 "$web_dir/game-configure.log"; exit 1; }
+cmake --build "$game" -j "$web_jobs" --target quorvane
+
+# The site: the page, the game, its icons, the script fonts fetched on first use, and a
+# service worker that keeps all of the first download for offline play.
+site="$web_dir/site"
+page=src/app/web
+rm -rf "$site"
+mkdir -p "$site/fonts"
+cp "$page/index.html" "$page/loader.js" "$page/manifest.webmanifest" "$page/script_fonts.json" \
+  "$site/"
+cp "$game/quorvane.js" "$game/quorvane.wasm" "$game/quorvane.data" "$site/"
+python3 scripts/web/make_icons.py "$site"
+for font in $(grep -o '"[A-Za-z]*-[A-Za-z]*\.tt[fc]"' "$page/script_fonts.json" | tr -d '"' | sort -u); do
+  found=$(find /usr/share/fonts -name "$font" | head -1)
+  if [[ -z $found ]]; then echo "web: no font file $font" >&2; exit 1; fi
+  cp "$found" "$site/fonts/"
+done
+first=(./ index.html loader.js manifest.webmanifest script_fonts.json quorvane.js quorvane.wasm
+  quorvane.data icon-192.png icon-512.png icon-maskable-512.png)
+version=$(cd "$site" && cat "${first[@]:1}" | sha256sum | cut -c1-16)
+list=$(printf '"%s",' "${first[@]}")
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[${list%,}]|" "$page/sw.js" > "$site/sw.js"
+compressed=0
+for f in "${first[@]:1}" sw.js; do compressed=$((compressed + $(gzip -9c "$site/$f" | wc -c))); done
+echo "web: site in $site; the first download is $(awk -v b=$compressed 'BEGIN{printf "%.2f", b / 1048576}') MB gzipped"
+
+if ((serve)); then
+  exec node scripts/web/serve.js "$site" "$port"
+fi

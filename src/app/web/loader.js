@@ -1,0 +1,143 @@
+// The page's side of the game: the arguments the address may give, the saved data on
+// IndexedDB, the fonts of the player's script, the share sheet and the page's messages. It
+// defines the Module the compiled game reads, then loads the game.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+
+  // The address is anyone's to write, so only these flags pass, each only in its own shape.
+  const flags = {
+    trace: /^-$/, // the trace as JSON Lines on the console
+    autoplay: null,
+    seed: /^[0-9]{1,10}$/,
+    lang: /^[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,8})?$/,
+    mute: null,
+    online: null,
+    offline: null,
+  };
+  const args = [];
+  for (const [key, value] of params) {
+    if (!Object.prototype.hasOwnProperty.call(flags, key)) continue;
+    const shape = flags[key];
+    if (shape === null) {
+      if (value === '') args.push('--' + key);
+    } else if (shape.test(value)) {
+      args.push('--' + key, value);
+    }
+  }
+  const locale = args.includes('--lang') ? args[args.indexOf('--lang') + 1]
+                                         : (navigator.language || 'en');
+  const language = locale.split(/[-_]/)[0].toLowerCase();
+
+  // The fonts this locale's script needs beyond the first download, fetched while the game
+  // itself downloads (the service worker keeps them for offline starts).
+  const scriptFonts = fetch('script_fonts.json')
+    .then((r) => (r.ok ? r.json() : { fonts: {} }))
+    .then((table) => table.fonts[language] || [])
+    .then((files) => Promise.all(files.map((file) =>
+      fetch('fonts/' + file)
+        .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
+        .then((data) => ({ file, data }))
+        .catch((e) => { console.warn('font ' + file + ' not loaded: ' + e.message); return null; }))))
+    .catch(() => []);
+
+  // Writes of the saved data come in bursts (a game over writes several keys); one copy to
+  // IndexedDB at a time, and the writes that came meanwhile go in the next one.
+  let saving = false, saveAgain = false;
+  function persistSavedData() {
+    if (saving) { saveAgain = true; return; }
+    saving = true;
+    FS.syncfs(false, (err) => {
+      if (err) console.error('the game data could not be saved: ' + err);
+      saving = false;
+      if (saveAgain) { saveAgain = false; persistSavedData(); }
+    });
+  }
+
+  function shareAnswer(id, result, target) {
+    Module.ccall('qv_web_share_answered', null, ['number', 'number', 'string'], [id, result, target]);
+  }
+
+  // The share sheet with the picture where the browser shares files (phones do); elsewhere
+  // the picture is downloaded.
+  function sharePicture(id, path, title, text) {
+    let bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      console.error('no picture to share at ' + path);
+      shareAnswer(id, 0, 'none');
+      return;
+    }
+    const name = path.split('/').pop();
+    const file = new File([bytes], name, { type: 'image/png' });
+    if (navigator.canShare && navigator.canShare({ files: [file] })) {
+      navigator.share({ files: [file], title, text }).then(
+        () => shareAnswer(id, 1, 'share_sheet'),
+        (e) => shareAnswer(id, e && e.name === 'AbortError' ? 0 : -1, 'share_sheet'));
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(file);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    shareAnswer(id, -1, 'download');
+  }
+
+  const canvas = document.getElementById('canvas');
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    console.warn('the drawing context was lost; reload the page to go on');
+  });
+
+  window.Module = {
+    arguments: args,
+    canvas,
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    preRun: [() => {
+      // The saved data is loaded before the game starts, so the boot scene reads it.
+      FS.mkdir('/data');
+      FS.mount(IDBFS, {}, '/data');
+      addRunDependency('saved data');
+      FS.syncfs(true, (err) => {
+        if (err) console.error('the saved game data could not be read: ' + err);
+        removeRunDependency('saved data');
+      });
+      addRunDependency('script fonts');
+      scriptFonts.then((fonts) => {
+        for (const font of fonts) {
+          if (!font) continue;
+          try { FS.mkdir('/fonts'); } catch (e) { /* there already */ }
+          FS.writeFile('/fonts/' + font.file, new Uint8Array(font.data));
+        }
+        removeRunDependency('script fonts');
+      });
+    }],
+    persistSavedData,
+    sharePicture,
+    firstFrameDrawn: () => {
+      performance.mark('qv-first-frame');
+      document.getElementById('loading').classList.add('done');
+      console.log('first frame at ' + Math.round(performance.now()) + ' ms');
+    },
+    showSceneText: (text) => { document.getElementById('scene-text').textContent = text; },
+  };
+
+  // An installed game asks the phone to stay sideways (a page in a tab cannot).
+  if (screen.orientation && screen.orientation.lock &&
+      matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches) {
+    screen.orientation.lock('landscape').catch(() => {});
+  }
+
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play: ' + e));
+  }
+
+  const game = document.createElement('script');
+  game.src = 'quorvane.js';
+  document.body.appendChild(game);
+})();

@@ -1,0 +1,27 @@
+// Keeps the whole game for offline play: everything the first download needs is stored when
+// the service worker installs; fonts fetched later for a locale are stored on first use.
+// scripts/web.sh fills in the version (a hash of the site) and the list of files.
+'use strict';
+const VERSION = 'quorvane-@VERSION@';
+const FILES = @FILES@;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n !== VERSION).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(VERSION).then((cache) =>
+    // The address's flags do not change the file.
+    cache.match(request, { ignoreSearch: true }).then((stored) => stored || fetch(request).then((response) => {
+      if (response.ok) cache.put(request, response.clone());
+      return response;
+    }))));
+});
