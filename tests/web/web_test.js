@@ -1,0 +1,190 @@
+// The browser build in a real headless Chromium (Debian's), in a landscape phone-sized view
+// with touch: it boots to the home screen, a touch on Play and on the tutorial fires a bullet,
+// an autoplayed first game ends and its best time shows on home, a reload keeps it, and with
+// the server gone the service worker still starts the game. Pictures of the home screen and
+// of the game are left in build-web/pictures.
+//
+// Usage: node --test tests/web/web_test.js   (QV_WEB_SITE overrides build-web/site)
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn } = require('node:child_process');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '../..');
+const site = process.env.QV_WEB_SITE || path.join(root, 'build-web/site');
+const pictures = path.join(path.dirname(site), 'pictures');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// A landscape phone (844 x 390 CSS pixels), one device pixel per CSS pixel so the game's
+// screen is the same 844 x 390 a headless run with --screen 844x390 plays on.
+const phone = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
+// The camera always shows 7.2 world units of height.
+const unitsHigh = 7.2;
+
+let server, url, browser, profile;
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [path.join(root, 'scripts/web/serve.js'), site, String(process.env.QV_WEB_PORT || 0)],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    child.stdout.once('data', (chunk) => resolve({ child, url: chunk.toString().trim() }));
+    child.once('exit', (code) => reject(new Error('the site server stopped: ' + code)));
+  });
+}
+
+function stopServer() {
+  if (!server) return Promise.resolve();
+  const child = server;
+  server = null;
+  return new Promise((resolve) => {
+    child.removeAllListeners('exit');
+    child.once('exit', () => resolve());
+    child.kill();
+  });
+}
+
+// A page whose console lines are collected; trace lines are parsed into events.
+async function openPage(context) {
+  const page = await context.newPage();
+  await page.setViewport(phone);
+  const events = [];
+  const lines = [];
+  page.on('console', (message) => {
+    const text = message.text();
+    lines.push(text);
+    if (text.startsWith('{"frame"')) {
+      try { events.push(JSON.parse(text)); } catch (e) { /* a line cut by the console */ }
+    }
+  });
+  page.on('pageerror', (e) => lines.push('page error: ' + e.message));
+  return { page, events, lines };
+}
+
+// Waits until an event matching `match` arrives after `from` (an index into events).
+async function waitFor(view, match, what, timeoutMs, from = 0) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const found = view.events.slice(from).find(match);
+    if (found) return found;
+    if (Date.now() > deadline) {
+      throw new Error('no ' + what + ' within ' + timeoutMs + ' ms; the console said:\n' +
+        view.lines.slice(-25).join('\n'));
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const scene = (name) => (e) => e.event === 'scene_loaded' && e.name === name;
+
+// Where a world point shows on the page (CSS pixels from the top-left corner).
+function pagePoint(x, y) {
+  const perUnit = phone.height / unitsHigh;
+  return { x: phone.width / 2 + x * perUnit, y: phone.height / 2 - y * perUnit };
+}
+
+// Waits until one of the lines the page shows beside the canvas (the scene's texts) holds
+// `wanted`; returns the last text seen.
+async function waitForText(page, wanted, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const text = await page.$eval('#scene-text', (e) => e.textContent);
+    if (text.split('\n').some((line) => line.includes(wanted)) || Date.now() > deadline) return text;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'quorvane.wasm')), 'no site in ' + site + ': run scripts/web.sh');
+  fs.mkdirSync(pictures, { recursive: true });
+  ({ child: server, url } = await startServer());
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-web-'));
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--mute-audio'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  await stopServer();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+test('boot then home, and touches on Play and on the tutorial fire a bullet', async () => {
+  // A fresh player of its own, so the other tests start as a first game too.
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(url + '?trace=-&seed=5');
+    await waitFor(view, scene('boot'), 'boot scene', 20000);
+    await waitFor(view, scene('home'), 'home scene', 20000);
+    await new Promise((r) => setTimeout(r, 1500));
+    await view.page.screenshot({ path: path.join(pictures, 'home.png') });
+
+    const play = pagePoint(0, -2.05);
+    let from = view.events.length;
+    await view.page.touchscreen.tap(play.x, play.y);
+    const tap = await waitFor(view, (e) => e.event === 'tap', 'tap on Play', 5000, from);
+    assert.strictEqual(tap.target, 'PlayButton', 'the touch went to ' + tap.target);
+    await waitFor(view, scene('game'), 'game scene', 10000, from);
+    await new Promise((r) => setTimeout(r, 1000));
+
+    const panel = pagePoint(0, -1.75);
+    from = view.events.length;
+    await view.page.touchscreen.tap(panel.x, panel.y);
+    const bullet = await waitFor(view, (e) => e.event === 'bullet', 'bullet after the tutorial touch', 5000, from);
+    assert.ok(Number.isFinite(bullet.angle), 'the bullet has an angle');
+    await new Promise((r) => setTimeout(r, 1500));
+    await view.page.screenshot({ path: path.join(pictures, 'game.png') });
+  } finally {
+    await context.close();
+  }
+});
+
+let best;
+
+test('an autoplayed first game reaches game over and shows the new best on home', { timeout: 240000 }, async () => {
+  const view = await openPage(browser.defaultBrowserContext());
+  // Seed 20 on this screen loses within about a minute of play.
+  await view.page.goto(url + '?trace=-&autoplay&seed=20');
+  const over = await waitFor(view, (e) => e.event === 'game_over', 'game over', 200000);
+  assert.strictEqual(over.best_before, '0', 'a first game has no best before it');
+  assert.strictEqual(over.stored, true, 'the new best was stored');
+  best = over.clock;
+  const from = view.events.indexOf(over);
+  await waitFor(view, scene('home'), 'home after the game', 20000, from);
+  const text = await waitForText(view.page, best, 10000);
+  assert.ok(text.split('\n').some((line) => line.includes(best)), 'home shows the best ' + best + ':\n' + text);
+  console.log('home after the game: ' + JSON.stringify(text));
+  await view.page.close();
+});
+
+test('a reload keeps the best time', async () => {
+  assert.ok(best, 'the autoplayed game gave a best time');
+  const view = await openPage(browser.defaultBrowserContext());
+  await view.page.goto(url + '?trace=-');
+  await waitFor(view, scene('home'), 'home scene', 20000);
+  const text = await waitForText(view.page, best, 10000);
+  assert.ok(text.split('\n').some((line) => line.includes(best)), 'home after a reload shows ' + best + ':\n' + text);
+  await view.page.close();
+});
+
+test('with the server gone the service worker still starts the game', async () => {
+  const view = await openPage(browser.defaultBrowserContext());
+  // Visited before, so the service worker has installed and stored the site.
+  await view.page.goto(url);
+  await view.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await view.page.close();
+  await stopServer();
+
+  const offline = await openPage(browser.defaultBrowserContext());
+  await offline.page.goto(url + '?trace=-');
+  await waitFor(offline, scene('home'), 'home scene offline', 20000);
+  await offline.page.close();
+});
