@@ -28,7 +28,7 @@ emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TES
   -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
   -DCMAKE_FIND_ROOT_PATH="$web_prefix" > "$web_dir/game-configure.log" 2>&1 ||
   { tail -30 "$web_dir/game-configure.log"; exit 1; }
-cmake --build "$game" -j "$web_jobs" --target quorvane
+cmake --build "$game" -j "$web_jobs" --target quorvane bare_loop
 
 # The site: the page, the game, its icons, the script fonts fetched on first use, and a
 # service worker that keeps all of the first download for offline play.
@@ -53,6 +53,11 @@ sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[${list%,}]|" "$page/sw.js" > "$sit
 compressed=0
 for f in "${first[@]:1}" sw.js; do compressed=$((compressed + $(gzip -9c "$site/$f" | wc -c))); done
 echo "web: site in $site; the first download is $(awk -v b=$compressed 'BEGIN{printf "%.2f", b / 1048576}') MB gzipped"
+
+# The bare SDL loop the game's CPU per frame is compared with (bench/web/measure.js).
+bench="$web_dir/bench-site"
+rm -rf "$bench" && mkdir -p "$bench"
+cp bench/web/index.html "$game/bench/web/bare_loop.js" "$game/bench/web/bare_loop.wasm" "$bench/"
 
 if ((serve)); then
   exec node scripts/web/serve.js "$site" "$port"

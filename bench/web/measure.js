@@ -1,0 +1,104 @@
+// CPU per frame of the browser build in steady play against a bare SDL loop that only clears
+// and presents, both in the same headless Chromium (Debian's) and page size. Prints one JSON
+// object. Usage (after scripts/web.sh):
+//   NODE_PATH=build-web/web-test/node_modules node bench/web/measure.js [SECONDS]
+// Two figures per page: the page's main thread (Chromium's TaskDuration: the game's wasm, its
+// JavaScript, WebGL calls) and every Chromium process together (its GPU process rasterizes in
+// software here), both per animation frame.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { spawn, execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '../..');
+const seconds = Number(process.argv[2] || 15);
+const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+const phone = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
+
+function serve(dir) {
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, [path.join(root, 'scripts/web/serve.js'), dir, '0']);
+    child.stdout.once('data', (d) => resolve({ child, url: d.toString().trim() }));
+  });
+}
+
+// CPU seconds of a process and all its descendants.
+function treeCpu(pid) {
+  const children = new Map();
+  const cpu = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8'); } catch (e) { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const ppid = Number(fields[1]);
+    cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticks);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(Number(name));
+  }
+  let total = 0;
+  const stack = [pid];
+  while (stack.length) {
+    const p = stack.pop();
+    total += cpu.get(p) || 0;
+    for (const c of children.get(p) || []) stack.push(c);
+  }
+  return total;
+}
+
+async function measure(browser, url, ready) {
+  const page = await browser.newPage();
+  await page.setViewport(phone);
+  await page.evaluateOnNewDocument(() => {
+    window.qvFrames = 0;
+    const count = () => { window.qvFrames++; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+  });
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  await page.goto(url);
+  await ready(page);
+  const metric = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const t0 = await metric(), f0 = await page.evaluate(() => window.qvFrames), c0 = treeCpu(browser.process().pid);
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const t1 = await metric(), f1 = await page.evaluate(() => window.qvFrames), c1 = treeCpu(browser.process().pid);
+  await page.close();
+  const frames = f1 - f0;
+  return {
+    frames,
+    fps: +(frames / seconds).toFixed(1),
+    mainThreadMsPerFrame: +((t1 - t0) * 1000 / frames).toFixed(3),
+    allProcessesMsPerFrame: +((c1 - c0) * 1000 / frames).toFixed(3),
+  };
+}
+
+(async () => {
+  const site = await serve(path.join(root, 'build-web/site'));
+  const bare = await serve(path.join(root, 'build-web/bench-site'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+  });
+  try {
+    const bareLoop = await measure(browser, bare.url, (page) => new Promise((r) => setTimeout(r, 3000)));
+    // Steady play: the autopilot's first game, measured from its fifth second on (the page
+    // shows only the clock then).
+    const game = await measure(browser, site.url + '?autoplay&seed=20' + (process.env.QV_GAME_QUERY || ''), (page) =>
+      page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
+        Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 250 }));
+    console.log(JSON.stringify({
+      seconds, bareLoop, game,
+      mainThreadRatio: +(game.mainThreadMsPerFrame / bareLoop.mainThreadMsPerFrame).toFixed(2),
+      allProcessesRatio: +(game.allProcessesMsPerFrame / bareLoop.allProcessesMsPerFrame).toFixed(2),
+    }, null, 2));
+  } finally {
+    await browser.close();
+    site.child.kill();
+    bare.child.kill();
+  }
+})();
