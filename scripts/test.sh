@@ -18,3 +18,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
+# The browser build's test, where scripts/web.sh has built the site.
+if [[ -d build-web/site ]]; then
+  tests/web/run.sh
+fi

@@ -12,4 +12,4 @@ if ! cmp -s "$here/package-lock.json" "$deps/package-lock.json" || [[ ! -d "$dep
   (cd "$deps" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 export NODE_PATH="$deps/node_modules"
-exec node --test --test-reporter=spec "$here/web_test.js"
+exec node --test "$here/web_test.js"

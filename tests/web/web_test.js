@@ -123,6 +123,15 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
     const view = await openPage(context);
     await view.page.goto(url + '?trace=-&seed=5');
     await waitFor(view, scene('boot'), 'boot scene', 20000);
+    // What a first visit cost, for docs/web.md (kept, not judged: timings are for benchmarks).
+    const firstVisit = await view.page.evaluate(() => {
+      const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      const mark = performance.getEntriesByName('qv-first-frame')[0];
+      return { bytesTransferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
+        firstFrameMs: mark ? Math.round(mark.startTime) : null };
+    });
+    fs.writeFileSync(path.join(path.dirname(site), 'first-visit.json'), JSON.stringify(firstVisit, null, 2) + '\n');
+    console.log('first visit: ' + JSON.stringify(firstVisit));
     await waitFor(view, scene('home'), 'home scene', 20000);
     await new Promise((r) => setTimeout(r, 1500));
     await view.page.screenshot({ path: path.join(pictures, 'home.png') });
@@ -142,6 +151,32 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
     assert.ok(Number.isFinite(bullet.angle), 'the bullet has an angle');
     await new Promise((r) => setTimeout(r, 1500));
     await view.page.screenshot({ path: path.join(pictures, 'game.png') });
+  } finally {
+    await context.close();
+  }
+});
+
+test('installable: a full-screen landscape manifest with icons, and portrait asks to turn', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+    await page.goto(url);
+    const turn = await page.$eval('#turn', (e) => getComputedStyle(e).display);
+    assert.notStrictEqual(turn, 'none', 'a portrait phone sees the turn message');
+    const manifest = await page.evaluate(() =>
+      fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
+    assert.strictEqual(manifest.display, 'fullscreen');
+    assert.strictEqual(manifest.orientation, 'landscape');
+    for (const size of ['192x192', '512x512']) {
+      const icon = manifest.icons.find((i) => i.sizes === size && i.type === 'image/png');
+      assert.ok(icon, 'an icon of ' + size);
+      const ok = await page.evaluate((src) => fetch(src).then((r) => r.ok), icon.src);
+      assert.ok(ok, icon.src + ' is served');
+    }
+    await page.setViewport(phone);
+    const landscape = await page.$eval('#turn', (e) => getComputedStyle(e).display);
+    assert.strictEqual(landscape, 'none', 'held sideways there is no message');
   } finally {
     await context.close();
   }
