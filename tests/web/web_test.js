@@ -174,6 +174,13 @@ test('installable: a full-screen landscape manifest with icons, and portrait ask
       const ok = await page.evaluate((src) => fetch(src).then((r) => r.ok), icon.src);
       assert.ok(ok, icon.src + ' is served');
     }
+    // Chromium's own judgement of whether the page installs to a home screen (it needs the
+    // service worker in control).
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await page.reload();
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepStrictEqual(installabilityErrors, [], 'Chromium finds the page installable');
     await page.setViewport(phone);
     const landscape = await page.$eval('#turn', (e) => getComputedStyle(e).display);
     assert.strictEqual(landscape, 'none', 'held sideways there is no message');
