@@ -1,10 +1,11 @@
 // The browser build in a real headless Chromium (Debian's), in a landscape phone-sized view
 // with touch: it boots to the home screen, a touch on Play and on the tutorial fires a bullet,
-// an autoplayed first game ends and its best time shows on home, a reload keeps it, and with
-// the server gone the service worker still starts the game. Pictures of the home screen and
-// of the game are left in build-web/pictures.
+// the page installs (manifest, icons, service worker) and asks a portrait phone to turn, an
+// autoplayed first game pauses while the page is hidden, ends, and its best time shows on
+// home, a reload keeps it, and with the server gone the service worker still starts the game.
+// Pictures of the home screen and of the game are left in build-web/pictures.
 //
-// Usage: node --test tests/web/web_test.js   (QV_WEB_SITE overrides build-web/site)
+// Usage: tests/web/run.sh   (QV_WEB_SITE overrides build-web/site, CHROMIUM the browser)
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
@@ -50,6 +51,8 @@ function stopServer() {
 async function openPage(context) {
   const page = await context.newPage();
   await page.setViewport(phone);
+  // In front: a page behind another stands still, as the game does in the background.
+  await page.bringToFront();
   const events = [];
   const lines = [];
   page.on('console', (message) => {
@@ -156,7 +159,7 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
   }
 });
 
-test('installable: a full-screen landscape manifest with icons, and portrait asks to turn', async () => {
+test('a full-screen landscape manifest with icons, and a portrait phone is asked to turn', async () => {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -174,13 +177,6 @@ test('installable: a full-screen landscape manifest with icons, and portrait ask
       const ok = await page.evaluate((src) => fetch(src).then((r) => r.ok), icon.src);
       assert.ok(ok, icon.src + ' is served');
     }
-    // Chromium's own judgement of whether the page installs to a home screen (it needs the
-    // service worker in control).
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    await page.reload();
-    const session = await page.createCDPSession();
-    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-    assert.deepStrictEqual(installabilityErrors, [], 'Chromium finds the page installable');
     await page.setViewport(phone);
     const landscape = await page.$eval('#turn', (e) => getComputedStyle(e).display);
     assert.strictEqual(landscape, 'none', 'held sideways there is no message');
@@ -191,10 +187,27 @@ test('installable: a full-screen landscape manifest with icons, and portrait ask
 
 let best;
 
-test('an autoplayed first game reaches game over and shows the new best on home', { timeout: 240000 }, async () => {
+test('an autoplayed first game pauses while hidden, reaches game over and shows the new best on home', { timeout: 240000 }, async () => {
   const view = await openPage(browser.defaultBrowserContext());
   // Seed 20 on this screen loses within about a minute of play.
   await view.page.goto(url + '?trace=-&autoplay&seed=20');
+
+  // A page sent to the background stands still, as a phone's app does: four seconds hidden
+  // behind another tab move the game's clock by no more than the second it was in.
+  const clock = () => view.page.$eval('#scene-text', (e) => e.textContent);
+  await view.page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
+    Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 100 });
+  const before = Number(await clock());
+  const other = await browser.defaultBrowserContext().newPage();
+  await other.bringToFront();
+  assert.strictEqual(await view.page.evaluate(() => document.visibilityState), 'hidden');
+  await new Promise((r) => setTimeout(r, 4000));
+  await view.page.bringToFront();
+  await other.close();
+  await new Promise((r) => setTimeout(r, 700));
+  const afterHidden = Number(await clock());
+  assert.ok(afterHidden - before <= 2, 'the clock went from ' + before + ' to ' + afterHidden + ' while hidden');
+
   const over = await waitFor(view, (e) => e.event === 'game_over', 'game over', 200000);
   assert.strictEqual(over.best_before, '0', 'a first game has no best before it');
   assert.strictEqual(over.stored, true, 'the new best was stored');
@@ -217,11 +230,17 @@ test('a reload keeps the best time', async () => {
   await view.page.close();
 });
 
-test('with the server gone the service worker still starts the game', async () => {
+test('the page installs, and with the server gone the service worker still starts the game', async () => {
   const view = await openPage(browser.defaultBrowserContext());
   // Visited before, so the service worker has installed and stored the site.
   await view.page.goto(url);
   await view.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  // Chromium's own judgement of whether the page installs to a home screen (it wants the
+  // service worker in control, as it is from the second load on).
+  await view.page.reload();
+  const cdp = await view.page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepStrictEqual(installabilityErrors, [], 'Chromium finds the page installable');
   await view.page.close();
   await stopServer();
 
