@@ -12,7 +12,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
+const { spawn, execFileSync } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '../..');
@@ -187,6 +187,42 @@ test('a full-screen landscape manifest with icons, and a portrait phone is asked
 
 let best;
 
+// The browser plays the very game the headless runner plays with the same seed and screen:
+// the same spawns, bullets, hits and end (the steps differ only by the pause while hidden).
+// Checked where the desktop build is there (scripts/test.sh builds it first).
+function sameGameAsHeadless(events) {
+  const game = path.join(root, 'build/quorvane');
+  if (!fs.existsSync(game)) {
+    console.log('no desktop build to compare the game with');
+    return;
+  }
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-headless-'));
+  try {
+    const trace = path.join(out, 'trace.jsonl');
+    execFileSync(game, ['--headless', '--autoplay', '--seed', '20', '--screen', phone.width + 'x' + phone.height,
+      '--until', 'game_over', '--trace', trace], { stdio: 'ignore' });
+    const pick = (list) => list.filter((e) => ['spawn', 'bullet', 'hit', 'medal', 'game_over'].includes(e.event))
+      .map(({ frame, t, ...rest }) => rest);
+    const headless = pick(fs.readFileSync(trace, 'utf8').trim().split('\n').map((l) => JSON.parse(l)));
+    const browser = pick(events).slice(0, headless.length);
+    assert.ok(headless.length > 20, 'the headless game has events to compare');
+    assert.strictEqual(browser.length, headless.length, 'as many game events in the browser');
+    // The browser's C library computes sines and cosines a last bit apart from the desktop's
+    // now and then, which shows in a bullet's start point; nothing else may differ.
+    const close = (a, b) => typeof a === 'number' && typeof b === 'number' && Math.abs(a - b) <= 1e-6 * Math.max(1, Math.abs(b));
+    headless.forEach((h, i) => {
+      const b = browser[i];
+      for (const key of Object.keys(h)) {
+        if (b[key] === h[key] || close(b[key], h[key])) continue;
+        assert.fail('game event ' + i + ' differs in ' + key + ':\n  browser  ' + JSON.stringify(b) +
+          '\n  headless ' + JSON.stringify(h));
+      }
+    });
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+}
+
 test('an autoplayed first game pauses while hidden, reaches game over and shows the new best on home', { timeout: 240000 }, async () => {
   const view = await openPage(browser.defaultBrowserContext());
   // Seed 20 on this screen loses within about a minute of play.
@@ -212,6 +248,7 @@ test('an autoplayed first game pauses while hidden, reaches game over and shows 
   assert.strictEqual(over.best_before, '0', 'a first game has no best before it');
   assert.strictEqual(over.stored, true, 'the new best was stored');
   best = over.clock;
+  sameGameAsHeadless(view.events);
   const from = view.events.indexOf(over);
   await waitFor(view, scene('home'), 'home after the game', 20000, from);
   const text = await waitForText(view.page, best, 10000);
