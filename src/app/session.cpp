@@ -222,6 +222,8 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     st.backend = std::make_unique<RecordingBackend>(st.trace);
     st.capture = std::make_unique<RecordingCapture>(st.trace);
 
+    st.prefs->setAfterWrite(frontEnd.afterStoreWrite);
+    st.analytics->setAfterWrite(frontEnd.afterStoreWrite);
     Services services;
     services.prefs = st.prefs.get();
     services.analytics = st.analytics.get();
