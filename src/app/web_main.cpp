@@ -2,16 +2,17 @@
 // animation frames, and the browser's own services (saved data, share sheet, links).
 #include "app/web_main.hpp"
 
-#include <SDL.h>
-#include <emscripten.h>
-
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "art/game_picture_book.hpp"
+#include "music/game_sound_bank.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/event_pump.hpp"
 #include "platform/sdl/window/forwarding_log.hpp"
@@ -20,24 +21,23 @@
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_links.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
+#include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_share.hpp"
 #include "platform/web/web_storage.hpp"
-#ifdef QV_HAVE_SDL_AUDIO
-#include "platform/sdl/audio/sdl_audio_sink.hpp"
-#endif
 
 namespace qv {
 
 namespace {
 
 double now() {
-    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    return sdl::clockSeconds();
 }
 
 // Everything the page's frames work on; it lives as long as the page.
 struct WebGame {
+    static inline const GameSoundBank sounds;
     sdl::ForwardingLog log;
     std::unique_ptr<sdl::Window> window;
     std::unique_ptr<AudioSink> audio;
@@ -47,6 +47,7 @@ struct WebGame {
     web::WebShare share;
     std::unique_ptr<Session> session;
     std::unique_ptr<sdl::TextRenderer> text;
+    GamePictureBook pictures;
     std::unique_ptr<sdl::FramePainter> painter;
     std::unique_ptr<sdl::EventPump> pump;
     std::unique_ptr<sdl::FrameClock> clock;
@@ -135,7 +136,7 @@ void WebGame::frame() {
 }
 
 void WebGame::finish() {
-    emscripten_cancel_main_loop();
+    web::stopFrames();
     session->finish();
     web::persistSavedData();
 }
@@ -156,8 +157,9 @@ int runWeb(const RunOptions& options) {
 
     sdl::WindowSettings settings;
     // The canvas fills the page; SDL follows the page's size from here on.
-    settings.width = EM_ASM_INT({ return window.innerWidth; });
-    settings.height = EM_ASM_INT({ return window.innerHeight; });
+    web::PageSize page = web::pageSize();
+    settings.width = page.width;
+    settings.height = page.height;
     settings.resizable = true;
     settings.renderer = sdl::WindowSettings::Renderer::Accelerated;
     g->window = sdl::Window::open(settings, g->log);
@@ -168,9 +170,7 @@ int runWeb(const RunOptions& options) {
     o.screen = g->window->drawableSize();
     o.screenGiven = true;
 
-#ifdef QV_HAVE_SDL_AUDIO
-    g->audio = SdlAudioSink::open(g->log);
-#endif
+    g->audio = SdlAudioSink::open(g->log, WebGame::sounds);
     g->links = std::make_unique<sdl::SdlLinks>(g->log);
     g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
     FrontEndServices frontEnd;
@@ -194,6 +194,7 @@ int runWeb(const RunOptions& options) {
 
     g->text = std::make_unique<sdl::TextRenderer>(engine.log());
     g->painter = std::make_unique<sdl::FramePainter>(g->window->renderer(), *g->text, engine.log(),
+                                                     g->pictures,
                                                      sdl::FramePainterOptions::forRenderer(false));
     g->pump = std::make_unique<sdl::EventPump>(*g->window);
     g->clock = std::make_unique<sdl::FrameClock>(engine.fps());
@@ -202,7 +203,7 @@ int runWeb(const RunOptions& options) {
     game = g;
     web::onVisibilityChange(pageVisibility, nullptr);
     // The browser calls the frame at its display rate; the clock decides how many steps run.
-    emscripten_set_main_loop([] { game->frame(); }, 0, 0);
+    web::runFrames([](void* g) { static_cast<WebGame*>(g)->frame(); }, g);
     return 0;
 }
 

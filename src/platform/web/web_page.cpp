@@ -22,6 +22,19 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
 
 }  // namespace
 
+PageSize pageSize() {
+    return {EM_ASM_INT({ return window.innerWidth; }), EM_ASM_INT({ return window.innerHeight; })};
+}
+
+void runFrames(void (*frame)(void*), void* context) {
+    // 0 frames a second: the browser's animation frames; 0: return to the caller at once.
+    emscripten_set_main_loop_arg(frame, context, 0, 0);
+}
+
+void stopFrames() {
+    emscripten_cancel_main_loop();
+}
+
 bool pageHidden() {
     EmscriptenVisibilityChangeEvent status{};
     if (emscripten_get_visibility_status(&status) != EMSCRIPTEN_RESULT_SUCCESS) return false;

@@ -7,6 +7,17 @@ class Scene;
 
 namespace qv::web {
 
+// The page's size in CSS pixels, which the canvas fills.
+struct PageSize {
+    int width = 0, height = 0;
+};
+PageSize pageSize();
+
+// Hands the frame loop to the browser: `frame(context)` runs at every animation frame (the
+// display's rate) from now on, until stopFrames.
+void runFrames(void (*frame)(void* context), void* context);
+void stopFrames();
+
 // Whether the page is hidden (another tab, the browser in the background, the phone locked).
 bool pageHidden();
 // Calls `listener(context, hidden)` at once whenever the page is hidden or shown again.
