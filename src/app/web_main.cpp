@@ -19,10 +19,10 @@
 #include "platform/sdl/window/frame_clock.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
 #include "platform/sdl/window/sdl_display.hpp"
-#include "platform/sdl/window/sdl_links.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/web/web_links.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_share.hpp"
 #include "platform/web/web_storage.hpp"
@@ -42,7 +42,7 @@ struct WebGame {
     std::unique_ptr<sdl::Window> window;
     std::unique_ptr<AudioSink> audio;
     sdl::SdlDisplay display;
-    std::unique_ptr<sdl::SdlLinks> links;
+    std::unique_ptr<web::WebLinks> links;
     std::unique_ptr<sdl::SdlScreenCapture> capture;
     web::WebShare share;
     std::unique_ptr<Session> session;
@@ -171,7 +171,7 @@ int runWeb(const RunOptions& options) {
     o.screenGiven = true;
 
     g->audio = SdlAudioSink::open(g->log, WebGame::sounds);
-    g->links = std::make_unique<sdl::SdlLinks>(g->log);
+    g->links = std::make_unique<web::WebLinks>(g->log);
     g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
     FrontEndServices frontEnd;
     frontEnd.audio = g->audio.get();
