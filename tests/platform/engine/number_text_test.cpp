@@ -104,8 +104,12 @@ TEST(NumberText, RandomBitPatternsMatchTheStandardLayout) {
         std::uint32_t fbits = std::uint32_t(bits >> 32);
         float f;
         std::memcpy(&f, &fbits, sizeof f);
-        if (std::isfinite(d)) ASSERT_EQ(ours(d), standard(d)) << bits;
-        if (std::isfinite(f)) ASSERT_EQ(ours(f), standard(f)) << fbits;
+        if (std::isfinite(d)) {
+            ASSERT_EQ(ours(d), standard(d)) << bits;
+        }
+        if (std::isfinite(f)) {
+            ASSERT_EQ(ours(f), standard(f)) << fbits;
+        }
         // Values the game writes: positions, pixels and seconds.
         float g = float(double(rng() % 4000000) / 1000.0 - 2000.0);
         ASSERT_EQ(ours(g), standard(g));
