@@ -1,7 +1,7 @@
 // CPU per frame of the browser build in steady play against a bare SDL loop that only clears
 // and presents, both in the same headless Chromium (Debian's) and page size. Prints one JSON
 // object. Usage (after scripts/web.sh):
-//   NODE_PATH=build-web/web-test/node_modules node bench/web/measure.js [SECONDS]
+//   NODE_PATH=build-web/web-test/node_modules node bench/web/measure.js [SECONDS [REPEATS]]
 // Two figures per page: the page's main thread (Chromium's TaskDuration: the game's wasm, its
 // JavaScript, WebGL calls) and every Chromium process together (its GPU process rasterizes in
 // software here), both per animation frame.
@@ -13,6 +13,7 @@ const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '../..');
 const seconds = Number(process.argv[2] || 15);
+const repeats = Number(process.argv[3] || 3);
 const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 const phone = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 
@@ -85,17 +86,25 @@ async function measure(browser, url, ready) {
       '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
   });
   try {
-    const bareLoop = await measure(browser, bare.url, (page) => new Promise((r) => setTimeout(r, 3000)));
-    // Steady play: the autopilot's first game, measured from its fifth second on (the page
-    // shows only the clock then).
-    const game = await measure(browser, site.url + '?autoplay&seed=20' + (process.env.QV_GAME_QUERY || ''), (page) =>
-      page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
-        Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 250 }));
-    console.log(JSON.stringify({
-      seconds, bareLoop, game,
-      mainThreadRatio: +(game.mainThreadMsPerFrame / bareLoop.mainThreadMsPerFrame).toFixed(2),
-      allProcessesRatio: +(game.allProcessesMsPerFrame / bareLoop.allProcessesMsPerFrame).toFixed(2),
-    }, null, 2));
+    // The machine may be shared: the two pages take turns, and the medians are reported.
+    const runs = [];
+    for (let i = 0; i < repeats; ++i) {
+      const bareLoop = await measure(browser, bare.url, (page) => new Promise((r) => setTimeout(r, 3000)));
+      // Steady play: the autopilot's first game, measured from its fifth second on (the page
+      // shows only the clock then).
+      const game = await measure(browser, site.url + '?autoplay&seed=20' + (process.env.QV_GAME_QUERY || ''), (page) =>
+        page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
+          Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 250 }));
+      runs.push({ bareLoop, game });
+    }
+    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const pick = (page, key) => median(runs.map((r) => r[page][key]));
+    const summary = {};
+    for (const key of ['mainThreadMsPerFrame', 'allProcessesMsPerFrame']) {
+      summary[key] = { bareLoop: pick('bareLoop', key), game: pick('game', key),
+        ratio: +(pick('game', key) / pick('bareLoop', key)).toFixed(2) };
+    }
+    console.log(JSON.stringify({ seconds, repeats, median: summary, runs }, null, 2));
   } finally {
     await browser.close();
     site.child.kill();
