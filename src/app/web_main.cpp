@@ -18,6 +18,7 @@
 #include "platform/sdl/window/forwarding_log.hpp"
 #include "platform/sdl/window/frame_clock.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/present_pacer.hpp"
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
@@ -51,6 +52,7 @@ struct WebGame {
     std::unique_ptr<sdl::FramePainter> painter;
     std::unique_ptr<sdl::EventPump> pump;
     std::unique_ptr<sdl::FrameClock> clock;
+    sdl::PresentPacer pacer;
     bool inBackground = false;
     bool pageHidden = false;
     bool firstFrameReported = false;
@@ -109,20 +111,31 @@ void WebGame::frame() {
 
     int steps = clock->due(now());
     if (steps == 0) return;
+    // The game asks for its frame rate; steps keep theirs, only the drawing follows it.
+    pacer.setRate(display.targetFrameRate());
+    bool show = pacer.due(now());
     bool running = true;
     // Only the last step of a batch is drawn: the others would be painted over unseen.
     for (int i = 0; i < steps && running; ++i) {
-        if (i == steps - 1)
+        if (show && i == steps - 1)
             engine.setDrawHook(&sdl::FramePainter::hook, painter.get());
         else
             engine.setDrawHook(nullptr, nullptr);
         running = session->step();
     }
     engine.setDrawHook(nullptr, nullptr);
-    if (capture->pending()) capture->serve(window->renderer());
-    followTextField(engine, *window);
-    window->present();
-    if (!firstFrameReported) {
+    // A picture asked for in an undrawn step needs the frame drawn after all.
+    if (!show && capture->pending()) {
+        sdl::FramePainter::hook(painter.get(), engine);
+        show = true;
+    }
+    if (show) {
+        if (capture->pending()) capture->serve(window->renderer());
+        followTextField(engine, *window);
+        window->present();
+        pacer.presented(now());
+    }
+    if (show && !firstFrameReported) {
         firstFrameReported = true;
         web::reportFirstFrame();
     }
