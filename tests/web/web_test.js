@@ -186,6 +186,9 @@ test('a full-screen landscape manifest with icons, and a portrait phone is asked
 });
 
 let best;
+// The autopilot's quickest first game on this screen among the seeds tried: it loses after
+// about 226 s of play (most games last 230 to 300 s).
+const autoplaySeed = 670;
 
 // The browser plays the very game the headless runner plays with the same seed and screen:
 // the same spawns, bullets, hits and end (the steps differ only by the pause while hidden).
@@ -199,7 +202,7 @@ function sameGameAsHeadless(events) {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-headless-'));
   try {
     const trace = path.join(out, 'trace.jsonl');
-    execFileSync(game, ['--headless', '--autoplay', '--seed', '20', '--screen', phone.width + 'x' + phone.height,
+    execFileSync(game, ['--headless', '--autoplay', '--seed', String(autoplaySeed), '--screen', phone.width + 'x' + phone.height,
       '--until', 'game_over', '--trace', trace], { stdio: 'ignore' });
     const pick = (list) => list.filter((e) => ['spawn', 'bullet', 'hit', 'medal', 'game_over'].includes(e.event))
       .map(({ frame, t, ...rest }) => rest);
@@ -223,10 +226,9 @@ function sameGameAsHeadless(events) {
   }
 }
 
-test('an autoplayed first game pauses while hidden, reaches game over and shows the new best on home', { timeout: 240000 }, async () => {
+test('an autoplayed first game pauses while hidden, reaches game over and shows the new best on home', { timeout: 480000 }, async () => {
   const view = await openPage(browser.defaultBrowserContext());
-  // Seed 20 on this screen loses within about a minute of play.
-  await view.page.goto(url + '?trace=-&autoplay&seed=20');
+  await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
 
   // A page sent to the background stands still, as a phone's app does: four seconds hidden
   // behind another tab move the game's clock by no more than the second it was in.
@@ -244,7 +246,7 @@ test('an autoplayed first game pauses while hidden, reaches game over and shows 
   const afterHidden = Number(await clock());
   assert.ok(afterHidden - before <= 2, 'the clock went from ' + before + ' to ' + afterHidden + ' while hidden');
 
-  const over = await waitFor(view, (e) => e.event === 'game_over', 'game over', 200000);
+  const over = await waitFor(view, (e) => e.event === 'game_over', 'game over', 400000);
   assert.strictEqual(over.best_before, '0', 'a first game has no best before it');
   assert.strictEqual(over.stored, true, 'the new best was stored');
   best = over.clock;
