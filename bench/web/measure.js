@@ -92,7 +92,7 @@ async function measure(browser, url, ready) {
       const bareLoop = await measure(browser, bare.url, (page) => new Promise((r) => setTimeout(r, 3000)));
       // Steady play: the autopilot's first game, measured from its fifth second on (the page
       // shows only the clock then).
-      const game = await measure(browser, site.url + '?autoplay&seed=20' + (process.env.QV_GAME_QUERY || ''), (page) =>
+      const game = await measure(browser, site.url + '?autoplay&seed=670' + (process.env.QV_GAME_QUERY || ''), (page) =>
         page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
           Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 250 }));
       runs.push({ bareLoop, game });
