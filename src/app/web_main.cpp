@@ -18,6 +18,7 @@
 #include "platform/sdl/window/forwarding_log.hpp"
 #include "platform/sdl/window/frame_clock.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
 #include "platform/sdl/window/present_pacer.hpp"
 #include "platform/sdl/window/sdl_display.hpp"
 #include "platform/sdl/window/sdl_screen_capture.hpp"
@@ -71,6 +72,24 @@ struct WebGame {
         engine.trace().flush();
     }
 
+    // Where the scene goes on the canvas, as in the window: the whole drawable from 4:3 to
+    // 21:9, the largest rectangle of those shapes with bars around it beyond them. When the
+    // page changes size (a phone turned, the browser's bars), the game's screen follows as an
+    // input.
+    Screen drawable{0, 0};
+    void followView() {
+        Screen d = window->drawableSize();
+        if (d.width == drawable.width && d.height == drawable.height) return;
+        drawable = d;
+        sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
+        window->setViewport(view);
+        pump->setView(view);
+        painter->setAlwaysClear(true);
+        Engine& engine = session->engine();
+        if (engine.screen().width != view.w || engine.screen().height != view.h)
+            engine.input().resize(view.w, view.h);
+    }
+
     void frame();
     void finish();
 };
@@ -93,12 +112,10 @@ void followTextField(Engine& engine, sdl::Window& window) {
 
 void WebGame::frame() {
     Engine& engine = session->engine();
-    share.deliver();
+    share.deliver(engine.input());
     pump->poll(engine.input(), engine.services().audio, true);
-    if (pump->takeResized()) {
-        Screen size = window->drawableSize();
-        engine.input().resize(size.width, size.height);
-    }
+    pump->takeResized();
+    followView();
     if (pageHidden || !pump->active()) {
         enterBackground();
         return;
@@ -180,7 +197,9 @@ int runWeb(const RunOptions& options) {
         std::fprintf(stderr, "quorvane: error: this browser cannot draw the game (no WebGL)\n");
         return 1;
     }
-    o.screen = g->window->drawableSize();
+    Screen d = g->window->drawableSize();
+    sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
+    o.screen = {view.w, view.h};
     o.screenGiven = true;
 
     g->audio = SdlAudioSink::open(g->log, WebGame::sounds);
@@ -210,6 +229,7 @@ int runWeb(const RunOptions& options) {
                                                      g->pictures,
                                                      sdl::FramePainterOptions::forRenderer(false));
     g->pump = std::make_unique<sdl::EventPump>(*g->window);
+    g->followView();
     g->clock = std::make_unique<sdl::FrameClock>(engine.fps());
     g->clock->reset(now());
     g->pageHidden = web::pageHidden();

@@ -54,27 +54,27 @@
     });
   }
 
-  function shareAnswer(id, result, target) {
-    Module.ccall('qv_web_share_answered', null, ['number', 'number', 'string'], [id, result, target]);
+  function shareAnswer(result, target) {
+    Module.ccall('qv_web_share_answered', null, ['number', 'string'], [result, target]);
   }
 
   // The share sheet with the picture where the browser shares files (phones do); elsewhere
   // the picture is downloaded.
-  function sharePicture(id, path, title, text) {
+  function sharePicture(path) {
     let bytes;
     try {
       bytes = FS.readFile(path);
     } catch (e) {
       console.error('no picture to share at ' + path);
-      shareAnswer(id, 0, 'none');
+      shareAnswer(0, 'none');
       return;
     }
     const name = path.split('/').pop();
     const file = new File([bytes], name, { type: 'image/png' });
     if (navigator.canShare && navigator.canShare({ files: [file] })) {
-      navigator.share({ files: [file], title, text }).then(
-        () => shareAnswer(id, 1, 'share_sheet'),
-        (e) => shareAnswer(id, e && e.name === 'AbortError' ? 0 : -1, 'share_sheet'));
+      navigator.share({ files: [file] }).then(
+        () => shareAnswer(1, 'share_sheet'),
+        (e) => shareAnswer(e && e.name === 'AbortError' ? 0 : -1, 'share_sheet'));
       return;
     }
     const link = document.createElement('a');
@@ -84,7 +84,7 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    shareAnswer(id, -1, 'download');
+    shareAnswer(-1, 'download');
   }
 
   const canvas = document.getElementById('canvas');
