@@ -259,13 +259,21 @@ test('an autoplayed first game pauses while hidden, reaches game over and shows 
   await view.page.close();
 });
 
-test('a reload keeps the best time', async () => {
+test('a reload keeps the best time, and Share hands the picture to the browser', async () => {
   assert.ok(best, 'the autoplayed game gave a best time');
   const view = await openPage(browser.defaultBrowserContext());
   await view.page.goto(url + '?trace=-');
   await waitFor(view, scene('home'), 'home scene', 20000);
   const text = await waitForText(view.page, best, 10000);
   assert.ok(text.split('\n').some((line) => line.includes(best)), 'home after a reload shows ' + best + ':\n' + text);
+
+  // Share hands the picture to the browser: its share sheet where it shares files, else (as
+  // in this headless one) a download; the answer comes back into the game.
+  const share = pagePoint(4.2, 2.75);
+  const from = view.events.length;
+  await view.page.touchscreen.tap(share.x, share.y);
+  const shared = await waitFor(view, (e) => e.event === 'share', 'share answer', 10000, from);
+  assert.ok(['share_sheet', 'download'].includes(shared.target), 'shared through ' + shared.target);
   await view.page.close();
 });
 
