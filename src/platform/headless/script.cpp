@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/number_text.hpp"
-
 #include "platform/device_services.hpp"
+#include "platform/number_text.hpp"
 
 namespace qv {
 
