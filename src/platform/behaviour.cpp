@@ -19,6 +19,10 @@ void Behaviour::startRoutine(Routine routine) {
     scene().startRoutine(*this, std::move(routine));
 }
 
+void Behaviour::waitToStart() {
+    scene().waitToStart(*this);
+}
+
 void Behaviour::scheduleCall(BoundCall<> call, float seconds) {
     scene().scheduleCall(*this, call, seconds);
 }
