@@ -96,6 +96,7 @@ void Image::crossFadeAlpha(float target, float seconds) {
     fadeElapsed_ = 0;
     fadeDuration_ = seconds;
     fading_ = true;
+    owner_->scene().fadeStarted(*owner_);
 }
 
 void Image::advance(float dt) {

@@ -57,6 +57,7 @@ Scene::Scene(Engine& engine, std::string_view name)
     sightWork_.reserve(512);
     startDue_.reserve(512);
     startWork_.reserve(512);
+    fades_.reserve(64);
 }
 
 Scene::~Scene() {
@@ -164,6 +165,12 @@ void Scene::finishBuilding() {
     // Objects made by awake calls are awoken by instantiate itself, so walk only the first ones.
     std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count; ++i) awakeObject(*objects_[i]);
+}
+
+void Scene::fadeStarted(GameObject& o) {
+    if (o.image()->listed) return;
+    o.image()->listed = true;
+    fades_.push_back(&o);
 }
 
 void Scene::waitToStart(Behaviour& b) {
@@ -275,8 +282,14 @@ void Scene::runDelayed() {
     }
     std::erase_if(destroyQueue_, [](const DelayedDestroy& d) { return d.due < 0; });
 
-    for (auto& o : objects_)
-        if (o->image() && o->image()->fading()) o->image()->advance(engine_->deltaTime());
+    // Fades are independent of each other, so their order does not matter.
+    std::erase_if(fades_, [&](GameObject* o) {
+        Image& image = *o->image();
+        image.advance(engine_->deltaTime());
+        if (image.fading()) return false;
+        image.listed = false;
+        return true;
+    });
 
     resumeRoutines(false);
 }
@@ -546,6 +559,7 @@ void Scene::flushDestroyed() {
     auto gone = [](const GameObject* o) { return o->destroyed(); };
     std::erase_if(bodiesDue_, gone);
     std::erase_if(sightDue_, gone);
+    std::erase_if(fades_, gone);
     std::erase_if(startDue_, [](const Behaviour* b) { return b->gameObject().destroyed(); });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
 }

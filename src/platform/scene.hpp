@@ -92,6 +92,8 @@ class Scene {
     // A behaviour that may start at the next start phase (made, enabled, or its object
     // activated); the phase takes them in the order of their objects, then of the behaviours.
     void waitToStart(Behaviour& behaviour);
+    // The object's image began a fade, which each step advances until it is over.
+    void fadeStarted(GameObject& object);
     RoutinePool& routinePool() { return routines_; }
     InputField* focusedField() const;
     Dropdown* openDropdown() const;
@@ -141,6 +143,7 @@ class Scene {
     std::vector<GameObject*> sightWork_;
     std::vector<Behaviour*> startDue_;
     std::vector<Behaviour*> startWork_;
+    std::vector<GameObject*> fades_;
     // The view the sprites were last tested against; a change of it tests them all.
     bool sightKnown_ = false;
     float sightX_ = 0, sightY_ = 0, sightHalfWidth_ = 0, sightHalfHeight_ = 0;
