@@ -19,8 +19,8 @@ void Behaviour::startRoutine(Routine routine) {
     scene().startRoutine(*this, std::move(routine));
 }
 
-void Behaviour::waitToStart() {
-    scene().waitToStart(*this);
+void Behaviour::enabledChanged() {
+    scene().behaviourEnabled(*this, enabled_);
 }
 
 void Behaviour::scheduleCall(BoundCall<> call, float seconds) {

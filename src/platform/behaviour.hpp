@@ -48,8 +48,9 @@ class Behaviour {
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) {
+        if (on == enabled_) return;
         enabled_ = on;
-        if (on && !started_ && !waiting_ && object_) waitToStart();
+        if (object_) enabledChanged();
     }
     bool started() const { return started_; }
     // Whether this behaviour's class has a tap handler of its own (overrides onTap). Only
@@ -86,7 +87,7 @@ class Behaviour {
 
   private:
     void scheduleCall(BoundCall<> call, float seconds);
-    void waitToStart();
+    void enabledChanged();
 
     GameObject* object_ = nullptr;
     bool enabled_ = true;

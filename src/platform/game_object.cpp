@@ -120,7 +120,7 @@ bool GameObject::takesTaps() const {
 void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b, bool handlesTaps) {
     b->attach(this, handlesTaps, behaviours_.size());
     behaviours_.push_back(std::move(b));
-    scene_->waitToStart(*behaviours_.back());
+    scene_->behaviourEnabled(*behaviours_.back(), behaviours_.back()->enabled());
 }
 
 }  // namespace qv

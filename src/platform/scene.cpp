@@ -58,6 +58,7 @@ Scene::Scene(Engine& engine, std::string_view name)
     startDue_.reserve(512);
     startWork_.reserve(512);
     fades_.reserve(64);
+    enabled_.reserve(512);
 }
 
 Scene::~Scene() {
@@ -208,20 +209,46 @@ void Scene::runStart() {
     startWork_.clear();
 }
 
+void Scene::behaviourEnabled(Behaviour& b, bool on) {
+    enabledChanged_ = true;
+    auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &b, startsBefore);
+    if (on) {
+        waitToStart(b);
+        if (at == enabled_.end() || *at != &b) enabled_.insert(at, &b);
+    } else if (at != enabled_.end() && *at == &b) {
+        enabled_.erase(at);
+    }
+}
+
 void Scene::runUpdate() {
-    std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        GameObject& o = *objects_[i];
-        if (o.destroyed() || !o.activeSelf()) continue;
-        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
-            Behaviour& b = *o.behaviours()[k];
-            if (!b.enabled() || !o.activeSelf()) continue;
-            // A behaviour enabled since the start phase (by a tap) starts before its first update.
-            if (!b.started()) {
-                b.markStarted();
-                b.start();
-            }
-            b.update();
+    // The walk over every object and its behaviours, made only over the enabled behaviours:
+    // an object is judged (not destroyed, active) when the walk reaches it, objects made during
+    // the walk wait for the next frame, and a behaviour switched on or off during it counts
+    // when the walk comes to its place.
+    std::uint64_t madeBefore = nextCreationIndex_;
+    const GameObject* reached = nullptr;
+    bool reachedLive = false;
+    enabledChanged_ = false;
+    for (std::size_t i = 0; i < enabled_.size(); ++i) {
+        Behaviour& b = *enabled_[i];
+        GameObject& o = b.gameObject();
+        if (o.creationIndex() >= madeBefore) break;
+        if (&o != reached) {
+            reached = &o;
+            reachedLive = !o.destroyed() && o.activeSelf();
+        }
+        if (!reachedLive || !b.enabled() || !o.activeSelf()) continue;
+        // A behaviour enabled since the start phase (by a tap) starts before its first update.
+        if (!b.started()) {
+            b.markStarted();
+            b.start();
+        }
+        b.update();
+        if (enabledChanged_) {
+            enabledChanged_ = false;
+            i = std::size_t(std::upper_bound(enabled_.begin(), enabled_.end(), &b, startsBefore) -
+                            enabled_.begin()) -
+                1;
         }
     }
 }
@@ -561,6 +588,7 @@ void Scene::flushDestroyed() {
     std::erase_if(sightDue_, gone);
     std::erase_if(fades_, gone);
     std::erase_if(startDue_, [](const Behaviour* b) { return b->gameObject().destroyed(); });
+    std::erase_if(enabled_, [](const Behaviour* b) { return b->gameObject().destroyed(); });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
 }
 

@@ -92,6 +92,8 @@ class Scene {
     // A behaviour that may start at the next start phase (made, enabled, or its object
     // activated); the phase takes them in the order of their objects, then of the behaviours.
     void waitToStart(Behaviour& behaviour);
+    // A behaviour was made or switched on or off: the update phase walks the enabled ones.
+    void behaviourEnabled(Behaviour& behaviour, bool enabled);
     // The object's image began a fade, which each step advances until it is over.
     void fadeStarted(GameObject& object);
     RoutinePool& routinePool() { return routines_; }
@@ -144,6 +146,9 @@ class Scene {
     std::vector<Behaviour*> startDue_;
     std::vector<Behaviour*> startWork_;
     std::vector<GameObject*> fades_;
+    // The enabled behaviours in start order; the update phase walks these.
+    std::vector<Behaviour*> enabled_;
+    bool enabledChanged_ = false;
     // The view the sprites were last tested against; a change of it tests them all.
     bool sightKnown_ = false;
     float sightX_ = 0, sightY_ = 0, sightHalfWidth_ = 0, sightHalfHeight_ = 0;
