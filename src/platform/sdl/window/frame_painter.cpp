@@ -231,7 +231,7 @@ PictureCache::Sprite FramePainter::cacheSprite(GameObject& o, Engine& engine, fl
     return PictureCache::Sprite{
         s.picture,
         toPixels(camera, o.transform().position()),
-        {std::fabs(s.size.x * scale.x) * ppu, std::fabs(s.size.y * scale.y) * ppu},
+        {std::fabs(s.size().x * scale.x) * ppu, std::fabs(s.size().y * scale.y) * ppu},
         o.transform().rotation(),
         s.color,
         age,
@@ -270,7 +270,7 @@ void FramePainter::drawSprite(GameObject& o, Engine& engine) {
             return;
         }
     }
-    PictureStyle style{canvas_,          placePicture(camera, o.transform(), s.size),
+    PictureStyle style{canvas_,          placePicture(camera, o.transform(), s.size()),
                        s.color,          age,
                        engine.time(),    o.creationIndex(),
                        options_.richGlow};
