@@ -62,13 +62,15 @@ struct Session::State {
     std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
     bool untilSeen = false;
     std::filesystem::path recordingFile;
+    std::unique_ptr<RecordingWriter> recordingWriter;
+    // Opened at the start, so a path that cannot be written stops the run before it begins.
+    Trace sceneDump;
 };
 
 namespace {
 
 void recordInput(void* context, std::uint64_t frame, const InputEvent& e) {
-    auto* r = static_cast<Recording*>(context);
-    r->inputs.push_back({frame, e});
+    static_cast<RecordingWriter*>(context)->input(frame, e);
 }
 
 void watchTrace(void* context, std::string_view line) {
@@ -158,6 +160,11 @@ std::optional<int> Session::openTrace() {
     if (o.trace && !st.trace.open(*o.trace)) {
         std::fprintf(stderr, "quorvane: error: cannot write the trace file %s\n",
                      o.trace->string().c_str());
+        return 2;
+    }
+    if (o.dumpScene && !st.sceneDump.open(*o.dumpScene)) {
+        std::fprintf(stderr, "quorvane: error: cannot write the scene dump file %s\n",
+                     o.dumpScene->string().c_str());
         return 2;
     }
     st.log.setListener([&trace = st.trace](LogLevel level, std::string_view text) {
@@ -261,7 +268,6 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     else if (dataDir)
         rec.deviceId = deviceIdFor(*dataDir, st.log);
     rec.prefs = st.prefs->snapshot();
-    rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
     else if (dataDir && !replay)
@@ -284,8 +290,24 @@ std::optional<int> Session::startScene(const Services& services) {
         return 2;
     }
     recording_.scene = first;
+    if (recordingOn_) {
+        // The header goes out now and each input as it comes, so a run that is killed leaves
+        // a recording that replays up to the last step with an input.
+        std::string why;
+        st.recordingWriter = RecordingWriter::open(st.recordingFile, recording_, why);
+        if (!st.recordingWriter && o.record) {
+            std::fprintf(stderr, "quorvane: error: cannot write the recording %s (%s)\n",
+                         st.recordingFile.string().c_str(), why.c_str());
+            return 2;
+        }
+        if (!st.recordingWriter) {
+            st.log.error("cannot write the recording " + st.recordingFile.string() + " (" + why +
+                         "); this run is not recorded");
+            recordingOn_ = false;
+        }
+    }
     engine.loadScene(first);
-    if (recordingOn_) engine.setInputListener(recordInput, &recording_);
+    if (recordingOn_) engine.setInputListener(recordInput, st.recordingWriter.get());
 
     return std::nullopt;
 }
@@ -349,26 +371,24 @@ bool Session::step() {
     }
     feedInputs();
     engine_->step();
+    // What this step wrote reaches the files now, so nothing is lost if the process dies.
+    if (state_->recordingWriter) state_->recordingWriter->endStep(engine_->frame());
+    state_->trace.flushStep();
     if (state_->untilSeen || engine_->frame() >= stopFrame_) finished_ = true;
     return !finished_;
 }
 
 int Session::finish() {
     State& st = *state_;
-    if (recordingOn_) {
-        recording_.frames = engine_->frame();
-        if (!writeRecording(recording_, st.recordingFile))
+    if (st.recordingWriter) {
+        if (!st.recordingWriter->finish(engine_->frame()))
             st.log.error("cannot write the recording " + st.recordingFile.string());
+        st.recordingWriter.reset();
     }
     if (options_.dumpScene && engine_->scene()) {
-        Trace dump;
-        if (!dump.open(*options_.dumpScene)) {
-            st.log.error("cannot write the scene dump " + options_.dumpScene->string());
-        } else {
-            dump.setClock(engine_->frame(), engine_->time());
-            writeSceneDump(*engine_->scene(), dump);
-        }
-        dump.flush();
+        st.sceneDump.setClock(engine_->frame(), engine_->time());
+        writeSceneDump(*engine_->scene(), st.sceneDump);
+        st.sceneDump.flush();
     }
     st.trace.flush();
     return 0;
