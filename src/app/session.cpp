@@ -9,6 +9,7 @@
 #include "platform/headless/recording_services.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_dump.hpp"
+#include "platform/services/data_folder_lock.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/device_id.hpp"
@@ -41,6 +42,8 @@ class RunClock : public WallClock {
 struct Session::State {
     Trace trace;
     StderrLog log;
+    DataFolderLock lock;
+    bool dataReadOnly = false;
     std::unique_ptr<PreferenceStore> prefsStore;
     std::unique_ptr<TracedPreferenceStore> prefs;
     std::unique_ptr<Analytics> analyticsStore;
@@ -78,6 +81,12 @@ void watchTrace(void* context, std::string_view line) {
     if (!s->untilSeen && line.find(s->untilEvent) != std::string_view::npos) s->untilSeen = true;
 }
 
+int folderTaken(const std::filesystem::path& dataDir) {
+    std::fprintf(stderr, "quorvane: error: the game is already running with the data folder %s\n",
+                 dataDir.string().c_str());
+    return 3;
+}
+
 std::string levelText(LogLevel l) {
     return logLevelName(l);
 }
@@ -109,12 +118,21 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
     s->state_->clock.start =
         replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
-    s->openStores(dataDir, replay ? &*replay : nullptr);
+    if (auto status = s->openStores(dataDir, replay ? &*replay : nullptr)) return *status;
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
     if (auto status = s->startScene(services)) return *status;
     if (auto status = s->setInputsAndEnd(replay)) return *status;
     return s;
+}
+
+std::optional<int> Session::checkDataFolderFree(const RunOptions& o) {
+    if (o.replay) return std::nullopt;
+    std::filesystem::path dir = o.dataDir ? *o.dataDir : defaultDataDir();
+    DataFolderLock probe;
+    if (folderWritable(dir) && probe.take(dir) == DataFolderLock::Outcome::TakenByAnother)
+        return folderTaken(dir);
+    return std::nullopt;
 }
 
 // A replay brings its own seed, screen, step length, device facts and starting preferences.
@@ -175,11 +193,24 @@ std::optional<int> Session::openTrace() {
 
 // Preferences and analytics: a replay's own starting preferences, the data folder's files, or
 // memory for a fresh install.
-void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
-                         const Recording* replay) {
+std::optional<int> Session::openStores(const std::optional<std::filesystem::path>& dataDir,
+                                       const Recording* replay) {
     State& st = *state_;
+    if (dataDir && !replay) {
+        st.dataReadOnly = !folderWritable(*dataDir);
+        // Two games on one folder would each overwrite the other's plays and best time.
+        if (!st.dataReadOnly && st.lock.take(*dataDir) == DataFolderLock::Outcome::TakenByAnother)
+            return folderTaken(*dataDir);
+    }
     if (replay) {
         st.prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
+        st.analyticsStore = std::make_unique<MemoryAnalytics>();
+    } else if (dataDir && st.dataReadOnly) {
+        // The player's progress is still theirs to see and play on; nothing is written back.
+        st.log.warning("the data folder " + dataDir->string() +
+                       " can only be read: the stored best time, medals and plays are loaded, "
+                       "but changes will not be kept");
+        st.prefsStore = SqlitePreferenceStore::openCopy(*dataDir / kPrefsFileName, st.log);
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
     } else if (dataDir) {
         st.prefsStore = SqlitePreferenceStore::open(*dataDir / kPrefsFileName, st.log);
@@ -193,8 +224,9 @@ void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
     // Reminders live beside the preferences; a run without a data folder (or a replay) keeps
     // them in memory.
     std::optional<std::filesystem::path> reminderFile;
-    if (dataDir && !replay) reminderFile = *dataDir / kRemindersFileName;
+    if (dataDir && !replay && !st.dataReadOnly) reminderFile = *dataDir / kRemindersFileName;
     st.reminderStore = ReminderStore::open(reminderFile, st.log);
+    return std::nullopt;
 }
 
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
@@ -270,7 +302,7 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.prefs = st.prefs->snapshot();
     if (o.record)
         st.recordingFile = *o.record;
-    else if (dataDir && !replay)
+    else if (dataDir && !replay && !st.dataReadOnly)
         st.recordingFile = *dataDir / "replays" / "last.qvreplay";
     recordingOn_ = !st.recordingFile.empty();
 }
