@@ -78,14 +78,20 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     std::string fps, seed, seconds, frames;
     bool online = false, offline = false;
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");
-    auto* screenOption = app.add_option(
-        "--screen", screen,
-        "Screen size WxH in pixels, each 16 to 16384 (default 1920x1080); also the window's size");
+    auto* screenOption = app.add_option("--screen", screen,
+                                        "Screen size WxH in pixels, each 16 to 16384 (default "
+                                        "1920x1080); also the window's size")
+                             ->type_name("WxH");
     auto* fpsOption =
-        app.add_option("--fps", fps, "Simulation steps per second, 10 to 1000 (default 60)");
-    auto* seedOption = app.add_option(
-        "--seed", seed, "Seed of the random number generator, 0 to 2^64-1 (default 1)");
-    app.add_option("--data-dir", dataDir, "Folder for preferences, analytics and the cache");
+        app.add_option("--fps", fps, "Simulation steps per second, 10 to 1000 (default 60)")
+            ->type_name("N");
+    auto* seedOption =
+        app.add_option("--seed", seed,
+                       "Seed of the random number generator, 0 to 2^64-1 (default 1)")
+            ->type_name("N");
+    app.add_option("--data-dir", dataDir,
+                   "Folder for preferences, analytics, replays and the cache; one game at a "
+                   "time per folder");
     app.add_option("--lang", o.language, "Interface language code, e.g. fr or pt_BR");
     auto* installerOption =
         app.add_option("--installer", o.installer,
@@ -96,10 +102,13 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
         app.add_option("--script", script, "Input script: one timed tap, focus, text or key a line")
             ->check(CLI::ExistingFile);
     auto* autoplayFlag = app.add_flag("--autoplay", o.autoplay, "Let the autopilot play");
-    auto* secondsOption = app.add_option(
-        "--seconds", seconds,
-        "Stop after S seconds of simulated time since the process started (0 < S <= 1e9)");
+    auto* secondsOption =
+        app.add_option(
+               "--seconds", seconds,
+               "Stop after S seconds of simulated time since the process started (0 < S <= 1e9)")
+            ->type_name("S");
     auto* framesOption = app.add_option("--frames", frames, "Stop after N steps (0 to 1e12)")
+                             ->type_name("N")
                              ->excludes(secondsOption);
     app.add_option("--until", o.until, "Stop after the first trace event of this name")
         ->excludes(secondsOption)
@@ -128,6 +137,9 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
                  "and stop");
     app.add_flag("--software-renderer", o.softwareRenderer,
                  "Window: draw with SDL's software renderer");
+    app.footer(
+        "Exit status: 0 done, 1 no display for the window, 2 a bad flag, value or file, 3 another "
+        "game is running with the same data folder. See docs/cli.md.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
