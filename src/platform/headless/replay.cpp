@@ -79,6 +79,7 @@ std::string headerText(const Recording& r) {
     out += "\ninstaller " + escape(r.installer);
     out += "\nlanguage " + escape(r.language);
     out += std::string("\nonline ") + (r.online ? "1" : "0") + "\n";
+    if (!r.deviceId.empty()) out += "device " + escape(r.deviceId) + "\n";
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             out += "pref text " + escape(p.key) + " " + escape(p.textValue) + "\n";
@@ -189,9 +190,13 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
 std::variant<Recording, std::string> readRecording(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot open replay file " + file.string();
+    return readRecording(in, file.string());
+}
+
+std::variant<Recording, std::string> readRecording(std::istream& in, const std::string& name) {
     std::stringstream text;
     text << in.rdbuf();
-    return parseRecording(text.str(), file.string());
+    return parseRecording(text.str(), name);
 }
 
 std::variant<Recording, std::string> parseRecording(std::string_view text, std::string_view name) {
@@ -233,10 +238,11 @@ std::variant<Recording, std::string> parseRecording(std::string_view text, std::
             ok = words.integer(r.fps, limits::minFps, limits::maxFps);
             what = "bad step rate (" + rangeText(limits::minFps, limits::maxFps) + ")";
             seenFps = true;
-        } else if (k == "scene" || k == "installer" || k == "language") {
+        } else if (k == "scene" || k == "installer" || k == "language" || k == "device") {
             std::string& target = k == "scene"       ? r.scene
                                   : k == "installer" ? r.installer
-                                                     : r.language;
+                                  : k == "language"  ? r.language
+                                                     : r.deviceId;
             ok = words.text(target);
             what = "bad " + k;
         } else if (k == "online") {
