@@ -41,8 +41,8 @@ void watch(void* context, std::string_view line) {
     if (line.find("\"event\":\"game_over\"") != std::string_view::npos) {
         ++g->overs;
         g->betweenGames = false;
-    } else if (!g->betweenGames &&
-               line.find("\"event\":\"scene_loaded\",\"name\":\"home\"") != std::string_view::npos) {
+    } else if (!g->betweenGames && line.find("\"event\":\"scene_loaded\",\"name\":\"home\"") !=
+                                       std::string_view::npos) {
         ++g->finished;
         g->betweenGames = true;
         g->lastGameKiB = residentKiB();
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     const int plays = prefs->getInt("plays", -1);
     const std::string best = prefs->getString("bestTime", "");
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double growth =
-        games.firstGameKiB > 0 ? double(games.lastGameKiB - games.firstGameKiB) / games.firstGameKiB
-                               : 0;
+    const double growth = games.firstGameKiB > 0
+                              ? double(games.lastGameKiB - games.firstGameKiB) / games.firstGameKiB
+                              : 0;
 
     std::printf("wall time            %.0f s\n", wall);
     std::printf("simulated time       %.0f s\n", simulated);
