@@ -1,5 +1,6 @@
 #include "platform/headless/replay.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -353,7 +354,9 @@ std::unique_ptr<RecordingWriter> RecordingWriter::open(const std::filesystem::pa
         return nullptr;
     }
     std::unique_ptr<RecordingWriter> w(new RecordingWriter(f));
-    w->put(headerText(header));
+    w->stepsPerSecond_ = std::uint64_t(std::max(header.fps, 1));
+    // "frames 0" at once: even a run killed before its first input leaves a recording.
+    w->put(headerText(header) + "frames 0\n");
     if (std::fflush(f) != 0) w->ok_ = false;
     return w;
 }
@@ -374,8 +377,11 @@ void RecordingWriter::input(std::uint64_t frame, const InputEvent& event) {
 }
 
 void RecordingWriter::endStep(std::uint64_t frames) {
-    if (!pending_) return;
+    // After a step with inputs, and once a simulated second without, so a killed run replays
+    // to within a second of where it died.
+    if (!pending_ && frames - lastFrames_ < stepsPerSecond_) return;
     pending_ = false;
+    lastFrames_ = frames;
     put("frames " + std::to_string(frames) + "\n");
     if (file_ && std::fflush(file_) != 0) ok_ = false;
 }

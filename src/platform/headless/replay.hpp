@@ -55,7 +55,8 @@ std::variant<Recording, std::string> readRecording(std::istream& in, const std::
 std::variant<Recording, std::string> parseRecording(std::string_view text, std::string_view name);
 
 // Writes a recording as the run goes: the header at once, each input as it comes, and at the
-// end of a step that had inputs a `frames` line, all flushed to the file.
+// end of a step that had inputs (and once a simulated second) a `frames` line, all flushed to
+// the file.
 class RecordingWriter {
   public:
     // Null, with `error` set, when the file cannot be written.
@@ -78,6 +79,8 @@ class RecordingWriter {
     std::string line_;
     bool pending_ = false;
     bool ok_ = true;
+    std::uint64_t stepsPerSecond_ = 60;
+    std::uint64_t lastFrames_ = 0;
 };
 
 }  // namespace qv

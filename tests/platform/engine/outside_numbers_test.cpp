@@ -89,6 +89,9 @@ TEST(Replay, ARecordingWrittenAsTheRunGoesReadsBackAfterEachStep) {
     std::string error;
     auto writer = RecordingWriter::open(file, header, error);
     ASSERT_TRUE(writer) << error;
+    // Killed before the first input, it replays the steps it ran: none.
+    auto empty = readRecording(file);
+    ASSERT_TRUE(std::holds_alternative<Recording>(empty)) << std::get<std::string>(empty);
     writer->input(3, {InputEvent::Kind::Tap, 16, 16384, true, {}});
     writer->endStep(4);
     writer->endStep(5);  // nothing written in this step: no line
@@ -100,10 +103,20 @@ TEST(Replay, ARecordingWrittenAsTheRunGoesReadsBackAfterEachStep) {
     ASSERT_TRUE(std::holds_alternative<Recording>(r)) << std::get<std::string>(r);
     EXPECT_EQ(std::get<Recording>(r).frames, 10u);
     EXPECT_EQ(std::get<Recording>(r).inputs.size(), 2u);
-    EXPECT_TRUE(writer->finish(20));
+    writer->endStep(13);
+    // A simulated second without inputs writes the count too.
+    writer->endStep(1012);
     r = readRecording(file);
     ASSERT_TRUE(std::holds_alternative<Recording>(r)) << std::get<std::string>(r);
-    EXPECT_EQ(std::get<Recording>(r).frames, 20u);
+    EXPECT_EQ(std::get<Recording>(r).frames, 13u);
+    writer->endStep(1013);
+    r = readRecording(file);
+    ASSERT_TRUE(std::holds_alternative<Recording>(r)) << std::get<std::string>(r);
+    EXPECT_EQ(std::get<Recording>(r).frames, 1013u);
+    EXPECT_TRUE(writer->finish(2000));
+    r = readRecording(file);
+    ASSERT_TRUE(std::holds_alternative<Recording>(r)) << std::get<std::string>(r);
+    EXPECT_EQ(std::get<Recording>(r).frames, 2000u);
     EXPECT_EQ(std::get<Recording>(r).inputs.size(), 3u);
     std::filesystem::remove(file);
 }
