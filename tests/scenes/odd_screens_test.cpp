@@ -3,6 +3,7 @@
 // where the circle can find no clear line for a hop.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ struct Sweep {
     Screen screen;
     int fps;
 };
+void PrintTo(const Sweep& s, std::ostream* out) {
+    *out << s.screen.width << "x" << s.screen.height << " at " << s.fps << " steps a second";
+}
 
 void countGameOvers(void* context, std::string_view line) {
     if (line.find("\"event\":\"game_over\"") != std::string_view::npos)
