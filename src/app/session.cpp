@@ -87,6 +87,14 @@ int folderTaken(const std::filesystem::path& dataDir) {
     return 3;
 }
 
+// The install's id as a folder that can only be read holds it; empty when it holds none.
+std::string storedDeviceId(const std::filesystem::path& dataDir) {
+    std::ifstream in(dataDir / kDeviceIdFileName);
+    std::string id;
+    if (in && std::getline(in, id) && looksLikeDeviceId(id)) return id;
+    return {};
+}
+
 std::string levelText(LogLevel l) {
     return logLevelName(l);
 }
@@ -297,6 +305,8 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     // recording made from a replay keeps the id of the install that played it first.
     if (replay)
         rec.deviceId = replay->deviceId;
+    else if (dataDir && st.dataReadOnly)
+        rec.deviceId = storedDeviceId(*dataDir);  // nothing may be made there
     else if (dataDir)
         rec.deviceId = deviceIdFor(*dataDir, st.log);
     rec.prefs = st.prefs->snapshot();

@@ -48,6 +48,8 @@ timeout 30 "$game" --headless --data-dir "$tmp/data" --frames 1 >/dev/null 2>&1 
 
 # A folder that can only be read. As root every file is writable, so the game runs as nobody.
 timeout 60 "$game" --headless --autoplay --data-dir "$tmp/ro" --seconds 600 >/dev/null 2>&1
+# A folder from before the install had an id: none can be made now, and nothing more is said.
+rm "$tmp/ro/device-id"
 mkdir -p "$tmp/out"
 chmod 777 "$tmp/out"
 as=()
