@@ -78,10 +78,10 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     std::string fps, seed, seconds, frames;
     bool online = false, offline = false;
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");
-    auto* screenOption = app.add_option("--screen", screen,
-                                        "Screen size WxH in pixels, each 16 to 16384 (default "
-                                        "1920x1080); also the window's size")
-                             ->type_name("WxH");
+    app.add_option("--screen", screen,
+                   "Screen size WxH in pixels, each 16 to 16384 (default "
+                   "1920x1080); also the window's size")
+        ->type_name("WxH");
     auto* fpsOption =
         app.add_option("--fps", fps, "Simulation steps per second, 10 to 1000 (default 60)")
             ->type_name("N");
@@ -118,12 +118,12 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
                    "At the end, write every object of the scene as JSON Lines to FILE (- for "
                    "stdout)");
     // A replay brings its own inputs, seed, screen, step rate and device facts.
-    app.add_option("--replay", replay, "Play a recorded run again")
+    app.add_option("--replay", replay,
+                   "Play a recorded run again (with --screen only in a window, to size it)")
         ->check(CLI::ExistingFile)
         ->excludes(autoplayFlag)
         ->excludes(scriptOption)
         ->excludes(seedOption)
-        ->excludes(screenOption)
         ->excludes(fpsOption)
         ->excludes(installerOption);
     app.add_option("--record", record, "Write the recording of this run to FILE");
@@ -147,6 +147,15 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     if (auto status = readNumbers(app, o, screen, fps, seed, seconds, frames)) return *status;
+    // A replay keeps the screen it was recorded on; in a window --screen only sizes the window
+    // (the view is scaled to it), but headless it would be a different run.
+    if (o.headless && !replay.empty() && o.screenGiven) {
+        std::fprintf(stderr,
+                     "--screen excludes --replay headless: a replay brings its own screen (in a "
+                     "window --screen sizes the window)\nRun with --help for more "
+                     "information.\n");
+        return 2;
+    }
     if (online) o.online = true;
     if (offline) o.online = false;
     auto path = [](const std::string& s) -> std::optional<std::filesystem::path> {

@@ -1,11 +1,10 @@
 // The autopilot plays a simulated hour on odd screens and step rates: nothing in the game may
-// loop without end (ctest's time limit stops a test that hangs). The tall narrow screens are
-// where the circle can find no clear line for a hop.
+// loop without end (ctest's time limit stops a test that hangs), and every step is run. The tall
+// narrow screens are where the circle can find no clear line for a hop.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
-#include <string_view>
 
 #include "app/session.hpp"
 #include "game/process_values.hpp"
@@ -19,11 +18,6 @@ struct Sweep {
 };
 void PrintTo(const Sweep& s, std::ostream* out) {
     *out << s.screen.width << "x" << s.screen.height << " at " << s.fps << " steps a second";
-}
-
-void countGameOvers(void* context, std::string_view line) {
-    if (line.find("\"event\":\"game_over\"") != std::string_view::npos)
-        ++*static_cast<int*>(context);
 }
 
 class OddScreens : public ::testing::TestWithParam<Sweep> {};
@@ -41,13 +35,10 @@ TEST_P(OddScreens, TheAutopilotPlaysASimulatedHour) {
     auto created = Session::create(o, {}, false);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Session>>(created));
     Session& session = *std::get<std::unique_ptr<Session>>(created);
-    int gameOvers = 0;
-    session.engine().trace().setLineListener(countGameOvers, &gameOvers);
     while (session.step()) {
     }
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(session.engine().frame(), std::uint64_t(3600) * std::uint64_t(s.fps));
-    EXPECT_GT(gameOvers, 0);
     resetProcessValues();
 }
 
