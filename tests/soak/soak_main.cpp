@@ -1,6 +1,8 @@
 // Plays autopilot games one after another in one process for the given wall-clock hours, with
 // a data folder, then checks what a long session must not do: grow in memory, lose or damage
 // preferences, or miscount games. scripts/soak.sh builds it under the sanitizers and runs it.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,13 @@ void watch(void* context, std::string_view line) {
         g->betweenGames = true;
         g->lastGameKiB = residentKiB();
         if (g->finished == 1) g->firstGameKiB = g->lastGameKiB;
+        // The course of memory, at 1, 2, 5, 10, 20, 50, ... games: a leak climbs on, a cache
+        // filling up levels off.
+        long n = g->finished;
+        while (n % 10 == 0) n /= 10;
+        if (n == 1 || n == 2 || n == 5)
+            std::printf("after game %6ld  resident %ld KiB, SQLite's caches %lld KiB\n",
+                        g->finished, g->lastGameKiB, (long long)sqlite3_memory_used() / 1024);
     }
 }
 
