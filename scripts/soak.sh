@@ -14,7 +14,9 @@ cmake --build "$build" -j "${JOBS:-6}" --target soak_run
 data="$(mktemp -d)"
 log="$build/soak.log"
 trap 'rm -rf "$data"' EXIT
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A small quarantine: the default keeps up to 256 MB of freed memory on purpose, which would
+# make the comparison with the first game measure the sanitizer rather than the game.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
