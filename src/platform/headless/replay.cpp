@@ -81,6 +81,7 @@ std::string headerText(const Recording& r) {
     out += "\nlanguage " + escape(r.language);
     out += std::string("\nonline ") + (r.online ? "1" : "0") + "\n";
     if (!r.deviceId.empty()) out += "device " + escape(r.deviceId) + "\n";
+    out += "clock " + std::to_string(r.startUnixSeconds) + "\n";
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             out += "pref text " + escape(p.key) + " " + escape(p.textValue) + "\n";
@@ -246,6 +247,10 @@ std::variant<Recording, std::string> parseRecording(std::string_view text, std::
                                                      : r.deviceId;
             ok = words.text(target);
             what = "bad " + k;
+        } else if (k == "clock") {
+            // Seconds since 1970 UTC, up to the last second of the year 9999.
+            ok = words.integer(r.startUnixSeconds, 0, 253402300799);
+            what = "bad clock (seconds since 1970 from 0 to 253402300799)";
         } else if (k == "online") {
             std::string_view v;
             ok = words.word(v) && (v == "0" || v == "1");

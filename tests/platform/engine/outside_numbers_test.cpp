@@ -65,6 +65,7 @@ TEST(Replay, ABadOrCutRecordingNamesItsLine) {
         {header + "input 3 resize 10 1080\nframes 10\n", 9},
         {header + "input 3 tap 1 1 1\nframes 10\n", 9},  // a word too many
         {header + "online 2\nframes 10\n", 9},
+        {header + "clock -1\nframes 10\n", 9},
         {header + "input 3 share maybe\nframes 10\n", 9},
         {header + "input 3 online yes\nframes 10\n", 9},
         {header + "pref int plays 2147483648\nframes 10\n", 9},
