@@ -9,6 +9,7 @@
 #include "platform/headless/recording_services.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_dump.hpp"
+#include "platform/services/data_folder_lock.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/device_id.hpp"
@@ -41,6 +42,8 @@ class RunClock : public WallClock {
 struct Session::State {
     Trace trace;
     StderrLog log;
+    DataFolderLock lock;
+    bool dataReadOnly = false;
     std::unique_ptr<PreferenceStore> prefsStore;
     std::unique_ptr<TracedPreferenceStore> prefs;
     std::unique_ptr<Analytics> analyticsStore;
@@ -62,18 +65,34 @@ struct Session::State {
     std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
     bool untilSeen = false;
     std::filesystem::path recordingFile;
+    std::unique_ptr<RecordingWriter> recordingWriter;
+    // Opened at the start, so a path that cannot be written stops the run before it begins.
+    Trace sceneDump;
 };
 
 namespace {
 
 void recordInput(void* context, std::uint64_t frame, const InputEvent& e) {
-    auto* r = static_cast<Recording*>(context);
-    r->inputs.push_back({frame, e});
+    static_cast<RecordingWriter*>(context)->input(frame, e);
 }
 
 void watchTrace(void* context, std::string_view line) {
     auto* s = static_cast<Session::State*>(context);
     if (!s->untilSeen && line.find(s->untilEvent) != std::string_view::npos) s->untilSeen = true;
+}
+
+int folderTaken(const std::filesystem::path& dataDir) {
+    std::fprintf(stderr, "quorvane: error: the game is already running with the data folder %s\n",
+                 dataDir.string().c_str());
+    return 3;
+}
+
+// The install's id as a folder that can only be read holds it; empty when it holds none.
+std::string storedDeviceId(const std::filesystem::path& dataDir) {
+    std::ifstream in(dataDir / kDeviceIdFileName);
+    std::string id;
+    if (in && std::getline(in, id) && looksLikeDeviceId(id)) return id;
+    return {};
 }
 
 std::string levelText(LogLevel l) {
@@ -107,12 +126,21 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
     s->state_->clock.start =
         replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
-    s->openStores(dataDir, replay ? &*replay : nullptr);
+    if (auto status = s->openStores(dataDir, replay ? &*replay : nullptr)) return *status;
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
     if (auto status = s->startScene(services)) return *status;
     if (auto status = s->setInputsAndEnd(replay)) return *status;
     return s;
+}
+
+std::optional<int> Session::checkDataFolderFree(const RunOptions& o) {
+    if (o.replay) return std::nullopt;
+    std::filesystem::path dir = o.dataDir ? *o.dataDir : defaultDataDir();
+    DataFolderLock probe;
+    if (folderWritable(dir) && probe.take(dir) == DataFolderLock::Outcome::TakenByAnother)
+        return folderTaken(dir);
+    return std::nullopt;
 }
 
 // A replay brings its own seed, screen, step length, device facts and starting preferences.
@@ -160,6 +188,11 @@ std::optional<int> Session::openTrace() {
                      o.trace->string().c_str());
         return 2;
     }
+    if (o.dumpScene && !st.sceneDump.open(*o.dumpScene)) {
+        std::fprintf(stderr, "quorvane: error: cannot write the scene dump file %s\n",
+                     o.dumpScene->string().c_str());
+        return 2;
+    }
     st.log.setListener([&trace = st.trace](LogLevel level, std::string_view text) {
         trace.event("log").field("level", levelText(level)).field("text", text);
     });
@@ -168,11 +201,24 @@ std::optional<int> Session::openTrace() {
 
 // Preferences and analytics: a replay's own starting preferences, the data folder's files, or
 // memory for a fresh install.
-void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
-                         const Recording* replay) {
+std::optional<int> Session::openStores(const std::optional<std::filesystem::path>& dataDir,
+                                       const Recording* replay) {
     State& st = *state_;
+    if (dataDir && !replay) {
+        st.dataReadOnly = !folderWritable(*dataDir);
+        // Two games on one folder would each overwrite the other's plays and best time.
+        if (!st.dataReadOnly && st.lock.take(*dataDir) == DataFolderLock::Outcome::TakenByAnother)
+            return folderTaken(*dataDir);
+    }
     if (replay) {
         st.prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
+        st.analyticsStore = std::make_unique<MemoryAnalytics>();
+    } else if (dataDir && st.dataReadOnly) {
+        // The player's progress is still theirs to see and play on; nothing is written back.
+        st.log.warning("the data folder " + dataDir->string() +
+                       " can only be read: the stored best time, medals and plays are loaded, "
+                       "but changes will not be kept");
+        st.prefsStore = SqlitePreferenceStore::openCopy(*dataDir / kPrefsFileName, st.log);
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
     } else if (dataDir) {
         st.prefsStore = SqlitePreferenceStore::open(*dataDir / kPrefsFileName, st.log);
@@ -186,8 +232,9 @@ void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
     // Reminders live beside the preferences; a run without a data folder (or a replay) keeps
     // them in memory.
     std::optional<std::filesystem::path> reminderFile;
-    if (dataDir && !replay) reminderFile = *dataDir / kRemindersFileName;
+    if (dataDir && !replay && !st.dataReadOnly) reminderFile = *dataDir / kRemindersFileName;
     st.reminderStore = ReminderStore::open(reminderFile, st.log);
+    return std::nullopt;
 }
 
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
@@ -258,13 +305,14 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     // recording made from a replay keeps the id of the install that played it first.
     if (replay)
         rec.deviceId = replay->deviceId;
+    else if (dataDir && st.dataReadOnly)
+        rec.deviceId = storedDeviceId(*dataDir);  // nothing may be made there
     else if (dataDir)
         rec.deviceId = deviceIdFor(*dataDir, st.log);
     rec.prefs = st.prefs->snapshot();
-    rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
-    else if (dataDir && !replay)
+    else if (dataDir && !replay && !st.dataReadOnly)
         st.recordingFile = *dataDir / "replays" / "last.qvreplay";
     recordingOn_ = !st.recordingFile.empty();
 }
@@ -284,8 +332,24 @@ std::optional<int> Session::startScene(const Services& services) {
         return 2;
     }
     recording_.scene = first;
+    if (recordingOn_) {
+        // The header goes out now and each input as it comes, so a run that is killed leaves
+        // a recording that replays up to the last step with an input.
+        std::string why;
+        st.recordingWriter = RecordingWriter::open(st.recordingFile, recording_, why);
+        if (!st.recordingWriter && o.record) {
+            std::fprintf(stderr, "quorvane: error: cannot write the recording %s (%s)\n",
+                         st.recordingFile.string().c_str(), why.c_str());
+            return 2;
+        }
+        if (!st.recordingWriter) {
+            st.log.error("cannot write the recording " + st.recordingFile.string() + " (" + why +
+                         "); this run is not recorded");
+            recordingOn_ = false;
+        }
+    }
     engine.loadScene(first);
-    if (recordingOn_) engine.setInputListener(recordInput, &recording_);
+    if (recordingOn_) engine.setInputListener(recordInput, st.recordingWriter.get());
 
     return std::nullopt;
 }
@@ -349,26 +413,24 @@ bool Session::step() {
     }
     feedInputs();
     engine_->step();
+    // What this step wrote reaches the files now, so nothing is lost if the process dies.
+    if (state_->recordingWriter) state_->recordingWriter->endStep(engine_->frame());
+    state_->trace.flushStep();
     if (state_->untilSeen || engine_->frame() >= stopFrame_) finished_ = true;
     return !finished_;
 }
 
 int Session::finish() {
     State& st = *state_;
-    if (recordingOn_) {
-        recording_.frames = engine_->frame();
-        if (!writeRecording(recording_, st.recordingFile))
+    if (st.recordingWriter) {
+        if (!st.recordingWriter->finish(engine_->frame()))
             st.log.error("cannot write the recording " + st.recordingFile.string());
+        st.recordingWriter.reset();
     }
     if (options_.dumpScene && engine_->scene()) {
-        Trace dump;
-        if (!dump.open(*options_.dumpScene)) {
-            st.log.error("cannot write the scene dump " + options_.dumpScene->string());
-        } else {
-            dump.setClock(engine_->frame(), engine_->time());
-            writeSceneDump(*engine_->scene(), dump);
-        }
-        dump.flush();
+        st.sceneDump.setClock(engine_->frame(), engine_->time());
+        writeSceneDump(*engine_->scene(), st.sceneDump);
+        st.sceneDump.flush();
     }
     st.trace.flush();
     return 0;

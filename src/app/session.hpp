@@ -46,6 +46,9 @@ class Session {
                                                               FrontEndServices frontEnd,
                                                               bool interactive);
     ~Session();
+    // For a front-end that would open a window first: the exit status (3, with one line) when
+    // another game process holds the data folder. The session takes the lock itself.
+    static std::optional<int> checkDataFolderFree(const RunOptions& options);
 
     Engine& engine() { return *engine_; }
     const RunOptions& options() const { return options_; }
@@ -64,7 +67,8 @@ class Session {
     std::optional<int> takeReplay(std::optional<Recording>& replay);
     std::optional<int> readScript();
     std::optional<int> openTrace();
-    void openStores(const std::optional<std::filesystem::path>& dataDir, const Recording* replay);
+    std::optional<int> openStores(const std::optional<std::filesystem::path>& dataDir,
+                                  const Recording* replay);
     Services connectServices(const FrontEndServices& frontEnd);
     void startRecording(const std::optional<std::filesystem::path>& dataDir,
                         const Recording* replay);

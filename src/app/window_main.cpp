@@ -264,6 +264,8 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
 
 int runWindow(const RunOptions& options) {
     RunOptions o = options;
+    // Before any window or sound device opens, so a second game says one line and stops.
+    if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;
     std::unique_ptr<sdl::Window> window = openWindow(o, log);
     if (!window) return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -66,6 +67,10 @@ Scene::~Scene() {
     for (auto& r : running_) r.handle.destroy();
     running_.clear();
     delayed_.clear();
+    // The scene's sources go with it; their last sounds may play out.
+    if (AudioSink* audio = engine_->services().audio)
+        for (auto& o : objects_)
+            for (AudioSource& a : o->audioSources()) audio->release(a.id());
     objects_.clear();
 }
 
@@ -580,8 +585,10 @@ void Scene::flushDestroyed() {
         if (!o->destroyed()) continue;
         if (Collider2D* c = o->collider(); c && c->bodyId != UINT32_MAX)
             physics_->destroyBody(physics::BodyId{c->bodyId});
-        for (AudioSource& a : o->audioSources())
+        for (AudioSource& a : o->audioSources()) {
             if (a.enabled() && o->activeSelf()) a.stop();
+            engine_->services().audio->release(a.id());
+        }
     }
     auto gone = [](const GameObject* o) { return o->destroyed(); };
     std::erase_if(bodiesDue_, gone);

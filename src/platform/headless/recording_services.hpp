@@ -18,6 +18,7 @@ class RecordingAudioSink : public AudioSink {
   public:
     void play(std::uint64_t sourceId, ClipId clip, bool loop) override;
     void stop(std::uint64_t sourceId) override;
+    void release(std::uint64_t sourceId) override { stop(sourceId); }
     void setMuted(bool m) override { muted_ = m; }
     bool muted() const override { return muted_; }
     // Clips playing now, by source: a looping song stays until stopped; effects count as

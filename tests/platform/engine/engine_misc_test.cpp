@@ -223,5 +223,25 @@ TEST(Instances, StartTheirSoundsWhenTheyBecomeActive) {
     EXPECT_EQ(f.audio.started, (std::vector<std::string>{"bang", "bang"}));
 }
 
+// A source that goes with its object or its scene is let go by the sink, even when its last
+// sound was an effect played on a disabled source: game after game, nothing piles up.
+TEST(Instances, TheirSoundSourcesGoWithThemAndWithTheScene) {
+    testing::EngineFixture f;
+    Scene& s = f.open("a", [](Scene&) {});
+    GameObject& destroyed = s.instantiate(buildNoisy, {0, 0, 0});
+    GameObject& kept = s.instantiate(buildNoisy, {0, 0, 0});
+    f.steps(1);
+    destroyed.audioSources()[1].play();  // a disabled source's effect, as a button's click
+    kept.audioSources()[2].play();
+    EXPECT_EQ(f.audio.playing.size(), 4u);
+    s.destroy(destroyed);
+    f.steps(1);
+    EXPECT_EQ(f.audio.playing.size(), 2u);
+    f.engine->registerScene("b", [](Scene&) {});
+    f.engine->loadScene("b");
+    f.steps(1);
+    EXPECT_TRUE(f.audio.playing.empty());
+}
+
 }  // namespace
 }  // namespace qv
