@@ -2,11 +2,16 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "build_settings.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
+#include "platform/backend/backend_client.hpp"
 #include "platform/headless/recording_services.hpp"
+#include "platform/headless/replay_leaderboard.hpp"
+#include "platform/net/http_transport.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_dump.hpp"
 #include "platform/services/data_paths.hpp"
@@ -18,6 +23,7 @@
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
 #include "platform/services/reminder_store.hpp"
+#include "platform/services/score_outbox.hpp"
 #include "platform/services/sqlite_analytics.hpp"
 #include "platform/services/sqlite_preference_store.hpp"
 #include "platform/stored_reminders.hpp"
@@ -57,7 +63,11 @@ struct Session::State {
     std::unique_ptr<ReminderStore> reminderStore;
     TraceOnlyPresenter tracePresenter;
     std::unique_ptr<StoredReminders> reminders;
-    std::unique_ptr<RecordingBackend> backend;
+    std::unique_ptr<ScoreOutbox> outbox;
+    std::unique_ptr<BackendClient> backend;
+    std::unique_ptr<ReplayLeaderboard> replayLeaderboard;
+    BackendClient* backendInUse = nullptr;  // the run's own, or the replay's
+    ScoreOutbox* outboxInUse = nullptr;
     std::unique_ptr<RecordingCapture> capture;
     std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
     bool untilSeen = false;
@@ -80,6 +90,25 @@ std::string levelText(LogLevel l) {
     return logLevelName(l);
 }
 
+// 32 random hex digits, like a kept install id, for an install that keeps nothing.
+std::string idForThisRunOnly() {
+    std::random_device device;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    return text;
+}
+
+// Where the leaderboard's requests go: the service at --backend or the build's address, else
+// the game's own leaderboard. (A replay sends nothing: the answers are in its recording.)
+std::unique_ptr<BackendTransport> chooseTransport(const RunOptions& o) {
+    std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
+    if (!url.empty())
+        return std::make_unique<HttpTransport>(
+            HttpTransportSettings{url, settings::backendTimeoutSeconds});
+    return std::make_unique<NoServiceTransport>(
+        "no leaderboard service is set (start the game with --backend URL)");
+}
+
 }  // namespace
 
 Session::~Session() {
@@ -93,6 +122,7 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     s->interactive_ = interactive;
+    s->frontEndBackend_ = frontEnd.backend != nullptr;
     s->state_ = std::make_unique<State>();
     const RunOptions& o = s->options_;
 
@@ -108,6 +138,7 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     s->state_->clock.start =
         replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
     s->openStores(dataDir, replay ? &*replay : nullptr);
+    s->openLeaderboard(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
     if (auto status = s->startScene(services)) return *status;
@@ -190,6 +221,31 @@ void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
     st.reminderStore = ReminderStore::open(reminderFile, st.log);
 }
 
+// The leaderboard's side: this install's id, the scores waiting to be sent and the back-end.
+// A replay has them from its recording and sends nothing.
+void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDir,
+                              const Recording* replay) {
+    State& st = *state_;
+    if (replay) {
+        st.device.installId = replay->deviceId;
+        st.replayLeaderboard = std::make_unique<ReplayLeaderboard>(*replay, st.trace);
+        st.backendInUse = &st.replayLeaderboard->backend;
+        st.outboxInUse = &st.replayLeaderboard->outbox;
+        return;
+    }
+    // A run without a data folder (or one that cannot keep its id) is an install that lasts as
+    // long as the run.
+    if (dataDir) st.device.installId = deviceIdFor(*dataDir, st.log);
+    if (st.device.installId.empty()) st.device.installId = idForThisRunOnly();
+    if (dataDir)
+        st.outbox = SqliteScoreOutbox::open(*dataDir / kOutboxFileName, st.log);
+    else
+        st.outbox = std::make_unique<MemoryScoreOutbox>();
+    st.backend = std::make_unique<BackendClient>(chooseTransport(options_), st.trace);
+    st.backendInUse = st.backend.get();
+    st.outboxInUse = st.outbox.get();
+}
+
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
 Services Session::connectServices(const FrontEndServices& frontEnd) {
     State& st = *state_;
@@ -218,7 +274,6 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
         frontEnd.reminderPresenter ? frontEnd.reminderPresenter : &st.tracePresenter;
     st.reminders =
         std::make_unique<StoredReminders>(*st.reminderStore, *presenter, st.trace, st.log);
-    st.backend = std::make_unique<RecordingBackend>(st.trace);
     st.capture = std::make_unique<RecordingCapture>(st.trace);
 
     Services services;
@@ -232,10 +287,12 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     services.share = frontEnd.share ? frontEnd.share : st.share.get();
     services.links = frontEnd.links ? frontEnd.links : st.links.get();
     services.notifications = st.reminders.get();
-    services.backend = frontEnd.backend ? frontEnd.backend : st.backend.get();
+    services.backend = frontEnd.backend ? frontEnd.backend : st.backendInUse;
     services.capture = frontEnd.capture ? frontEnd.capture : st.capture.get();
     services.localization = st.localization.get();
     services.clock = &st.clock;
+    services.outbox = st.outboxInUse;
+    services.recorder = this;
     if (o.mute) services.audio->setMuted(true);
 
     return services;
@@ -254,13 +311,13 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.language = st.device.language;
     rec.startUnixSeconds = st.clock.start;
     rec.online = st.device.internetReachable;
-    // The install that plays: its id goes into every recording made with a data folder, and a
-    // recording made from a replay keeps the id of the install that played it first.
-    if (replay)
-        rec.deviceId = replay->deviceId;
-    else if (dataDir)
-        rec.deviceId = deviceIdFor(*dataDir, st.log);
+    // The install that plays: its id goes into every recording, and a recording made from a
+    // replay keeps the id of the install that played it first.
+    rec.deviceId = st.device.installId;
+    rec.localLeaderboard = st.backendInUse->transport().local();
     rec.prefs = st.prefs->snapshot();
+    for (const WaitingScore& w : st.outboxInUse->waiting())
+        rec.outbox.push_back({w.id, w.value, w.statistic});
     rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
@@ -285,7 +342,9 @@ std::optional<int> Session::startScene(const Services& services) {
     }
     recording_.scene = first;
     engine.loadScene(first);
-    if (recordingOn_) engine.setInputListener(recordInput, &recording_);
+    // Inputs are kept even when no file is written: a new best goes to the leaderboard with the
+    // recording that made it.
+    engine.setInputListener(recordInput, &recording_);
 
     return std::nullopt;
 }
@@ -349,8 +408,19 @@ bool Session::step() {
     }
     feedInputs();
     engine_->step();
+    // Headless, every answer of the leaderboard service joins the very next step, however slow
+    // the service or fast the machine, so a run against a live service is the same run each
+    // time. The window lets answers come when they come.
+    if (!interactive_ && !frontEndBackend_) state_->backendInUse->waitForAnswers();
     if (state_->untilSeen || engine_->frame() >= stopFrame_) finished_ = true;
     return !finished_;
+}
+
+std::string Session::recordingSoFar() {
+    Recording r = recording_;
+    // The step running now belongs to it: a score is made in the step that ends its game.
+    r.frames = engine_->frame() + 1;
+    return recordingText(r);
 }
 
 int Session::finish() {

@@ -56,6 +56,8 @@ const char* kindName(InputEvent::Kind k) {
             return "key";
         case InputEvent::Kind::Resize:
             return "resize";
+        case InputEvent::Kind::Backend:
+            return "backend";
         case InputEvent::Kind::Online:
             return "online";
         case InputEvent::Kind::Share:
@@ -71,6 +73,13 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::trunc);
     if (!out) return false;
+    out << recordingText(r);
+    out.flush();
+    return bool(out);
+}
+
+std::string recordingText(const Recording& r) {
+    std::ostringstream out;
     out << magic << "\n";
     out << "seed " << r.seed << "\n";
     out << "screen " << r.screen.width << " " << r.screen.height << "\n";
@@ -81,6 +90,9 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
     out << "online " << (r.online ? 1 : 0) << "\n";
     if (!r.deviceId.empty()) out << "device " << escape(r.deviceId) << "\n";
     out << "clock " << r.startUnixSeconds << "\n";
+    if (r.localLeaderboard) out << "leaderboard local\n";
+    for (const Recording::WaitingScore& w : r.outbox)
+        out << "outbox " << w.id << " " << w.value << " " << escape(w.statistic) << "\n";
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             out << "pref text " << escape(p.key) << " " << escape(p.textValue) << "\n";
@@ -113,7 +125,7 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
         out << "\n";
     }
     out << "frames " << r.frames << "\n";
-    return bool(out);
+    return out.str();
 }
 
 std::variant<Recording, std::string> readRecording(const std::filesystem::path& file) {
@@ -158,6 +170,14 @@ std::variant<Recording, std::string> readRecording(std::istream& in, const std::
             int v;
             if (!(words >> v)) return bad("bad online flag");
             r.online = v != 0;
+        } else if (key == "leaderboard") {
+            if (!(words >> a) || (a != "local" && a != "network")) return bad("bad leaderboard");
+            r.localLeaderboard = a == "local";
+        } else if (key == "outbox") {
+            Recording::WaitingScore w;
+            if (!(words >> w.id >> w.value >> a) || !unescape(a, w.statistic))
+                return bad("bad waiting score");
+            r.outbox.push_back(std::move(w));
         } else if (key == "pref") {
             std::string kind;
             PrefEntry p;
@@ -191,10 +211,11 @@ std::variant<Recording, std::string> readRecording(std::istream& in, const std::
                 if (!(words >> w >> h) || w < 1 || h < 1) return bad("bad resize");
                 item.event.x = float(w);
                 item.event.y = float(h);
-            } else if (kind == "text" || kind == "key" || kind == "share") {
-                item.event.kind = kind == "text"  ? InputEvent::Kind::Text
-                                  : kind == "key" ? InputEvent::Kind::Key
-                                                  : InputEvent::Kind::Share;
+            } else if (kind == "text" || kind == "key" || kind == "share" || kind == "backend") {
+                item.event.kind = kind == "text"    ? InputEvent::Kind::Text
+                                  : kind == "key"   ? InputEvent::Kind::Key
+                                  : kind == "share" ? InputEvent::Kind::Share
+                                                    : InputEvent::Kind::Backend;
                 if (!(words >> a) || !unescape(a, item.event.text)) return bad("bad " + kind);
             } else {
                 return bad("unknown input " + kind);

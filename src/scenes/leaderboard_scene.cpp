@@ -1,0 +1,159 @@
+#include "scenes/leaderboard_scene.hpp"
+
+#include <string>
+
+#include "art/pictures.hpp"
+#include "leaderboard/display_name_input.hpp"
+#include "leaderboard/input_page.hpp"
+#include "leaderboard/leader_board_controller_non_google_play.hpp"
+#include "menus/back_arrow_leaderboards.hpp"
+#include "music/clips.hpp"
+#include "platform/audio_sink.hpp"
+#include "platform/scene.hpp"
+#include "scenes/game_templates.hpp"
+#include "scenes/palette.hpp"
+
+namespace qv {
+
+namespace {
+
+constexpr int panelOrder = 20, buttonOrder = 60;
+// Rows from the top: 0.65 units apart, the first under the column captions.
+constexpr float firstRowY = 1.55f, rowStep = 0.65f;
+constexpr float rankX = -4.3f, nameX = -3.4f, scoreX = 4.6f;
+constexpr float fieldsY = -2.0f, notesY = -2.85f;
+constexpr float rowFont = 40;
+constexpr Vec2 nameFieldSize{4.4f, 0.62f}, pageFieldSize{1.3f, 0.62f};
+
+GameObject& addLabel(Scene& s, const char* name, std::string_view tag, Vec3 at,
+                     std::string_view text, float size, Color color, TextAlign align, bool rich) {
+    GameObject& o = s.createObject(name);
+    if (!tag.empty()) o.setTag(tag);
+    o.transform().setPosition(at);
+    TextLabel& label = o.addText(text, size, color);
+    label.align = align;
+    label.rich = rich;
+    return o;
+}
+
+// "rank1" to "rank5" and so on: the tags the screen finds its row labels by.
+std::string rowTag(const char* column, int row) {
+    std::string tag(column);
+    tag += char('1' + row);
+    return tag;
+}
+
+void addTitle(Scene& s) {
+    addLabel(s, "Title", {}, {0, 2.95f, 0}, "Leaderboard", 60, palette::text, TextAlign::Center,
+             true);
+    float y = firstRowY + 0.62f;
+    addLabel(s, "RankCaption", {}, {rankX, y, 0}, "Rank", 24, palette::textDim, TextAlign::Center,
+             true);
+    addLabel(s, "NameCaption", {}, {nameX, y, 0}, "Name", 24, palette::textDim, TextAlign::Left,
+             true);
+    addLabel(s, "ScoreCaption", {}, {scoreX, y, 0}, "Best time", 24, palette::textDim,
+             TextAlign::Right, true);
+}
+
+// Five rows of three labels; the screen fills them and paints them yellow or red.
+void addRows(Scene& s) {
+    GameObject& panel = s.createObject("RowsPanel");
+    panel.transform().setPosition({0, firstRowY - 2 * rowStep, 0});
+    panel.addSprite(pictures::panel, {10.6f, 3.55f}, palette::panel, panelOrder);
+    const Color yellow = LeaderBoardControllerNonGooglePlay::yellow;
+    for (int i = 0; i < LeaderBoardControllerNonGooglePlay::rowsPerPage; ++i) {
+        float y = firstRowY - float(i) * rowStep;
+        addLabel(s, "Rank", rowTag("rank", i), {rankX, y, 0}, "", rowFont, yellow,
+                 TextAlign::Center, false);
+        addLabel(s, "Name", rowTag("name", i), {nameX, y, 0}, "", rowFont, yellow, TextAlign::Left,
+                 true);
+        addLabel(s, "Score", rowTag("score", i), {scoreX, y, 0}, "", rowFont, yellow,
+                 TextAlign::Right, false);
+    }
+    // Says why a page is empty; the screen shows it only then.
+    GameObject& empty =
+        addLabel(s, "EmptyLeaderboard", "emptyLeaderboard", {0, firstRowY - 2 * rowStep, 0}, "", 32,
+                 palette::textDim, TextAlign::Center, true);
+    empty.text()->setEnabled(false);
+}
+
+// The name field and its caption, the device's top percent and the top-100 note: hidden until
+// the screen finds the device's own row.
+void addDevicesElements(Scene& s) {
+    GameObject& caption = addLabel(s, "PlaceholderName", "placeholderName", {-4.0f, fieldsY, 0},
+                                   "Your name", 28, palette::textDim, TextAlign::Right, true);
+    caption.text()->setEnabled(false);
+
+    GameObject& entry = s.createObject("NameEntry");
+    entry.setTag("nameEntry");
+    entry.setLayer(GameLayers::get().ui);
+    entry.transform().setPosition({-1.55f, fieldsY, 0});
+    Image& background = entry.addImage({1, 1, 1, 1}, false);
+    // A little inside the field's rounded edge, so no square corner shows past it.
+    background.size = {nameFieldSize.x - 0.12f, nameFieldSize.y - 0.12f};
+    background.setEnabled(false);
+    InputField& field = entry.addInputField();
+    field.size = nameFieldSize;
+    field.placeholder = "Type your name";
+    field.characterLimit = 25;
+    field.fontSize = 28;
+    // The background image shows through: it carries the colour of the service's answer.
+    field.backgroundColor = {0, 0, 0, 0};
+    field.textColor = {0.09f, 0.1f, 0.16f, 1};
+    field.setEnabled(false);
+    entry.addBoxCollider(nameFieldSize).setEnabled(false);
+    entry.addBehaviour<displayNameInput>();
+
+    GameObject& percentile = addLabel(s, "Percentile", "percentile", {-3.0f, notesY, 0}, "", 32,
+                                      palette::gold, TextAlign::Center, true);
+    percentile.text()->setEnabled(false);
+    GameObject& top = addLabel(s, "Top100", "100!", {1.6f, notesY, 0}, "You're in the top 100!", 32,
+                               palette::gold, TextAlign::Center, true);
+    top.text()->setEnabled(false);
+}
+
+void addPageField(Scene& s) {
+    addLabel(s, "PageCaption", {}, {3.05f, fieldsY, 0}, "Page", 28, palette::textDim,
+             TextAlign::Right, true);
+    GameObject& page = s.createObject("PageInput");
+    page.setTag("pageInput");
+    page.setLayer(GameLayers::get().ui);
+    page.transform().setPosition({4.05f, fieldsY, 0});
+    InputField& field = page.addInputField();
+    field.size = pageFieldSize;
+    field.content = InputField::Content::IntegerNumber;
+    // Room for any 32-bit number and one more digit; a longer text is no page.
+    field.characterLimit = 12;
+    // The first page, as a hint of what goes in. (Built from a character: GCC 12 warns wrongly
+    // about assigning a one-letter literal here.)
+    field.placeholder = std::string(1, '1');
+    field.fontSize = 28;
+    page.addBoxCollider(pageFieldSize);
+    page.addBehaviour<inputPage>();
+}
+
+void addBackArrow(Scene& s) {
+    GameObject& o = s.createObject("BackArrow");
+    o.setTag("BackArrow");
+    o.setLayer(GameLayers::get().ui);
+    o.transform().setPosition({-5.55f, 2.95f, 0});
+    o.addSprite(pictures::buttonBack, {0.9f, 0.9f}, palette::text, buttonOrder);
+    o.addBoxCollider({0.9f, 0.9f});
+    o.addAudio(clips::buttonClick, false);
+    o.addBehaviour<backArrowLeaderboards>();
+}
+
+}  // namespace
+
+void buildLeaderboardScene(Scene& s) {
+    separateAllLayers(s);
+    addMenuStarField(s, 0.5f);
+    addTitle(s);
+    addRows(s);
+    addDevicesElements(s);
+    addPageField(s);
+    addBackArrow(s);
+    s.createObject("LeaderboardController").addBehaviour<LeaderBoardControllerNonGooglePlay>();
+}
+
+}  // namespace qv
