@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/embedded_leaderboard.hpp"
 #include "build_settings.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
@@ -99,14 +100,19 @@ std::string idForThisRunOnly() {
 }
 
 // Where the leaderboard's requests go: the service at --backend or the build's address, else
-// the game's own leaderboard. (A replay sends nothing: the answers are in its recording.)
-std::unique_ptr<BackendTransport> chooseTransport(const RunOptions& o) {
+// the game's own leaderboard in the data folder. (A replay sends nothing: the answers are in its
+// recording.)
+std::unique_ptr<BackendTransport> chooseTransport(
+    const RunOptions& o, const std::optional<std::filesystem::path>& dataDir, Log& log) {
     std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
     if (!url.empty())
         return std::make_unique<HttpTransport>(
             HttpTransportSettings{url, settings::backendTimeoutSeconds});
-    return std::make_unique<NoServiceTransport>(
-        "no leaderboard service is set (start the game with --backend URL)");
+    // A run without a data folder keeps its own leaderboard only as long as it runs.
+    std::filesystem::path file =
+        dataDir ? *dataDir / kLeaderboardFileName : std::filesystem::path();
+    if (auto embedded = openEmbeddedLeaderboard(file, log)) return embedded;
+    return std::make_unique<NoServiceTransport>("the game's own leaderboard could not be opened");
 }
 
 }  // namespace
@@ -241,7 +247,8 @@ void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDi
         st.outbox = SqliteScoreOutbox::open(*dataDir / kOutboxFileName, st.log);
     else
         st.outbox = std::make_unique<MemoryScoreOutbox>();
-    st.backend = std::make_unique<BackendClient>(chooseTransport(options_), st.trace);
+    st.backend =
+        std::make_unique<BackendClient>(chooseTransport(options_, dataDir, st.log), st.trace);
     st.backendInUse = st.backend.get();
     st.outboxInUse = st.outbox.get();
 }

@@ -70,5 +70,7 @@ class SqliteScoreOutbox : public ScoreOutbox {
 };
 
 inline constexpr std::string_view kOutboxFileName = "outbox.sqlite";
+// The game's own leaderboard, when no leaderboard service is set.
+inline constexpr std::string_view kLeaderboardFileName = "leaderboard.sqlite";
 
 }  // namespace qv
