@@ -11,6 +11,9 @@ TEST(LeaderboardWindow, ShowsTwelveRowsAndKeepsAPicture) {
     OnlineRig rig("window");
     for (int n = 1; n <= 12; ++n) ASSERT_FALSE(rig.playOneGame(n, true).empty());
     ASSERT_TRUE(rig.waitForBoard(12));
+    const char* names[] = {"Ann",  "Bo",   "Chidi", "Dana", "Émile", "Fatima",
+                           "Goro", "Hana", "Ivo",   "Jun",  "Kofi",  "Lea"};
+    for (int n = 1; n <= 12; ++n) ASSERT_TRUE(rig.name(n, names[n - 1]));
 
     fs::path shots = QV_PICTURE_DIR;
     fs::remove_all(shots);
@@ -18,12 +21,30 @@ TEST(LeaderboardWindow, ShowsTwelveRowsAndKeepsAPicture) {
     // The home screen's leaderboard button on a 1280x720 window (100 pixels a unit).
     std::ofstream(rig.dir() / "window-script.txt") << "10 tap 940 135\n";
     fs::path trace = rig.dir() / "window.jsonl";
-    test::ChildProcess window(
-        {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", QV_GAME_BINARY, "--screen",
-         "1280x720", "--data-dir", rig.install(1).string(), "--online", "--backend", rig.url(),
-         "--mute", "--script", (rig.dir() / "window-script.txt").string(), "--seconds", "13",
-         "--screenshots", shots.string(), "--screenshot-after", "2", "--trace", trace.string()},
-        rig.dir() / "window.log");
+    test::ChildProcess window({"/usr/bin/xvfb-run",
+                               "-a",
+                               "-s",
+                               "-screen 0 1280x720x24",
+                               QV_GAME_BINARY,
+                               "--screen",
+                               "1280x720",
+                               "--data-dir",
+                               rig.install(1).string(),
+                               "--online",
+                               "--backend",
+                               rig.url(),
+                               "--mute",
+                               "--script",
+                               (rig.dir() / "window-script.txt").string(),
+                               "--seconds",
+                               "13",
+                               "--screenshots",
+                               shots.string(),
+                               "--screenshot-after",
+                               "2",
+                               "--trace",
+                               trace.string()},
+                              rig.dir() / "window.log");
     ASSERT_EQ(window.wait(), 0) << test::readFile(rig.dir() / "window.log");
 
     fs::path picture = shots / "leaderboard.png";

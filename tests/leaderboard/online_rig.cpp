@@ -143,6 +143,18 @@ std::string OnlineRig::playerOf(int n) const {
     return json::parse(res->body).value("player_id", "");
 }
 
+bool OnlineRig::name(int n, const std::string& displayName) const {
+    httplib::Client client("127.0.0.1", port_);
+    auto in =
+        client.Post("/v1/sign-in", json{{"custom_id", deviceId(n)}}.dump(), "application/json");
+    if (!in || in->status != 200) return false;
+    std::string token = json::parse(in->body).value("token", "");
+    httplib::Headers auth{{"Authorization", "Bearer " + token}};
+    auto res = client.Put("/v1/display-name", auth, json{{"display_name", displayName}}.dump(),
+                          "application/json");
+    return res && res->status == 200;
+}
+
 std::map<std::string, DumpedLabel> readDump(const fs::path& file) {
     std::map<std::string, DumpedLabel> out;
     std::ifstream in(file);

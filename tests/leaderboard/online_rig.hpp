@@ -46,6 +46,8 @@ class OnlineRig {
     bool waitForBoard(std::size_t count) const;
     // The player id the service gives install `n` (signing it in once more).
     std::string playerOf(int n) const;
+    // Names install `n`'s player on the service, as its name field would.
+    bool name(int n, const std::string& displayName) const;
 
   private:
     fs::path dir_;
