@@ -3,6 +3,14 @@
 #include <string>
 
 #include "art/pictures.hpp"
+#include "layout/input_field_scaler.hpp"
+#include "layout/input_name_scaler.hpp"
+#include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/static_sprite_scaler_and_positioner.hpp"
+#include "layout/text_page_scaler.hpp"
+#include "layout/text_percentile_scaler.hpp"
+#include "layout/text_score_scaler_leaderboards_rank.hpp"
+#include "layout/text_score_scaler_leaderboards_score.hpp"
 #include "leaderboard/display_name_input.hpp"
 #include "leaderboard/input_page.hpp"
 #include "leaderboard/leader_board_controller_non_google_play.hpp"
@@ -18,10 +26,13 @@ namespace qv {
 namespace {
 
 constexpr int panelOrder = 20, buttonOrder = 60;
-// Rows from the top: 0.65 units apart, the first under the column captions.
-constexpr float firstRowY = 1.55f, rowStep = 0.65f;
-constexpr float rankX = -4.3f, nameX = -3.4f, scoreX = 4.6f;
-constexpr float fieldsY = -2.0f, notesY = -2.85f;
+// Laid out for a 5:3 screen (12 units wide), the shape the label scalers take as their
+// reference; from 4:3 to 21:9 they move the rank column outward and the score column inward
+// (or the other way on narrow screens), which these places leave room for. Rows from the top:
+// 0.62 units apart, the first under the column captions.
+constexpr float firstRowY = 1.85f, rowStep = 0.62f;
+constexpr float rankX = -4.2f, nameX = -3.0f, scoreX = 3.9f;
+constexpr float fieldCaptionsY = -1.38f, fieldsY = -1.98f, notesY = -2.85f;
 constexpr float rowFont = 40;
 constexpr Vec2 nameFieldSize{4.4f, 0.62f}, pageFieldSize{1.3f, 0.62f};
 
@@ -46,29 +57,38 @@ std::string rowTag(const char* column, int row) {
 void addTitle(Scene& s) {
     addLabel(s, "Title", {}, {0, 2.95f, 0}, "Leaderboard", 60, palette::text, TextAlign::Center,
              true);
-    float y = firstRowY + 0.62f;
+    // The captions move with their columns.
+    float y = firstRowY + 0.58f;
     addLabel(s, "RankCaption", {}, {rankX, y, 0}, "Rank", 24, palette::textDim, TextAlign::Center,
-             true);
+             true)
+        .addBehaviour<textScoreScalerLeaderboardsRank>();
     addLabel(s, "NameCaption", {}, {nameX, y, 0}, "Name", 24, palette::textDim, TextAlign::Left,
              true);
     addLabel(s, "ScoreCaption", {}, {scoreX, y, 0}, "Best time", 24, palette::textDim,
-             TextAlign::Right, true);
+             TextAlign::Right, true)
+        .addBehaviour<textScoreScalerLeaderboardsScore>();
 }
 
 // Five rows of three labels; the screen fills them and paints them yellow or red.
 void addRows(Scene& s) {
     GameObject& panel = s.createObject("RowsPanel");
     panel.transform().setPosition({0, firstRowY - 2 * rowStep, 0});
-    panel.addSprite(pictures::panel, {10.6f, 3.55f}, palette::panel, panelOrder);
+    // 11.6 units on a 16:9 screen: still round the rows once its scaler narrows it to 4:3.
+    panel.addSprite(pictures::panel, {11.6f, 3.4f}, palette::panel, panelOrder);
+    panel.addBehaviour<staticSpriteScalerAndPositioner>();
     const Color yellow = LeaderBoardControllerNonGooglePlay::yellow;
     for (int i = 0; i < LeaderBoardControllerNonGooglePlay::rowsPerPage; ++i) {
         float y = firstRowY - float(i) * rowStep;
         addLabel(s, "Rank", rowTag("rank", i), {rankX, y, 0}, "", rowFont, yellow,
-                 TextAlign::Center, false);
+                 TextAlign::Center, false)
+            .addBehaviour<textScoreScalerLeaderboardsRank>();
+        // The name column keeps its place: the name scaler's vertical rule would pull each name
+        // off its row (by a third of a row at 21:9).
         addLabel(s, "Name", rowTag("name", i), {nameX, y, 0}, "", rowFont, yellow, TextAlign::Left,
                  true);
         addLabel(s, "Score", rowTag("score", i), {scoreX, y, 0}, "", rowFont, yellow,
-                 TextAlign::Right, false);
+                 TextAlign::Right, false)
+            .addBehaviour<textScoreScalerLeaderboardsScore>();
     }
     // Says why a page is empty; the screen shows it only then.
     GameObject& empty =
@@ -80,9 +100,11 @@ void addRows(Scene& s) {
 // The name field and its caption, the device's top percent and the top-100 note: hidden until
 // the screen finds the device's own row.
 void addDevicesElements(Scene& s) {
-    GameObject& caption = addLabel(s, "PlaceholderName", "placeholderName", {-4.0f, fieldsY, 0},
-                                   "Your name", 28, palette::textDim, TextAlign::Right, true);
+    GameObject& caption =
+        addLabel(s, "PlaceholderName", "placeholderName", {-1.55f, fieldCaptionsY, 0}, "Your name",
+                 28, palette::textDim, TextAlign::Center, true);
     caption.text()->setEnabled(false);
+    caption.addBehaviour<textPercentileScaler>();
 
     GameObject& entry = s.createObject("NameEntry");
     entry.setTag("nameEntry");
@@ -103,22 +125,26 @@ void addDevicesElements(Scene& s) {
     field.setEnabled(false);
     entry.addBoxCollider(nameFieldSize).setEnabled(false);
     entry.addBehaviour<displayNameInput>();
+    entry.addBehaviour<inputNameScaler>();
 
-    GameObject& percentile = addLabel(s, "Percentile", "percentile", {-3.0f, notesY, 0}, "", 32,
+    GameObject& percentile = addLabel(s, "Percentile", "percentile", {-2.4f, notesY, 0}, "", 32,
                                       palette::gold, TextAlign::Center, true);
     percentile.text()->setEnabled(false);
-    GameObject& top = addLabel(s, "Top100", "100!", {1.6f, notesY, 0}, "You're in the top 100!", 32,
+    percentile.addBehaviour<textPercentileScaler>();
+    GameObject& top = addLabel(s, "Top100", "100!", {2.0f, notesY, 0}, "You're in the top 100!", 32,
                                palette::gold, TextAlign::Center, true);
     top.text()->setEnabled(false);
+    top.addBehaviour<textPercentileScaler>();
 }
 
 void addPageField(Scene& s) {
-    addLabel(s, "PageCaption", {}, {3.05f, fieldsY, 0}, "Page", 28, palette::textDim,
-             TextAlign::Right, true);
+    addLabel(s, "PageCaption", {}, {2.6f, fieldsY, 0}, "Page", 28, palette::textDim,
+             TextAlign::Right, true)
+        .addBehaviour<textPageScaler>();
     GameObject& page = s.createObject("PageInput");
     page.setTag("pageInput");
     page.setLayer(GameLayers::get().ui);
-    page.transform().setPosition({4.05f, fieldsY, 0});
+    page.transform().setPosition({3.6f, fieldsY, 0});
     InputField& field = page.addInputField();
     field.size = pageFieldSize;
     field.content = InputField::Content::IntegerNumber;
@@ -130,17 +156,20 @@ void addPageField(Scene& s) {
     field.fontSize = 28;
     page.addBoxCollider(pageFieldSize);
     page.addBehaviour<inputPage>();
+    page.addBehaviour<inputFieldScaler>();
 }
 
 void addBackArrow(Scene& s) {
     GameObject& o = s.createObject("BackArrow");
     o.setTag("BackArrow");
     o.setLayer(GameLayers::get().ui);
-    o.transform().setPosition({-5.55f, 2.95f, 0});
+    // The home screen's corner buttons' place, on screen from 4:3 on.
+    o.transform().setPosition({-4.2f, 2.95f, 0});
     o.addSprite(pictures::buttonBack, {0.9f, 0.9f}, palette::text, buttonOrder);
     o.addBoxCollider({0.9f, 0.9f});
     o.addAudio(clips::buttonClick, false);
     o.addBehaviour<backArrowLeaderboards>();
+    o.addBehaviour<kineticSpriteScaler>();
 }
 
 }  // namespace

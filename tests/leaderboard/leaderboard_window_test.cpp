@@ -19,7 +19,7 @@ TEST(LeaderboardWindow, ShowsTwelveRowsAndKeepsAPicture) {
     fs::remove_all(shots);
     fs::create_directories(shots);
     // The home screen's leaderboard button on a 1280x720 window (100 pixels a unit).
-    std::ofstream(rig.dir() / "window-script.txt") << "10 tap 940 135\n";
+    std::ofstream(rig.dir() / "window-script.txt") << "10 tap 875 135\n";
     fs::path trace = rig.dir() / "window.jsonl";
     test::ChildProcess window({"/usr/bin/xvfb-run",
                                "-a",
