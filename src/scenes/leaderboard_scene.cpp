@@ -17,8 +17,11 @@
 #include "menus/back_arrow_leaderboards.hpp"
 #include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
+#include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/services/localization_settings.hpp"
 #include "scenes/game_templates.hpp"
+#include "scenes/localized_text.hpp"
 #include "scenes/palette.hpp"
 
 namespace qv {
@@ -36,15 +39,32 @@ constexpr float fieldCaptionsY = -1.38f, fieldsY = -1.98f, notesY = -2.85f;
 constexpr float rowFont = 40;
 constexpr Vec2 nameFieldSize{4.4f, 0.62f}, pageFieldSize{1.3f, 0.62f};
 
-GameObject& addLabel(Scene& s, const char* name, std::string_view tag, Vec3 at,
+// The locale's manager while this scene builds (null when an earlier scene chose the locale);
+// a label with a text of the scene's own shows it in the player's language.
+struct Build {
+    Scene& s;
+    NotificationAndLocalizationManager* manager;
+};
+
+GameObject& addLabel(Build& b, const char* name, std::string_view tag, Vec3 at,
                      std::string_view text, float size, Color color, TextAlign align, bool rich) {
-    GameObject& o = s.createObject(name);
+    GameObject& o = b.s.createObject(name);
     if (!tag.empty()) o.setTag(tag);
     o.transform().setPosition(at);
-    TextLabel& label = o.addText(text, size, color);
+    // Labels the screen fills itself start empty and are not the scene's texts.
+    TextLabel& label = text.empty() ? o.addText(text, size, color)
+                                    : addLocalizedText(o, text, size, color, b.manager);
     label.align = align;
     label.rich = rich;
     return o;
+}
+
+// A text the scene sets itself (a placeholder), in the locale already chosen; English when none
+// is yet (a scene opened directly).
+std::string sceneText(Scene& s, std::string_view english) {
+    LocalizationSettings* texts = s.engine().services().localization;
+    if (!texts || texts->selectedLocale().empty()) return std::string(english);
+    return texts->translate(english);
 }
 
 // "rank1" to "rank5" and so on: the tags the screen finds its row labels by.
@@ -54,23 +74,24 @@ std::string rowTag(const char* column, int row) {
     return tag;
 }
 
-void addTitle(Scene& s) {
-    addLabel(s, "Title", {}, {0, 2.95f, 0}, "Leaderboard", 60, palette::text, TextAlign::Center,
+void addTitle(Build& b) {
+    addLabel(b, "Title", {}, {0, 2.95f, 0}, "Leaderboard", 60, palette::text, TextAlign::Center,
              true);
     // The captions move with their columns.
     float y = firstRowY + 0.58f;
-    addLabel(s, "RankCaption", {}, {rankX, y, 0}, "Rank", 24, palette::textDim, TextAlign::Center,
+    addLabel(b, "RankCaption", {}, {rankX, y, 0}, "Rank", 24, palette::textDim, TextAlign::Center,
              true)
         .addBehaviour<textScoreScalerLeaderboardsRank>();
-    addLabel(s, "NameCaption", {}, {nameX, y, 0}, "Name", 24, palette::textDim, TextAlign::Left,
+    addLabel(b, "NameCaption", {}, {nameX, y, 0}, "Name", 24, palette::textDim, TextAlign::Left,
              true);
-    addLabel(s, "ScoreCaption", {}, {scoreX, y, 0}, "Best time", 24, palette::textDim,
+    addLabel(b, "ScoreCaption", {}, {scoreX, y, 0}, "Best time", 24, palette::textDim,
              TextAlign::Right, true)
         .addBehaviour<textScoreScalerLeaderboardsScore>();
 }
 
 // Five rows of three labels; the screen fills them and paints them yellow or red.
-void addRows(Scene& s) {
+void addRows(Build& b) {
+    Scene& s = b.s;
     GameObject& panel = s.createObject("RowsPanel");
     panel.transform().setPosition({0, firstRowY - 2 * rowStep, 0});
     // 11.6 units on a 16:9 screen: still round the rows once its scaler narrows it to 4:3.
@@ -79,29 +100,30 @@ void addRows(Scene& s) {
     const Color yellow = LeaderBoardControllerNonGooglePlay::yellow;
     for (int i = 0; i < LeaderBoardControllerNonGooglePlay::rowsPerPage; ++i) {
         float y = firstRowY - float(i) * rowStep;
-        addLabel(s, "Rank", rowTag("rank", i), {rankX, y, 0}, "", rowFont, yellow,
+        addLabel(b, "Rank", rowTag("rank", i), {rankX, y, 0}, "", rowFont, yellow,
                  TextAlign::Center, false)
             .addBehaviour<textScoreScalerLeaderboardsRank>();
         // The name column keeps its place: the name scaler's vertical rule would pull each name
         // off its row (by a third of a row at 21:9).
-        addLabel(s, "Name", rowTag("name", i), {nameX, y, 0}, "", rowFont, yellow, TextAlign::Left,
+        addLabel(b, "Name", rowTag("name", i), {nameX, y, 0}, "", rowFont, yellow, TextAlign::Left,
                  true);
-        addLabel(s, "Score", rowTag("score", i), {scoreX, y, 0}, "", rowFont, yellow,
+        addLabel(b, "Score", rowTag("score", i), {scoreX, y, 0}, "", rowFont, yellow,
                  TextAlign::Right, false)
             .addBehaviour<textScoreScalerLeaderboardsScore>();
     }
     // Says why a page is empty; the screen shows it only then.
     GameObject& empty =
-        addLabel(s, "EmptyLeaderboard", "emptyLeaderboard", {0, firstRowY - 2 * rowStep, 0}, "", 32,
+        addLabel(b, "EmptyLeaderboard", "emptyLeaderboard", {0, firstRowY - 2 * rowStep, 0}, "", 32,
                  palette::textDim, TextAlign::Center, true);
     empty.text()->setEnabled(false);
 }
 
 // The name field and its caption, the device's top percent and the top-100 note: hidden until
 // the screen finds the device's own row.
-void addDevicesElements(Scene& s) {
+void addDevicesElements(Build& b) {
+    Scene& s = b.s;
     GameObject& caption =
-        addLabel(s, "PlaceholderName", "placeholderName", {-1.55f, fieldCaptionsY, 0}, "Your name",
+        addLabel(b, "PlaceholderName", "placeholderName", {-1.55f, fieldCaptionsY, 0}, "Your name",
                  28, palette::textDim, TextAlign::Center, true);
     caption.text()->setEnabled(false);
     caption.addBehaviour<textPercentileScaler>();
@@ -116,7 +138,7 @@ void addDevicesElements(Scene& s) {
     background.setEnabled(false);
     InputField& field = entry.addInputField();
     field.size = nameFieldSize;
-    field.placeholder = "Type your name";
+    field.placeholder = sceneText(s, "Type your name");
     field.characterLimit = 25;
     field.fontSize = 28;
     // The background image shows through: it carries the colour of the service's answer.
@@ -127,18 +149,19 @@ void addDevicesElements(Scene& s) {
     entry.addBehaviour<displayNameInput>();
     entry.addBehaviour<inputNameScaler>();
 
-    GameObject& percentile = addLabel(s, "Percentile", "percentile", {-2.4f, notesY, 0}, "", 32,
+    GameObject& percentile = addLabel(b, "Percentile", "percentile", {-2.4f, notesY, 0}, "", 32,
                                       palette::gold, TextAlign::Center, true);
     percentile.text()->setEnabled(false);
     percentile.addBehaviour<textPercentileScaler>();
-    GameObject& top = addLabel(s, "Top100", "100!", {2.0f, notesY, 0}, "You're in the top 100!", 32,
+    GameObject& top = addLabel(b, "Top100", "100!", {2.0f, notesY, 0}, "You're in the top 100!", 32,
                                palette::gold, TextAlign::Center, true);
     top.text()->setEnabled(false);
     top.addBehaviour<textPercentileScaler>();
 }
 
-void addPageField(Scene& s) {
-    addLabel(s, "PageCaption", {}, {2.6f, fieldsY, 0}, "Page", 28, palette::textDim,
+void addPageField(Build& b) {
+    Scene& s = b.s;
+    addLabel(b, "PageCaption", {}, {2.6f, fieldsY, 0}, "Page", 28, palette::textDim,
              TextAlign::Right, true)
         .addBehaviour<textPageScaler>();
     GameObject& page = s.createObject("PageInput");
@@ -175,12 +198,13 @@ void addBackArrow(Scene& s) {
 }  // namespace
 
 void buildLeaderboardScene(Scene& s) {
+    Build b{s, addLocalizationIfFirst(s)};
     separateAllLayers(s);
     addMenuStarField(s, 0.5f);
-    addTitle(s);
-    addRows(s);
-    addDevicesElements(s);
-    addPageField(s);
+    addTitle(b);
+    addRows(b);
+    addDevicesElements(b);
+    addPageField(b);
     addBackArrow(s);
     s.createObject("LeaderboardController").addBehaviour<LeaderBoardControllerNonGooglePlay>();
 }
