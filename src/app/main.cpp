@@ -1,12 +1,18 @@
 // quorvane: opens the game in a window, or with --headless runs the same scenes without one.
 #include <cstdio>
+#include <cstring>
 
+#include "app/embedded_leaderboard.hpp"
 #include "app/headless_main.hpp"
 #include "app/options.hpp"
 #include "app/reminder_listing.hpp"
 #include "app/window_main.hpp"
 
 int main(int argc, char** argv) {
+    // The game's own leaderboard plays a best again in a child of the game itself.
+    if (argc == 2 && std::strcmp(argv[1], qv::kVerifyRecordingFlag) == 0)
+        return qv::runVerifyRecording();
+    qv::setVerifierProgram(qv::ownExecutable());
     auto parsed = qv::parseOptions(argc, argv);
     if (auto* code = std::get_if<int>(&parsed)) return *code;
     qv::RunOptions options = std::get<qv::RunOptions>(parsed);

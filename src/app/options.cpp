@@ -135,6 +135,17 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     app.add_flag("--reminders", o.listReminders,
                  "Print the scheduled reminders (fire time, state, title, body; tab-separated) "
                  "and stop");
+    app.add_option("--backend", o.backendUrl,
+                   "Leaderboard service URL, e.g. http://127.0.0.1:8080 (default: the game's "
+                   "own leaderboard in the data folder)")
+        ->check([](const std::string& url) {
+            return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0
+                       ? std::string()
+                       : std::string("expected an http:// or https:// address");
+        });
+    app.add_option("--screenshot-after", o.screenshotAfter,
+                   "Window: seconds after a scene loads for its --screenshots picture (default 1)")
+        ->check(CLI::Range(0.0, 3600.0));
     app.add_flag("--software-renderer", o.softwareRenderer,
                  "Window: draw with SDL's software renderer");
     app.footer(

@@ -34,8 +34,12 @@ struct RunOptions {
     bool fullscreen = false;
     bool mute = false;
     std::optional<std::filesystem::path> screenshotDir;  // window: save a PNG per scene
+    double screenshotAfter = 1.0;                        // seconds after the scene loads
     bool softwareRenderer = false;
     bool listReminders = false;  // print the data folder's reminders and stop
+    // The leaderboard service; empty: the build's setting, and without one the service's
+    // library inside the game over the data folder.
+    std::string backendUrl;
 };
 
 // Parses argv. On --help or a bad flag it prints what CLI11 prints and returns the exit status

@@ -2,11 +2,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "app/embedded_leaderboard.hpp"
+#include "build_settings.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
+#include "platform/backend/backend_client.hpp"
 #include "platform/headless/recording_services.hpp"
+#include "platform/headless/replay_leaderboard.hpp"
+#include "platform/net/http_transport.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_dump.hpp"
 #include "platform/services/data_folder_lock.hpp"
@@ -19,6 +25,7 @@
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
 #include "platform/services/reminder_store.hpp"
+#include "platform/services/score_outbox.hpp"
 #include "platform/services/sqlite_analytics.hpp"
 #include "platform/services/sqlite_preference_store.hpp"
 #include "platform/stored_reminders.hpp"
@@ -60,12 +67,18 @@ struct Session::State {
     std::unique_ptr<ReminderStore> reminderStore;
     TraceOnlyPresenter tracePresenter;
     std::unique_ptr<StoredReminders> reminders;
-    std::unique_ptr<RecordingBackend> backend;
+    std::unique_ptr<ScoreOutbox> outbox;
+    std::unique_ptr<BackendClient> backend;
+    std::unique_ptr<ReplayLeaderboard> replayLeaderboard;
+    BackendClient* backendInUse = nullptr;  // the run's own, or the replay's
+    ScoreOutbox* outboxInUse = nullptr;
     std::unique_ptr<RecordingCapture> capture;
     std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
     bool untilSeen = false;
     std::filesystem::path recordingFile;
     std::unique_ptr<RecordingWriter> recordingWriter;
+    // Every input of the run, kept in memory for the leaderboard: set when the scene starts.
+    Recording* keptInputs = nullptr;
     // Opened at the start, so a path that cannot be written stops the run before it begins.
     Trace sceneDump;
 };
@@ -73,7 +86,9 @@ struct Session::State {
 namespace {
 
 void recordInput(void* context, std::uint64_t frame, const InputEvent& e) {
-    static_cast<RecordingWriter*>(context)->input(frame, e);
+    auto* st = static_cast<Session::State*>(context);
+    st->keptInputs->inputs.push_back({frame, e});
+    if (st->recordingWriter) st->recordingWriter->input(frame, e);
 }
 
 void watchTrace(void* context, std::string_view line) {
@@ -99,6 +114,30 @@ std::string levelText(LogLevel l) {
     return logLevelName(l);
 }
 
+// 32 random hex digits, like a kept install id, for an install that keeps nothing.
+std::string idForThisRunOnly() {
+    std::random_device device;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    return text;
+}
+
+// Where the leaderboard's requests go: the service at --backend or the build's address, else
+// the game's own leaderboard in the data folder. (A replay sends nothing: the answers are in its
+// recording.)
+std::unique_ptr<BackendTransport> chooseTransport(
+    const RunOptions& o, const std::optional<std::filesystem::path>& dataDir, Log& log) {
+    std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
+    if (!url.empty())
+        return std::make_unique<HttpTransport>(
+            HttpTransportSettings{url, settings::backendTimeoutSeconds});
+    // A run without a data folder keeps its own leaderboard only as long as it runs.
+    std::filesystem::path file =
+        dataDir ? *dataDir / kLeaderboardFileName : std::filesystem::path();
+    if (auto embedded = openEmbeddedLeaderboard(file, log)) return embedded;
+    return std::make_unique<NoServiceTransport>("the game's own leaderboard could not be opened");
+}
+
 }  // namespace
 
 Session::~Session() {
@@ -112,6 +151,7 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     s->interactive_ = interactive;
+    s->frontEndBackend_ = frontEnd.backend != nullptr;
     s->state_ = std::make_unique<State>();
     const RunOptions& o = s->options_;
 
@@ -127,6 +167,7 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     s->state_->clock.start =
         replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
     if (auto status = s->openStores(dataDir, replay ? &*replay : nullptr)) return *status;
+    s->openLeaderboard(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
     if (auto status = s->startScene(services)) return *status;
@@ -237,6 +278,37 @@ std::optional<int> Session::openStores(const std::optional<std::filesystem::path
     return std::nullopt;
 }
 
+// The leaderboard's side: this install's id, the scores waiting to be sent and the back-end.
+// A replay has them from its recording and sends nothing.
+void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDir,
+                              const Recording* replay) {
+    State& st = *state_;
+    if (replay) {
+        st.device.installId = replay->deviceId;
+        st.replayLeaderboard = std::make_unique<ReplayLeaderboard>(*replay, st.trace);
+        st.backendInUse = &st.replayLeaderboard->backend;
+        st.outboxInUse = &st.replayLeaderboard->outbox;
+        return;
+    }
+    // A run without a data folder (or one that cannot keep its id) is an install that lasts as
+    // long as the run.
+    if (dataDir)
+        st.device.installId = st.dataReadOnly ? storedDeviceId(*dataDir)  // nothing may be made
+                                              : deviceIdFor(*dataDir, st.log);
+    if (st.device.installId.empty()) st.device.installId = idForThisRunOnly();
+    if (dataDir && !st.dataReadOnly)
+        st.outbox = SqliteScoreOutbox::open(*dataDir / kOutboxFileName, st.log);
+    else
+        st.outbox = std::make_unique<MemoryScoreOutbox>();
+    // A folder that can only be read keeps the game's own leaderboard in memory, as it does the
+    // preferences.
+    const std::optional<std::filesystem::path> keptIn = st.dataReadOnly ? std::nullopt : dataDir;
+    st.backend =
+        std::make_unique<BackendClient>(chooseTransport(options_, keptIn, st.log), st.trace);
+    st.backendInUse = st.backend.get();
+    st.outboxInUse = st.outbox.get();
+}
+
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
 Services Session::connectServices(const FrontEndServices& frontEnd) {
     State& st = *state_;
@@ -265,7 +337,6 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
         frontEnd.reminderPresenter ? frontEnd.reminderPresenter : &st.tracePresenter;
     st.reminders =
         std::make_unique<StoredReminders>(*st.reminderStore, *presenter, st.trace, st.log);
-    st.backend = std::make_unique<RecordingBackend>(st.trace);
     st.capture = std::make_unique<RecordingCapture>(st.trace);
 
     Services services;
@@ -279,10 +350,12 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     services.share = frontEnd.share ? frontEnd.share : st.share.get();
     services.links = frontEnd.links ? frontEnd.links : st.links.get();
     services.notifications = st.reminders.get();
-    services.backend = frontEnd.backend ? frontEnd.backend : st.backend.get();
+    services.backend = frontEnd.backend ? frontEnd.backend : st.backendInUse;
     services.capture = frontEnd.capture ? frontEnd.capture : st.capture.get();
     services.localization = st.localization.get();
     services.clock = &st.clock;
+    services.outbox = st.outboxInUse;
+    services.recorder = this;
     if (o.mute) services.audio->setMuted(true);
 
     return services;
@@ -301,15 +374,14 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.language = st.device.language;
     rec.startUnixSeconds = st.clock.start;
     rec.online = st.device.internetReachable;
-    // The install that plays: its id goes into every recording made with a data folder, and a
-    // recording made from a replay keeps the id of the install that played it first.
-    if (replay)
-        rec.deviceId = replay->deviceId;
-    else if (dataDir && st.dataReadOnly)
-        rec.deviceId = storedDeviceId(*dataDir);  // nothing may be made there
-    else if (dataDir)
-        rec.deviceId = deviceIdFor(*dataDir, st.log);
+    // The install that plays: its id goes into every recording, and a recording made from a
+    // replay keeps the id of the install that played it first.
+    rec.deviceId = st.device.installId;
+    rec.localLeaderboard = st.backendInUse->transport().local();
     rec.prefs = st.prefs->snapshot();
+    for (const WaitingScore& w : st.outboxInUse->waiting())
+        rec.outbox.push_back({w.id, w.value, w.statistic});
+    rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
     else if (dataDir && !replay && !st.dataReadOnly)
@@ -349,7 +421,10 @@ std::optional<int> Session::startScene(const Services& services) {
         }
     }
     engine.loadScene(first);
-    if (recordingOn_) engine.setInputListener(recordInput, st.recordingWriter.get());
+    // Inputs are kept in memory even when no file is written (a new best goes to the
+    // leaderboard with the recording that made it), and go to the file as they come.
+    st.keptInputs = &recording_;
+    engine.setInputListener(recordInput, &st);
 
     return std::nullopt;
 }
@@ -416,8 +491,19 @@ bool Session::step() {
     // What this step wrote reaches the files now, so nothing is lost if the process dies.
     if (state_->recordingWriter) state_->recordingWriter->endStep(engine_->frame());
     state_->trace.flushStep();
+    // Headless, every answer of the leaderboard service joins the very next step, however slow
+    // the service or fast the machine, so a run against a live service is the same run each
+    // time. The window lets answers come when they come.
+    if (!interactive_ && !frontEndBackend_) state_->backendInUse->waitForAnswers();
     if (state_->untilSeen || engine_->frame() >= stopFrame_) finished_ = true;
     return !finished_;
+}
+
+std::string Session::recordingSoFar() {
+    Recording r = recording_;
+    // The step running now belongs to it: a score is made in the step that ends its game.
+    r.frames = engine_->frame() + 1;
+    return recordingText(r);
 }
 
 int Session::finish() {

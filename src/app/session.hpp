@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "platform/device_services.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_driver.hpp"
 #include "platform/headless/replay.hpp"
@@ -38,7 +39,7 @@ struct FrontEndServices {
 // One run of the game: its services, engine, scenes, input sources (script, replay, autopilot)
 // and what it writes at the end (recording, scene dump). The window and the headless runner
 // both drive a session, one step at a time.
-class Session {
+class Session : public RunRecorder {
   public:
     // Returns the exit status instead when the options cannot be served (a bad script line, an
     // unreadable replay, an unknown scene).
@@ -57,6 +58,8 @@ class Session {
     bool finished() const { return finished_; }
     // Writes the recording and the scene dump; returns the exit status.
     int finish();
+    // The recording of the run up to the step running now.
+    std::string recordingSoFar() override;
 
     struct State;
 
@@ -69,6 +72,8 @@ class Session {
     std::optional<int> openTrace();
     std::optional<int> openStores(const std::optional<std::filesystem::path>& dataDir,
                                   const Recording* replay);
+    void openLeaderboard(const std::optional<std::filesystem::path>& dataDir,
+                         const Recording* replay);
     Services connectServices(const FrontEndServices& frontEnd);
     void startRecording(const std::optional<std::filesystem::path>& dataDir,
                         const Recording* replay);
@@ -88,6 +93,7 @@ class Session {
     bool recordingOn_ = false;
     std::uint64_t stopFrame_ = UINT64_MAX;
     bool interactive_ = false;
+    bool frontEndBackend_ = false;
     bool finished_ = false;
 };
 

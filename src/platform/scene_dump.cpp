@@ -68,7 +68,7 @@ void writeSceneDump(Scene& scene, Trace& out) {
         if (auto* c = o.text()) add("text", c->enabled());
         if (auto* c = o.image()) add("image", c->enabled());
         if (o.dropdown()) add("dropdown", true);
-        if (o.inputField()) add("input_field", true);
+        if (auto* c = o.inputField()) add("input_field", c->enabled());
         std::string behaviours;
         for (auto& b : o.behaviours()) {
             if (!behaviours.empty()) behaviours += ' ';
@@ -101,6 +101,8 @@ void writeSceneDump(Scene& scene, Trace& out) {
             line.field("bounds_w", b.x).field("bounds_h", b.y);
         }
         if (TextLabel* t = o.text()) describeText(line, *t);
+        if (InputField* f = o.inputField()) line.field("input_text", f->text());
+        if (Image* i = o.image()) line.field("image_color", hexColor(i->color));
     }
 }
 

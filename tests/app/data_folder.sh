@@ -63,7 +63,10 @@ out=$(timeout 60 "${as[@]}" "$game" --headless --autoplay --data-dir "$tmp/ro" -
   --record "$tmp/out/run.qvreplay" 2>&1)
 status=$?
 [[ $status -eq 0 ]] || say "read-only folder: status $status, output: $out"
-[[ $(wc -l <<<"$out") -eq 1 ]] && grep -q "changes will not be kept" <<<"$out" ||
+# The leaderboard's sign-in logs its own info line; the folder's state is said once, and nothing
+# fails.
+[[ $(grep -c "can only be read" <<<"$out") -eq 1 ]] && grep -q "changes will not be kept" \
+  <<<"$out" && ! grep -qE "warning: (Something|cannot)|error:" <<<"$out" ||
   say "read-only folder: wanted one line saying changes will not be kept, got: $out"
 grep -q "^pref int plays 1$" "$tmp/out/run.qvreplay" && grep -q "^pref text bestTime " \
   "$tmp/out/run.qvreplay" && grep -q "^pref int earnedBronze 1$" "$tmp/out/run.qvreplay" ||

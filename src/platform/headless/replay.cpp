@@ -62,6 +62,8 @@ const char* kindName(InputEvent::Kind k) {
             return "key";
         case InputEvent::Kind::Resize:
             return "resize";
+        case InputEvent::Kind::Backend:
+            return "backend";
         case InputEvent::Kind::Online:
             return "online";
         case InputEvent::Kind::Share:
@@ -82,6 +84,10 @@ std::string headerText(const Recording& r) {
     out += std::string("\nonline ") + (r.online ? "1" : "0") + "\n";
     if (!r.deviceId.empty()) out += "device " + escape(r.deviceId) + "\n";
     out += "clock " + std::to_string(r.startUnixSeconds) + "\n";
+    if (r.localLeaderboard) out += "leaderboard local\n";
+    for (const Recording::WaitingScore& w : r.outbox)
+        out += "outbox " + std::to_string(w.id) + " " + std::to_string(w.value) + " " +
+               escape(w.statistic) + "\n";
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             out += "pref text " + escape(p.key) + " " + escape(p.textValue) + "\n";
@@ -189,6 +195,13 @@ bool writeRecording(const Recording& r, const std::filesystem::path& file) {
     return writer->finish(r.frames);
 }
 
+std::string recordingText(const Recording& r) {
+    std::string out = headerText(r);
+    for (const Recording::Input& in : r.inputs) appendInput(out, in.frame, in.event);
+    out += "frames " + std::to_string(r.frames) + "\n";
+    return out;
+}
+
 std::variant<Recording, std::string> readRecording(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot open replay file " + file.string();
@@ -256,6 +269,17 @@ std::variant<Recording, std::string> parseRecording(std::string_view text, std::
             ok = words.word(v) && (v == "0" || v == "1");
             r.online = v == "1";
             what = "bad online flag (0 or 1)";
+        } else if (k == "leaderboard") {
+            std::string_view v;
+            ok = words.word(v) && (v == "local" || v == "network");
+            r.localLeaderboard = v == "local";
+            what = "bad leaderboard (local or network)";
+        } else if (k == "outbox") {
+            Recording::WaitingScore w;
+            ok = words.integer(w.id, 0, INT64_MAX) && words.integer(w.value, 0, INT64_MAX) &&
+                 words.text(w.statistic);
+            what = "bad waiting score (outbox ID VALUE STATISTIC)";
+            if (ok) r.outbox.push_back(std::move(w));
         } else if (k == "pref") {
             std::string_view kind;
             PrefEntry p;
@@ -301,8 +325,10 @@ std::variant<Recording, std::string> parseRecording(std::string_view text, std::
                 e.x = float(w);
                 e.y = float(h);
                 what = "bad resize (width and height " + screenRange + " pixels)";
-            } else if (kind == "text" || kind == "key") {
-                e.kind = kind == "text" ? InputEvent::Kind::Text : InputEvent::Kind::Key;
+            } else if (kind == "text" || kind == "key" || kind == "backend") {
+                e.kind = kind == "text"  ? InputEvent::Kind::Text
+                         : kind == "key" ? InputEvent::Kind::Key
+                                         : InputEvent::Kind::Backend;
                 ok = words.text(e.text);
                 what = "bad " + std::string(kind);
             } else if (kind == "share") {

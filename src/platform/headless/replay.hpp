@@ -25,13 +25,24 @@ struct Recording {
     std::string installer;
     std::string language;
     bool online = false;
-    // The custom id of the install that played (its data folder's `device-id`); empty for runs
-    // without a data folder. The online leaderboard takes a recording only from that install.
+    // The custom id of the install that played (its data folder's `device-id`, or one made for
+    // a run without a data folder). The online leaderboard takes a recording only from that
+    // install.
     std::string deviceId;
+    // The leaderboard lived inside the game (it signs in without internet).
+    bool localLeaderboard = false;
     std::vector<PrefEntry> prefs;
     // The wall-clock time the run started (seconds since 1970 UTC): the game's clock reads this
     // plus the simulated time, so a replayed first launch queues its reminders for the same times.
     std::int64_t startUnixSeconds = 0;
+    // Scores that waited for the leaderboard service when the run began (without their own
+    // recordings: a replay only needs to send the same requests again).
+    struct WaitingScore {
+        std::int64_t id = 0;
+        std::int64_t value = 0;
+        std::string statistic;
+    };
+    std::vector<WaitingScore> outbox;
     struct Input {
         std::uint64_t frame;
         InputEvent event;
@@ -47,6 +58,7 @@ struct Recording {
 // last `frames` line counts; inputs after it, a cut last line or a number out of range make the
 // file an error that names the line.
 bool writeRecording(const Recording& r, const std::filesystem::path& file);
+std::string recordingText(const Recording& r);
 std::variant<Recording, std::string> readRecording(const std::filesystem::path& file);
 // The same from text already in memory (a recording that came over the network); `name` goes
 // into the error messages.

@@ -60,7 +60,8 @@ void FramePainter::collect(Engine& engine) {
         if (TextLabel* t = o.text(); t && t->enabled() && !t->text.empty())
             overlays_.push_back({t->sortingOrder, n, &o, Label});
         if (Dropdown* d = o.dropdown()) overlays_.push_back({d->sortingOrder, n, &o, DropdownBox});
-        if (InputField* f = o.inputField()) overlays_.push_back({f->sortingOrder, n, &o, Field});
+        if (InputField* f = o.inputField(); f && f->enabled())
+            overlays_.push_back({f->sortingOrder, n, &o, Field});
     }
     std::sort(sprites_.begin(), sprites_.end(), before<Item, Item>);
     std::sort(images_.begin(), images_.end(), before<Item, Item>);
