@@ -125,13 +125,19 @@ void Dropdown::onValueChanged(BoundCall<Dropdown&> listener) {
     listener_ = listener;
 }
 
+Vec2 Dropdown::drawnSize() const {
+    Vec3 s = owner_->transform().localScale();
+    return {size.x * std::fabs(s.x), size.y * std::fabs(s.y)};
+}
+
 int Dropdown::rowAt(Vec2 p) const {
     Vec3 c = owner_->transform().position();
-    float left = c.x - size.x * 0.5f, right = c.x + size.x * 0.5f;
+    Vec2 box = drawnSize();
+    float left = c.x - box.x * 0.5f, right = c.x + box.x * 0.5f;
     if (p.x < left || p.x > right) return -1;
     // Rows open downwards from the bottom edge of the closed box.
-    float top = c.y - size.y * 0.5f;
-    float k = (top - p.y) / size.y;
+    float top = c.y - box.y * 0.5f;
+    float k = (top - p.y) / box.y;
     if (k < 0 || k >= float(options.size())) return -1;
     return int(k);
 }

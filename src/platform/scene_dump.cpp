@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/dropdown.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
@@ -99,6 +100,12 @@ void writeSceneDump(Scene& scene, Trace& out) {
         if (const SpriteRenderer* sprite = o.sprite()) {
             Vec2 b = sprite->boundsSize();
             line.field("bounds_w", b.x).field("bounds_h", b.y);
+        }
+        // A dropdown's closed box, and the rows hanging under it while open.
+        if (const Dropdown* d = o.dropdown()) {
+            Vec2 b = d->drawnSize();
+            line.field("bounds_w", b.x).field("bounds_h", b.y);
+            line.field("expanded", d->expanded()).field("rows", int(d->options.size()));
         }
         if (TextLabel* t = o.text()) describeText(line, *t);
         if (InputField* f = o.inputField()) line.field("input_text", f->text());
