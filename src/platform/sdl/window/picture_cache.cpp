@@ -35,6 +35,8 @@ PictureCache::PictureCache(SDL_Renderer* renderer, PicturePainter& pictures)
     : renderer_(renderer), pictures_(pictures), geometry_(renderer), canvas_(geometry_, 4096) {
     canvas_.setOverwrite(true);
     entries_.reserve(1024);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 PictureCache::~PictureCache() {
@@ -87,7 +89,7 @@ PictureCache::Entry* PictureCache::find(const Key& key, const Sprite& s) {
             failed_ = true;
             return nullptr;
         }
-        it = entries_.emplace(key, made).first;
+        it = entries_.emplace(key, std::move(made)).first;
         ++made_;
     }
     return &it->second;
@@ -113,7 +115,35 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
     return true;
 }
 
+SDL_Surface* PictureCache::blendTarget() {
+    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (!window) return nullptr;
+    int logicalW = 0, logicalH = 0, w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (logicalW != 0 || scaleX != 1 || scaleY != 1 || SDL_RenderIsClipEnabled(renderer_))
+        return nullptr;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (view.x != 0 || view.y != 0 || view.w != w || view.h != h) return nullptr;
+    // What was asked of the renderer before lands first; the renderer draws into this
+    // surface too.
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != w || surface->h != h || !canBlendOnto(*surface)) return nullptr;
+    return surface;
+}
+
 void PictureCache::copy(const Entry& e, int x, int y) {
+    if (!e.blend.empty()) {
+        if (SDL_Surface* target = blendTarget()) {
+            opaque_ += e.blend.blendOnto(*target, x, y, copyCores_);
+            return;
+        }
+    }
     const PixelRect& c = e.core;
     if (!copyCores_ || c.w == 0) {
         SDL_Rect dst{x, y, e.width, e.height};
@@ -276,6 +306,7 @@ PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
     const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
     SDL_UpdateTexture(e.texture, nullptr, kept, w * 4);
     e.core = opaqueCore(kept, w, e.width, e.height);
+    if (software_) e.blend = BlendPicture(kept, w, e.width, e.height);
     return e;
 }
 

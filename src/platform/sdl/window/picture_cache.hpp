@@ -10,9 +10,11 @@
 #include "platform/draw/vertex_canvas.hpp"
 #include "platform/math.hpp"
 #include "platform/sdl/window/sdl_geometry.hpp"
+#include "platform/sdl/window/surface_blend.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace qv::sdl {
 
@@ -98,6 +100,8 @@ class PictureCache {
         // The largest box of fully opaque pixels, in the texture: copied without blending,
         // which costs the software renderer a fraction of a blended copy. Empty: none.
         PixelRect core{0, 0, 0, 0};
+        // The same pixels for blending straight into the window's surface.
+        BlendPicture blend;
     };
     // The key of a sprite's picture at one turn and moment.
     Key keyOf(const Sprite& sprite, const PictureKeeping& p, int turn, int moment) const;
@@ -108,6 +112,9 @@ class PictureCache {
     // The largest box of opaque pixels in the trimmed picture (rows of `stride` pixels).
     PixelRect opaqueCore(const std::uint32_t* pixels, int stride, int width, int height);
     void copy(const Entry& e, int x, int y);
+    // The window surface the renderer draws into, when kept pictures can be blended into it
+    // directly (nothing scales, offsets or clips the drawing); else null.
+    SDL_Surface* blendTarget();
     Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
 
     SDL_Renderer* renderer_;
@@ -125,6 +132,7 @@ class PictureCache {
     std::size_t copiedPixels_ = 0, made_ = 0, opaque_ = 0;
     std::size_t lastCopied_ = 0, lastMade_ = 0, lastOpaque_ = 0;
     bool copyCores_ = true;
+    bool software_ = false;
 };
 
 }  // namespace qv::sdl
