@@ -137,6 +137,39 @@ SDL_Surface* PictureCache::blendTarget() {
     return surface;
 }
 
+bool PictureCache::look(const Sprite& s, Look& out) {
+    out = {};
+    if (failed_) return false;
+    PictureKeeping p = pictures_.book().keeping(s.picture);
+    int moment = 0;
+    if (p.agePeriod > 0) moment = int(std::min(s.age, p.agePeriod) / kFrame);
+    if (p.timePeriod > 0) moment = int(std::fmod(s.time, double(p.timePeriod)) / kFrame);
+    if (p.goneAfterAge && s.age >= p.agePeriod) return true;
+    Entry* e = find(keyOf(s, p, turnOf(p, s.rotation), moment), s);
+    if (!e || e->blend.empty()) return false;
+    e->lastUsed = frame_;
+    int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
+    out = {e, {x, y, e->width, e->height}};
+    return true;
+}
+
+void PictureCache::copyLook(const Look& look, std::span<const PixelRect> clips,
+                            std::vector<PixelRect>& drawn) {
+    if (!look.entry) return;
+    SDL_Surface* target = blendTarget();
+    if (!target) return;
+    const PixelRect& b = look.box;
+    for (const PixelRect& c : clips) {
+        int x0 = std::max(b.x, c.x), y0 = std::max(b.y, c.y);
+        int x1 = std::min(b.x + b.w, c.x + c.w), y1 = std::min(b.y + b.h, c.y + c.h);
+        if (x0 >= x1 || y0 >= y1) continue;
+        SDL_Rect piece{x0, y0, x1 - x0, y1 - y0};
+        opaque_ += look.entry->blend.blendOnto(*target, b.x, b.y, copyCores_, piece);
+        copiedPixels_ += std::size_t(piece.w) * std::size_t(piece.h);
+        drawn.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+}
+
 void PictureCache::copy(const Entry& e, int x, int y) {
     if (!e.blend.empty()) {
         if (SDL_Surface* target = blendTarget()) {

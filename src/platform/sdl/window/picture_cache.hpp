@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,28 @@ class PictureCache {
     // picture cannot be kept (no texture could be made): the caller draws it directly.
     // `drawn` (when given) gets the screen box the copy covered, empty when nothing was drawn.
     bool draw(const Sprite& sprite, PixelRect* drawn = nullptr);
+
+  private:
+    struct Entry;
+
+  public:
+    // Where and what a sprite's picture would be copied, found without copying it: two
+    // frames with equal looks for a sprite show the same pixels for it.
+    struct Look {
+        const Entry* entry = nullptr;  // null: nothing to draw (a finished burst)
+        PixelRect box{0, 0, 0, 0};
+        bool operator==(const Look& o) const {
+            return entry == o.entry && box.x == o.box.x && box.y == o.box.y;
+        }
+    };
+    // False when the picture cannot be kept (as draw). Counts as a use of the picture.
+    bool look(const Sprite& sprite, Look& out);
+    // Whether kept pictures can be blended straight into the output now (copyLook).
+    bool canCopyLooks() { return blendTarget() != nullptr; }
+    // Blends a looked-up picture into the output, only inside `clips` (output pixels);
+    // `drawn` gets each piece blended, for presenting.
+    void copyLook(const Look& look, std::span<const PixelRect> clips,
+                  std::vector<PixelRect>& drawn);
     // Makes and keeps every picture the sprite can show: each moment of its animation, each
     // variant, and each turn when the picture turns in play (else the sprite's own turn).
     // Kept until releasePrepared. Stops once `deadline` (SDL's performance counter) has

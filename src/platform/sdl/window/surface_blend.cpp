@@ -127,12 +127,21 @@ BlendPicture::BlendPicture(const std::uint32_t* pixels, int stride, int width, i
 }
 
 std::size_t BlendPicture::blendOnto(SDL_Surface& target, int x, int y, bool copyCores) const {
+    return blendOnto(target, x, y, copyCores, SDL_Rect{0, 0, target.w, target.h});
+}
+
+std::size_t BlendPicture::blendOnto(SDL_Surface& target, int x, int y, bool copyCores,
+                                    const SDL_Rect& within) const {
+    SDL_Rect clip{};
+    SDL_Rect whole{0, 0, target.w, target.h};
+    if (!SDL_IntersectRect(&within, &whole, &clip)) return 0;
     std::size_t copied = 0;
-    int fromY = std::max(0, -y), toY = std::min(height_, target.h - y);
+    int fromY = std::max(clip.y - y, 0), toY = std::min(height_, clip.y + clip.h - y);
     for (int r = fromY; r < toY; ++r) {
         const Row& row = rows_[std::size_t(r)];
         // The row's span, cut to the surface's width.
-        int begin = std::max<int>(row.begin, -x), end = std::min<int>(row.end, target.w - x);
+        int begin = std::max<int>(row.begin, clip.x - x),
+            end = std::min<int>(row.end, clip.x + clip.w - x);
         if (end <= begin) continue;
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
                                                      std::size_t(y + r) * target.pitch) +

@@ -3,6 +3,7 @@
 #include <vector>
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace qv::sdl {
 
@@ -25,6 +26,9 @@ class BlendPicture {
     // With `copyCores` off every pixel is blended, which gives the same result: an opaque
     // pixel blended is itself. Returns the pixels copied without blending.
     std::size_t blendOnto(SDL_Surface& target, int x, int y, bool copyCores) const;
+    // The same, only inside `clip` (surface pixels).
+    std::size_t blendOnto(SDL_Surface& target, int x, int y, bool copyCores,
+                          const SDL_Rect& clip) const;
 
     // The premultiplied colour of one straight-alpha ARGB8888 pixel.
     static std::uint32_t premultiply(std::uint32_t argb);
