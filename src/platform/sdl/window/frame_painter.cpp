@@ -408,7 +408,9 @@ bool FramePainter::drawChangedTiles(Engine& engine, GameObject& backdrop) {
 }
 
 void FramePainter::findChangedTiles() {
-    constexpr int kTile = DamageRegion::kTile;
+    // Finer than the tiles presented: a twinkling star costs a 32-pixel square of pictures
+    // drawn again (64 measured slower, 16 no faster than 32).
+    constexpr int kTile = 32;
     int width = keptWidth_, height = keptHeight_;
     int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
     // Everything after a full paint, or when the last frame left no looks to compare with.
