@@ -18,6 +18,9 @@ struct RunOptions {
     std::uint64_t seed = 1;
     bool seedGiven = false;
     std::optional<std::filesystem::path> dataDir;
+    // The wall clock at the start of the run (seconds since 1970 UTC); the system's when unset.
+    // Tests fix it so that two runs a second apart date their reminders alike.
+    std::optional<std::int64_t> startUnixSeconds;
     std::string language;  // empty: from the environment
     std::string installer;
     std::optional<bool> online;  // empty: from the network interfaces

@@ -164,8 +164,9 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     // so simulations never touch the player's own preferences; a replay always does.
     std::optional<std::filesystem::path> dataDir = o.dataDir;
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
-    s->state_->clock.start =
-        replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
+    s->state_->clock.start = replay               ? replay->startUnixSeconds
+                             : o.startUnixSeconds ? *o.startUnixSeconds
+                                                  : s->state_->systemClock.unixSecondsNow();
     if (auto status = s->openStores(dataDir, replay ? &*replay : nullptr)) return *status;
     s->openLeaderboard(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
