@@ -9,6 +9,7 @@
 #include "art/pictures.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
+#include "platform/headless/replay_leaderboard.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/log.hpp"
@@ -166,12 +167,28 @@ struct Harness {
     RecordingShare share{trace};
     RecordingLinks links{trace};
     RecordingNotifications notifications{trace};
-    RecordingBackend backend{trace};
+    // A leaderboard that is never asked: no request, no answer, no recording.
+    Recording nothing;
+    ReplayLeaderboard leaderboard{nothing, trace};
     RecordingCapture capture{trace};
     std::unique_ptr<Engine> engine;
     Harness() {
-        Services s{&prefs,   &analytics, &log,   &audio,         &device,  &display,
-                   &network, &share,     &links, &notifications, &backend, &capture};
+        Services s{&prefs,
+                   &analytics,
+                   &log,
+                   &audio,
+                   &device,
+                   &display,
+                   &network,
+                   &share,
+                   &links,
+                   &notifications,
+                   &leaderboard.backend,
+                   &capture,
+                   nullptr,  // no localization: the bench scene has no localized label
+                   nullptr,  // no wall clock: nothing in it reads the time of day
+                   &leaderboard.outbox,
+                   &leaderboard.recorder};
         engine = std::make_unique<Engine>(EngineConfig{{1920, 1080}, 60, 1}, s, trace);
         engine->registerScene("bench", gameShapedScene);
         engine->loadScene("bench");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds everything with warnings as errors (installing what it needs)
 # and runs every test: once in the release build, once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then runs each fuzz target for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,7 +18,28 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
+
+# Every fuzz target for 30 s from its seed corpus, all at once; a crash fails the run (and
+# becomes an ordinary test case once fixed).
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
+cmake --build build-fuzz -j "$jobs"
+fuzz_failed=0
+declare -A fuzzers=()
+for target in $(ls tests/fuzz/corpus); do
+  QV_FUZZ_NO_BUILD=1 scripts/fuzz.sh "$target" "${QV_FUZZ_SECONDS:-30}" \
+    >"build-fuzz/fuzz-$target.log" 2>&1 &
+  fuzzers[$target]=$!
+done
+for target in "${!fuzzers[@]}"; do
+  if ! wait "${fuzzers[$target]}"; then
+    echo "fuzz target $target failed:"
+    tail -n 40 "build-fuzz/fuzz-$target.log"
+    fuzz_failed=1
+  fi
+done
 # The browser build's test, where scripts/web.sh has built the site.
 if [[ -d build-web/site ]]; then
   tests/web/run.sh
 fi
+exit "$fuzz_failed"

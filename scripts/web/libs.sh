@@ -170,6 +170,9 @@ build() {
         cmake_lib cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF \
             -DCLI11_BUILD_DOCS=OFF -DCLI11_SINGLE_FILE=OFF
         ;;
+    nlohmann-json3)
+        cmake_lib nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
+        ;;
     *)
         echo "web libs: no recipe for $name" >&2
         return 1

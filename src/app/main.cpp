@@ -1,5 +1,6 @@
 // quorvane: opens the game in a window, or with --headless runs the same scenes without one.
 #include <cstdio>
+#include <cstring>
 
 #include "app/headless_main.hpp"
 #include "app/options.hpp"
@@ -7,9 +8,17 @@
 #include "app/window_main.hpp"
 #ifdef __EMSCRIPTEN__
 #include "app/web_main.hpp"
+#else
+#include "app/embedded_leaderboard.hpp"
 #endif
 
 int main(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+    // The game's own leaderboard plays a best again in a child of the game itself.
+    if (argc == 2 && std::strcmp(argv[1], qv::kVerifyRecordingFlag) == 0)
+        return qv::runVerifyRecording();
+    qv::setVerifierProgram(qv::ownExecutable());
+#endif
     auto parsed = qv::parseOptions(argc, argv);
     if (auto* code = std::get_if<int>(&parsed)) return *code;
     qv::RunOptions options = std::get<qv::RunOptions>(parsed);

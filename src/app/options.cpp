@@ -4,8 +4,68 @@
 #include <cstdio>
 
 #include "app_identity.hpp"
+#include "platform/headless/checked_number.hpp"
 
 namespace qv {
+
+namespace {
+
+// One way to refuse a number: the flag, what it takes, and the text that was given.
+int refuse(const char* flag, const std::string& expected, const std::string& given) {
+    std::fprintf(stderr, "%s: expected %s, not \"%s\"\nRun with --help for more information.\n",
+                 flag, expected.c_str(), given.c_str());
+    return 2;
+}
+
+// Reads each number given on the command line; returns the exit status when one is refused.
+std::optional<int> readNumbers(CLI::App& app, RunOptions& o, const std::string& screen,
+                               const std::string& fps, const std::string& seed,
+                               const std::string& seconds, const std::string& frames) {
+    using namespace limits;
+    if (!screen.empty()) {
+        auto x = screen.find_first_of("xX");
+        auto w = readInteger(std::string_view(screen).substr(0, x), minScreen, maxScreen);
+        auto h = x == std::string::npos
+                     ? std::nullopt
+                     : readInteger(std::string_view(screen).substr(x + 1), minScreen, maxScreen);
+        if (!w || !h)
+            return refuse("--screen",
+                          "WIDTHxHEIGHT in pixels, such as 1920x1080, each " +
+                              rangeText(minScreen, maxScreen),
+                          screen);
+        o.screen = {int(*w), int(*h)};
+        o.screenGiven = true;
+    }
+    if (app.count("--fps")) {
+        auto v = readInteger(fps, minFps, maxFps);
+        if (!v) return refuse("--fps", "a whole number of steps " + rangeText(minFps, maxFps), fps);
+        o.fps = int(*v);
+    }
+    if (app.count("--seed")) {
+        auto v = readUnsigned(seed, 0, UINT64_MAX);
+        if (!v) return refuse("--seed", "a whole number from 0 to 18446744073709551615", seed);
+        o.seed = *v;
+        o.seedGiven = true;
+    }
+    if (app.count("--seconds")) {
+        auto v = readReal(seconds, 0, maxSeconds);
+        if (!v || *v <= 0)
+            return refuse("--seconds",
+                          "seconds above 0, at most " + rangeText(0, maxSeconds).substr(10),
+                          seconds);
+        o.seconds = *v;
+    }
+    if (app.count("--frames")) {
+        auto v = readUnsigned(frames, 0, maxFrames);
+        if (!v)
+            return refuse("--frames", "a whole number of steps " + rangeText(0, double(maxFrames)),
+                          frames);
+        o.frames = *v;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     RunOptions o;
@@ -15,32 +75,57 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
         "quorvane"};
     app.set_version_flag("--version", std::string("quorvane ") + identity::version);
     std::string screen, dataDir, script, trace, dumpScene, replay, record, screenshots;
+    std::string fps, seed, seconds, frames;
     bool online = false, offline = false;
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");
-    app.add_option("--screen", screen, "Virtual screen size WxH in pixels (default 1920x1080)");
-    app.add_option("--fps", o.fps, "Simulation steps per second (default 60)")
-        ->check(CLI::Range(10, 1000));
-    app.add_option("--seed", o.seed, "Seed of the random number generator");
-    app.add_option("--data-dir", dataDir, "Folder for preferences, analytics and the cache");
+    app.add_option("--screen", screen,
+                   "Screen size WxH in pixels, each 16 to 16384 (default "
+                   "1920x1080); also the window's size")
+        ->type_name("WxH");
+    auto* fpsOption =
+        app.add_option("--fps", fps, "Simulation steps per second, 10 to 1000 (default 60)")
+            ->type_name("N");
+    auto* seedOption =
+        app.add_option("--seed", seed,
+                       "Seed of the random number generator, 0 to 2^64-1 (default 1)")
+            ->type_name("N");
+    app.add_option("--data-dir", dataDir,
+                   "Folder for preferences, analytics, replays and the cache; one game at a "
+                   "time per folder");
     app.add_option("--lang", o.language, "Interface language code, e.g. fr or pt_BR");
-    app.add_option("--installer", o.installer,
-                   "Installer package name the game sees (default empty: side-loaded)");
+    auto* installerOption =
+        app.add_option("--installer", o.installer,
+                       "Installer package name the game sees (default empty: side-loaded)");
     app.add_flag("--online", online, "Report the internet as reachable");
     app.add_flag("--offline", offline, "Report the internet as unreachable")->excludes("--online");
-    app.add_option("--script", script, "Input script: one timed tap, focus, text or key a line")
-        ->check(CLI::ExistingFile);
-    app.add_flag("--autoplay", o.autoplay, "Let the autopilot play");
-    auto* seconds = app.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
-                        ->check(CLI::PositiveNumber);
-    auto* frames = app.add_option("--frames", o.frames, "Stop after N steps")->excludes(seconds);
+    auto* scriptOption =
+        app.add_option("--script", script, "Input script: one timed tap, focus, text or key a line")
+            ->check(CLI::ExistingFile);
+    auto* autoplayFlag = app.add_flag("--autoplay", o.autoplay, "Let the autopilot play");
+    auto* secondsOption =
+        app.add_option(
+               "--seconds", seconds,
+               "Stop after S seconds of simulated time since the process started (0 < S <= 1e9)")
+            ->type_name("S");
+    auto* framesOption = app.add_option("--frames", frames, "Stop after N steps (0 to 1e12)")
+                             ->type_name("N")
+                             ->excludes(secondsOption);
     app.add_option("--until", o.until, "Stop after the first trace event of this name")
-        ->excludes(seconds)
-        ->excludes(frames);
+        ->excludes(secondsOption)
+        ->excludes(framesOption);
     app.add_option("--trace", trace, "Write the JSON Lines trace to FILE (- for stdout)");
     app.add_option("--dump-scene", dumpScene,
                    "At the end, write every object of the scene as JSON Lines to FILE (- for "
                    "stdout)");
-    app.add_option("--replay", replay, "Play a recorded run again")->check(CLI::ExistingFile);
+    // A replay brings its own inputs, seed, screen, step rate and device facts.
+    app.add_option("--replay", replay,
+                   "Play a recorded run again (with --screen only in a window, to size it)")
+        ->check(CLI::ExistingFile)
+        ->excludes(autoplayFlag)
+        ->excludes(scriptOption)
+        ->excludes(seedOption)
+        ->excludes(fpsOption)
+        ->excludes(installerOption);
     app.add_option("--record", record, "Write the recording of this run to FILE");
     app.add_option("--scene", o.scene, "Open this scene directly instead of the boot scene");
     app.add_flag("--fullscreen", o.fullscreen, "Window: start in full screen (F11 toggles)");
@@ -50,29 +135,38 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     app.add_flag("--reminders", o.listReminders,
                  "Print the scheduled reminders (fire time, state, title, body; tab-separated) "
                  "and stop");
+    app.add_option("--backend", o.backendUrl,
+                   "Leaderboard service URL, e.g. http://127.0.0.1:8080 (default: the game's "
+                   "own leaderboard in the data folder)")
+        ->check([](const std::string& url) {
+            return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0
+                       ? std::string()
+                       : std::string("expected an http:// or https:// address");
+        });
+    app.add_option("--screenshot-after", o.screenshotAfter,
+                   "Window: seconds after a scene loads for its --screenshots picture (default 1)")
+        ->check(CLI::Range(0.0, 3600.0));
     app.add_flag("--software-renderer", o.softwareRenderer,
                  "Window: draw with SDL's software renderer");
+    app.footer(
+        "Exit status: 0 done, 1 no display for the window, 2 a bad flag, value or file, 3 another "
+        "game is running with the same data folder. See docs/cli.md.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // Help and version exit 0; every bad flag or value exits 2, as shells expect of misuse.
         return app.exit(e) == 0 ? 0 : 2;
     }
-    if (!screen.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
-            (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 16384 || h > 16384) {
-            std::fprintf(stderr,
-                         "--screen: expected WIDTHxHEIGHT in pixels, such as 1920x1080, not "
-                         "\"%s\"\nRun with --help for more information.\n",
-                         screen.c_str());
-            return 2;
-        }
-        o.screen = {w, h};
-        o.screenGiven = true;
+    if (auto status = readNumbers(app, o, screen, fps, seed, seconds, frames)) return *status;
+    // A replay keeps the screen it was recorded on; in a window --screen only sizes the window
+    // (the view is scaled to it), but headless it would be a different run.
+    if (o.headless && !replay.empty() && o.screenGiven) {
+        std::fprintf(stderr,
+                     "--screen excludes --replay headless: a replay brings its own screen (in a "
+                     "window --screen sizes the window)\nRun with --help for more "
+                     "information.\n");
+        return 2;
     }
-    o.seedGiven = app.count("--seed") > 0;
     if (online) o.online = true;
     if (offline) o.online = false;
     auto path = [](const std::string& s) -> std::optional<std::filesystem::path> {

@@ -18,6 +18,9 @@ struct RunOptions {
     std::uint64_t seed = 1;
     bool seedGiven = false;
     std::optional<std::filesystem::path> dataDir;
+    // The wall clock at the start of the run (seconds since 1970 UTC); the system's when unset.
+    // Tests fix it so that two runs a second apart date their reminders alike.
+    std::optional<std::int64_t> startUnixSeconds;
     std::string language;  // empty: from the environment
     std::string installer;
     std::optional<bool> online;  // empty: from the network interfaces
@@ -34,8 +37,12 @@ struct RunOptions {
     bool fullscreen = false;
     bool mute = false;
     std::optional<std::filesystem::path> screenshotDir;  // window: save a PNG per scene
+    double screenshotAfter = 1.0;                        // seconds after the scene loads
     bool softwareRenderer = false;
     bool listReminders = false;  // print the data folder's reminders and stop
+    // The leaderboard service; empty: the build's setting, and without one the service's
+    // library inside the game over the data folder.
+    std::string backendUrl;
 };
 
 // Parses argv. On --help or a bad flag it prints what CLI11 prints and returns the exit status

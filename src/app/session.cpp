@@ -2,13 +2,22 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#ifndef __EMSCRIPTEN__
+#include "app/embedded_leaderboard.hpp"
+#include "platform/net/http_transport.hpp"
+#endif
+#include "build_settings.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
+#include "platform/backend/backend_client.hpp"
 #include "platform/headless/recording_services.hpp"
+#include "platform/headless/replay_leaderboard.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_dump.hpp"
+#include "platform/services/data_folder_lock.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/device_id.hpp"
@@ -18,6 +27,7 @@
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
 #include "platform/services/reminder_store.hpp"
+#include "platform/services/score_outbox.hpp"
 #include "platform/services/sqlite_analytics.hpp"
 #include "platform/services/sqlite_preference_store.hpp"
 #include "platform/stored_reminders.hpp"
@@ -41,6 +51,8 @@ class RunClock : public WallClock {
 struct Session::State {
     Trace trace;
     StderrLog log;
+    DataFolderLock lock;
+    bool dataReadOnly = false;
     std::unique_ptr<PreferenceStore> prefsStore;
     std::unique_ptr<TracedPreferenceStore> prefs;
     std::unique_ptr<Analytics> analyticsStore;
@@ -57,18 +69,28 @@ struct Session::State {
     std::unique_ptr<ReminderStore> reminderStore;
     TraceOnlyPresenter tracePresenter;
     std::unique_ptr<StoredReminders> reminders;
-    std::unique_ptr<RecordingBackend> backend;
+    std::unique_ptr<ScoreOutbox> outbox;
+    std::unique_ptr<BackendClient> backend;
+    std::unique_ptr<ReplayLeaderboard> replayLeaderboard;
+    BackendClient* backendInUse = nullptr;  // the run's own, or the replay's
+    ScoreOutbox* outboxInUse = nullptr;
     std::unique_ptr<RecordingCapture> capture;
     std::string untilEvent;  // `"event":"NAME"` as it appears in a trace line
     bool untilSeen = false;
     std::filesystem::path recordingFile;
+    std::unique_ptr<RecordingWriter> recordingWriter;
+    // Every input of the run, kept in memory for the leaderboard: set when the scene starts.
+    Recording* keptInputs = nullptr;
+    // Opened at the start, so a path that cannot be written stops the run before it begins.
+    Trace sceneDump;
 };
 
 namespace {
 
 void recordInput(void* context, std::uint64_t frame, const InputEvent& e) {
-    auto* r = static_cast<Recording*>(context);
-    r->inputs.push_back({frame, e});
+    auto* st = static_cast<Session::State*>(context);
+    st->keptInputs->inputs.push_back({frame, e});
+    if (st->recordingWriter) st->recordingWriter->input(frame, e);
 }
 
 void watchTrace(void* context, std::string_view line) {
@@ -76,8 +98,55 @@ void watchTrace(void* context, std::string_view line) {
     if (!s->untilSeen && line.find(s->untilEvent) != std::string_view::npos) s->untilSeen = true;
 }
 
+int folderTaken(const std::filesystem::path& dataDir) {
+    std::fprintf(stderr, "quorvane: error: the game is already running with the data folder %s\n",
+                 dataDir.string().c_str());
+    return 3;
+}
+
+// The install's id as a folder that can only be read holds it; empty when it holds none.
+std::string storedDeviceId(const std::filesystem::path& dataDir) {
+    std::ifstream in(dataDir / kDeviceIdFileName);
+    std::string id;
+    if (in && std::getline(in, id) && looksLikeDeviceId(id)) return id;
+    return {};
+}
+
 std::string levelText(LogLevel l) {
     return logLevelName(l);
+}
+
+// 32 random hex digits, like a kept install id, for an install that keeps nothing.
+std::string idForThisRunOnly() {
+    std::random_device device;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    return text;
+}
+
+// Where the leaderboard's requests go: the service at --backend or the build's address, else
+// the game's own leaderboard in the data folder. (A replay sends nothing: the answers are in its
+// recording.)
+std::unique_ptr<BackendTransport> chooseTransport(
+    const RunOptions& o, const std::optional<std::filesystem::path>& dataDir, Log& log) {
+#ifdef __EMSCRIPTEN__
+    // A page has neither libcurl nor the service's library (a client over fetch is still to
+    // come): its leaderboard says there is no service, and the game plays on without one.
+    (void)o;
+    (void)dataDir;
+    (void)log;
+    return std::make_unique<NoServiceTransport>("the browser build has no leaderboard service yet");
+#else
+    std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
+    if (!url.empty())
+        return std::make_unique<HttpTransport>(
+            HttpTransportSettings{url, settings::backendTimeoutSeconds});
+    // A run without a data folder keeps its own leaderboard only as long as it runs.
+    std::filesystem::path file =
+        dataDir ? *dataDir / kLeaderboardFileName : std::filesystem::path();
+    if (auto embedded = openEmbeddedLeaderboard(file, log)) return embedded;
+    return std::make_unique<NoServiceTransport>("the game's own leaderboard could not be opened");
+#endif
 }
 
 }  // namespace
@@ -93,6 +162,7 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
     s->interactive_ = interactive;
+    s->frontEndBackend_ = frontEnd.backend != nullptr;
     s->state_ = std::make_unique<State>();
     const RunOptions& o = s->options_;
 
@@ -105,14 +175,25 @@ std::variant<std::unique_ptr<Session>, int> Session::create(const RunOptions& op
     // so simulations never touch the player's own preferences; a replay always does.
     std::optional<std::filesystem::path> dataDir = o.dataDir;
     if (!dataDir && !o.headless) dataDir = defaultDataDir();
-    s->state_->clock.start =
-        replay ? replay->startUnixSeconds : s->state_->systemClock.unixSecondsNow();
-    s->openStores(dataDir, replay ? &*replay : nullptr);
+    s->state_->clock.start = replay               ? replay->startUnixSeconds
+                             : o.startUnixSeconds ? *o.startUnixSeconds
+                                                  : s->state_->systemClock.unixSecondsNow();
+    if (auto status = s->openStores(dataDir, replay ? &*replay : nullptr)) return *status;
+    s->openLeaderboard(dataDir, replay ? &*replay : nullptr);
     Services services = s->connectServices(frontEnd);
     s->startRecording(dataDir, replay ? &*replay : nullptr);
     if (auto status = s->startScene(services)) return *status;
     if (auto status = s->setInputsAndEnd(replay)) return *status;
     return s;
+}
+
+std::optional<int> Session::checkDataFolderFree(const RunOptions& o) {
+    if (o.replay) return std::nullopt;
+    std::filesystem::path dir = o.dataDir ? *o.dataDir : defaultDataDir();
+    DataFolderLock probe;
+    if (folderWritable(dir) && probe.take(dir) == DataFolderLock::Outcome::TakenByAnother)
+        return folderTaken(dir);
+    return std::nullopt;
 }
 
 // A replay brings its own seed, screen, step length, device facts and starting preferences.
@@ -160,6 +241,11 @@ std::optional<int> Session::openTrace() {
                      o.trace->string().c_str());
         return 2;
     }
+    if (o.dumpScene && !st.sceneDump.open(*o.dumpScene)) {
+        std::fprintf(stderr, "quorvane: error: cannot write the scene dump file %s\n",
+                     o.dumpScene->string().c_str());
+        return 2;
+    }
     st.log.setListener([&trace = st.trace](LogLevel level, std::string_view text) {
         trace.event("log").field("level", levelText(level)).field("text", text);
     });
@@ -168,11 +254,24 @@ std::optional<int> Session::openTrace() {
 
 // Preferences and analytics: a replay's own starting preferences, the data folder's files, or
 // memory for a fresh install.
-void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
-                         const Recording* replay) {
+std::optional<int> Session::openStores(const std::optional<std::filesystem::path>& dataDir,
+                                       const Recording* replay) {
     State& st = *state_;
+    if (dataDir && !replay) {
+        st.dataReadOnly = !folderWritable(*dataDir);
+        // Two games on one folder would each overwrite the other's plays and best time.
+        if (!st.dataReadOnly && st.lock.take(*dataDir) == DataFolderLock::Outcome::TakenByAnother)
+            return folderTaken(*dataDir);
+    }
     if (replay) {
         st.prefsStore = std::make_unique<MemoryPreferenceStore>(replay->prefs);
+        st.analyticsStore = std::make_unique<MemoryAnalytics>();
+    } else if (dataDir && st.dataReadOnly) {
+        // The player's progress is still theirs to see and play on; nothing is written back.
+        st.log.warning("the data folder " + dataDir->string() +
+                       " can only be read: the stored best time, medals and plays are loaded, "
+                       "but changes will not be kept");
+        st.prefsStore = SqlitePreferenceStore::openCopy(*dataDir / kPrefsFileName, st.log);
         st.analyticsStore = std::make_unique<MemoryAnalytics>();
     } else if (dataDir) {
         st.prefsStore = SqlitePreferenceStore::open(*dataDir / kPrefsFileName, st.log);
@@ -186,8 +285,40 @@ void Session::openStores(const std::optional<std::filesystem::path>& dataDir,
     // Reminders live beside the preferences; a run without a data folder (or a replay) keeps
     // them in memory.
     std::optional<std::filesystem::path> reminderFile;
-    if (dataDir && !replay) reminderFile = *dataDir / kRemindersFileName;
+    if (dataDir && !replay && !st.dataReadOnly) reminderFile = *dataDir / kRemindersFileName;
     st.reminderStore = ReminderStore::open(reminderFile, st.log);
+    return std::nullopt;
+}
+
+// The leaderboard's side: this install's id, the scores waiting to be sent and the back-end.
+// A replay has them from its recording and sends nothing.
+void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDir,
+                              const Recording* replay) {
+    State& st = *state_;
+    if (replay) {
+        st.device.installId = replay->deviceId;
+        st.replayLeaderboard = std::make_unique<ReplayLeaderboard>(*replay, st.trace);
+        st.backendInUse = &st.replayLeaderboard->backend;
+        st.outboxInUse = &st.replayLeaderboard->outbox;
+        return;
+    }
+    // A run without a data folder (or one that cannot keep its id) is an install that lasts as
+    // long as the run.
+    if (dataDir)
+        st.device.installId = st.dataReadOnly ? storedDeviceId(*dataDir)  // nothing may be made
+                                              : deviceIdFor(*dataDir, st.log);
+    if (st.device.installId.empty()) st.device.installId = idForThisRunOnly();
+    if (dataDir && !st.dataReadOnly)
+        st.outbox = SqliteScoreOutbox::open(*dataDir / kOutboxFileName, st.log);
+    else
+        st.outbox = std::make_unique<MemoryScoreOutbox>();
+    // A folder that can only be read keeps the game's own leaderboard in memory, as it does the
+    // preferences.
+    const std::optional<std::filesystem::path> keptIn = st.dataReadOnly ? std::nullopt : dataDir;
+    st.backend =
+        std::make_unique<BackendClient>(chooseTransport(options_, keptIn, st.log), st.trace);
+    st.backendInUse = st.backend.get();
+    st.outboxInUse = st.outbox.get();
 }
 
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
@@ -219,7 +350,6 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
         frontEnd.reminderPresenter ? frontEnd.reminderPresenter : &st.tracePresenter;
     st.reminders =
         std::make_unique<StoredReminders>(*st.reminderStore, *presenter, st.trace, st.log);
-    st.backend = std::make_unique<RecordingBackend>(st.trace);
     st.capture = std::make_unique<RecordingCapture>(st.trace);
 
     st.prefs->setAfterWrite(frontEnd.afterStoreWrite);
@@ -235,10 +365,12 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     services.share = frontEnd.share ? frontEnd.share : st.share.get();
     services.links = frontEnd.links ? frontEnd.links : st.links.get();
     services.notifications = st.reminders.get();
-    services.backend = frontEnd.backend ? frontEnd.backend : st.backend.get();
+    services.backend = frontEnd.backend ? frontEnd.backend : st.backendInUse;
     services.capture = frontEnd.capture ? frontEnd.capture : st.capture.get();
     services.localization = st.localization.get();
     services.clock = &st.clock;
+    services.outbox = st.outboxInUse;
+    services.recorder = this;
     if (o.mute) services.audio->setMuted(true);
 
     return services;
@@ -257,17 +389,17 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.language = st.device.language;
     rec.startUnixSeconds = st.clock.start;
     rec.online = st.device.internetReachable;
-    // The install that plays: its id goes into every recording made with a data folder, and a
-    // recording made from a replay keeps the id of the install that played it first.
-    if (replay)
-        rec.deviceId = replay->deviceId;
-    else if (dataDir)
-        rec.deviceId = deviceIdFor(*dataDir, st.log);
+    // The install that plays: its id goes into every recording, and a recording made from a
+    // replay keeps the id of the install that played it first.
+    rec.deviceId = st.device.installId;
+    rec.localLeaderboard = st.backendInUse->transport().local();
     rec.prefs = st.prefs->snapshot();
+    for (const WaitingScore& w : st.outboxInUse->waiting())
+        rec.outbox.push_back({w.id, w.value, w.statistic});
     rec.inputs.reserve(1 << 16);
     if (o.record)
         st.recordingFile = *o.record;
-    else if (dataDir && !replay)
+    else if (dataDir && !replay && !st.dataReadOnly)
         st.recordingFile = *dataDir / "replays" / "last.qvreplay";
     recordingOn_ = !st.recordingFile.empty();
 }
@@ -287,8 +419,27 @@ std::optional<int> Session::startScene(const Services& services) {
         return 2;
     }
     recording_.scene = first;
+    if (recordingOn_) {
+        // The header goes out now and each input as it comes, so a run that is killed leaves
+        // a recording that replays up to the last step with an input.
+        std::string why;
+        st.recordingWriter = RecordingWriter::open(st.recordingFile, recording_, why);
+        if (!st.recordingWriter && o.record) {
+            std::fprintf(stderr, "quorvane: error: cannot write the recording %s (%s)\n",
+                         st.recordingFile.string().c_str(), why.c_str());
+            return 2;
+        }
+        if (!st.recordingWriter) {
+            st.log.error("cannot write the recording " + st.recordingFile.string() + " (" + why +
+                         "); this run is not recorded");
+            recordingOn_ = false;
+        }
+    }
     engine.loadScene(first);
-    if (recordingOn_) engine.setInputListener(recordInput, &recording_);
+    // Inputs are kept in memory even when no file is written (a new best goes to the
+    // leaderboard with the recording that made it), and go to the file as they come.
+    st.keptInputs = &recording_;
+    engine.setInputListener(recordInput, &st);
 
     return std::nullopt;
 }
@@ -352,26 +503,35 @@ bool Session::step() {
     }
     feedInputs();
     engine_->step();
+    // What this step wrote reaches the files now, so nothing is lost if the process dies.
+    if (state_->recordingWriter) state_->recordingWriter->endStep(engine_->frame());
+    state_->trace.flushStep();
+    // Headless, every answer of the leaderboard service joins the very next step, however slow
+    // the service or fast the machine, so a run against a live service is the same run each
+    // time. The window lets answers come when they come.
+    if (!interactive_ && !frontEndBackend_) state_->backendInUse->waitForAnswers();
     if (state_->untilSeen || engine_->frame() >= stopFrame_) finished_ = true;
     return !finished_;
 }
 
+std::string Session::recordingSoFar() {
+    Recording r = recording_;
+    // The step running now belongs to it: a score is made in the step that ends its game.
+    r.frames = engine_->frame() + 1;
+    return recordingText(r);
+}
+
 int Session::finish() {
     State& st = *state_;
-    if (recordingOn_) {
-        recording_.frames = engine_->frame();
-        if (!writeRecording(recording_, st.recordingFile))
+    if (st.recordingWriter) {
+        if (!st.recordingWriter->finish(engine_->frame()))
             st.log.error("cannot write the recording " + st.recordingFile.string());
+        st.recordingWriter.reset();
     }
     if (options_.dumpScene && engine_->scene()) {
-        Trace dump;
-        if (!dump.open(*options_.dumpScene)) {
-            st.log.error("cannot write the scene dump " + options_.dumpScene->string());
-        } else {
-            dump.setClock(engine_->frame(), engine_->time());
-            writeSceneDump(*engine_->scene(), dump);
-        }
-        dump.flush();
+        st.sceneDump.setClock(engine_->frame(), engine_->time());
+        writeSceneDump(*engine_->scene(), st.sceneDump);
+        st.sceneDump.flush();
     }
     st.trace.flush();
     return 0;

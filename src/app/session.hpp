@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "platform/device_services.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_driver.hpp"
 #include "platform/headless/replay.hpp"
@@ -41,7 +42,7 @@ struct FrontEndServices {
 // One run of the game: its services, engine, scenes, input sources (script, replay, autopilot)
 // and what it writes at the end (recording, scene dump). The window and the headless runner
 // both drive a session, one step at a time.
-class Session {
+class Session : public RunRecorder {
   public:
     // Returns the exit status instead when the options cannot be served (a bad script line, an
     // unreadable replay, an unknown scene).
@@ -49,6 +50,9 @@ class Session {
                                                               FrontEndServices frontEnd,
                                                               bool interactive);
     ~Session();
+    // For a front-end that would open a window first: the exit status (3, with one line) when
+    // another game process holds the data folder. The session takes the lock itself.
+    static std::optional<int> checkDataFolderFree(const RunOptions& options);
 
     Engine& engine() { return *engine_; }
     const RunOptions& options() const { return options_; }
@@ -57,6 +61,8 @@ class Session {
     bool finished() const { return finished_; }
     // Writes the recording and the scene dump; returns the exit status.
     int finish();
+    // The recording of the run up to the step running now.
+    std::string recordingSoFar() override;
 
     struct State;
 
@@ -67,7 +73,10 @@ class Session {
     std::optional<int> takeReplay(std::optional<Recording>& replay);
     std::optional<int> readScript();
     std::optional<int> openTrace();
-    void openStores(const std::optional<std::filesystem::path>& dataDir, const Recording* replay);
+    std::optional<int> openStores(const std::optional<std::filesystem::path>& dataDir,
+                                  const Recording* replay);
+    void openLeaderboard(const std::optional<std::filesystem::path>& dataDir,
+                         const Recording* replay);
     Services connectServices(const FrontEndServices& frontEnd);
     void startRecording(const std::optional<std::filesystem::path>& dataDir,
                         const Recording* replay);
@@ -87,6 +96,7 @@ class Session {
     bool recordingOn_ = false;
     std::uint64_t stopFrame_ = UINT64_MAX;
     bool interactive_ = false;
+    bool frontEndBackend_ = false;
     bool finished_ = false;
 };
 

@@ -41,10 +41,11 @@ double now() {
     return sdl::clockSeconds();
 }
 
-// Saves a picture of each scene one second after it loads (--screenshots DIR).
+// Saves a picture of each scene a moment after it loads (--screenshots DIR, --screenshot-after).
 class SceneShots {
   public:
-    explicit SceneShots(std::optional<std::filesystem::path> dir) : dir_(std::move(dir)) {}
+    SceneShots(std::optional<std::filesystem::path> dir, double after)
+        : dir_(std::move(dir)), after_(after) {}
     void afterFrame(Engine& engine, SDL_Renderer* renderer) {
         Scene* scene = engine.scene();
         if (!dir_ || !scene) return;
@@ -53,7 +54,7 @@ class SceneShots {
             taken_ = false;
         }
         lastTime_ = engine.sceneTime();
-        if (taken_ || engine.sceneTime() < 1.0) return;
+        if (taken_ || engine.sceneTime() < after_) return;
         taken_ = true;
         std::filesystem::path file = *dir_ / (scene->name() + ".png");
         if (sdl::SdlScreenCapture::savePng(renderer, file, engine.log()))
@@ -62,6 +63,7 @@ class SceneShots {
 
   private:
     std::optional<std::filesystem::path> dir_;
+    double after_ = 1.0;
     const Scene* scene_ = nullptr;
     double lastTime_ = 0;
     bool taken_ = false;
@@ -188,7 +190,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
     ViewFollower view(window, pump, painter, clearAnyway);
     sdl::FrameClock clock(engine.fps());
     sdl::PresentPacer pacer;
-    SceneShots shots(o.screenshotDir);
+    SceneShots shots(o.screenshotDir, o.screenshotAfter);
     int framesShown = 0;
     clock.reset(now());
     Screen shown = engine.screen();
@@ -264,6 +266,8 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
 
 int runWindow(const RunOptions& options) {
     RunOptions o = options;
+    // Before any window or sound device opens, so a second game says one line and stops.
+    if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;
     std::unique_ptr<sdl::Window> window = openWindow(o, log);
     if (!window) return 1;

@@ -24,15 +24,31 @@ float length(Vec2 v) {
 }  // namespace
 
 Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {
+    shapes_.reserve(256);
     tutorialDelay_ = 0.9 + 0.2 * double(random_.range(0.0f, 1.0f));
+}
+
+void Autopilot::findShapes(Scene& scene) {
+    auto objects = scene.objects();
+    std::uint64_t newest = objects.empty() ? 0 : objects.back()->creationIndex();
+    // Objects are only added at the end and removed, so the count and the newest one tell
+    // whether the list is still the scene's.
+    if (shapesKnown_ && objects.size() == shapesOf_ && newest == shapesNewest_) return;
+    shapesKnown_ = true;
+    shapesOf_ = objects.size();
+    shapesNewest_ = newest;
+    shapes_.clear();
+    for (auto& holder : objects)
+        if (isShape(holder->tag())) shapes_.push_back(holder.get());
 }
 
 void Autopilot::observe(Scene& scene, double now, float dt) {
     const Camera& cam = scene.mainCamera();
     float hw = cam.halfWidth(), hh = cam.halfHeight();
     for (std::size_t i = 0; i < trackCount_; ++i) tracks_[i].present = false;
-    for (auto& holder : scene.objects()) {
-        GameObject& o = *holder;
+    findShapes(scene);
+    for (GameObject* shape : shapes_) {
+        GameObject& o = *shape;
         if (o.destroyed() || !o.activeSelf() || !isShape(o.tag())) continue;
         Vec3 p = o.transform().position();
         // Only what a player sees: shapes inside the view.
@@ -160,6 +176,7 @@ void Autopilot::beforeStep(Engine& engine) {
     if (scene != scene_ || now < lastNow_) {
         scene_ = scene;
         trackCount_ = 0;
+        shapesKnown_ = false;
         lastTap_ = -1;
         panel_ = keep(*scene, "HowToPlay");
         dot_ = keep(*scene, "centerdot");

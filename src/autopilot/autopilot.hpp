@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/handle.hpp"
 #include "platform/headless/input_driver.hpp"
@@ -47,6 +48,14 @@ class Autopilot : public InputDriver {
     };
     static Kept keep(Scene& scene, std::string_view tag);
     static GameObject* find(Scene& scene, const Kept& kept, std::string_view tag);
+
+    // The scene's shapes, in its order, found again whenever the scene made or lost objects
+    // (seen by its object count and its newest object); a shape's tag comes with its template.
+    void findShapes(Scene& scene);
+    std::vector<GameObject*> shapes_;
+    std::size_t shapesOf_ = 0;
+    std::uint64_t shapesNewest_ = 0;
+    bool shapesKnown_ = false;
 
     std::array<Track, 80> tracks_{};
     std::size_t trackCount_ = 0;

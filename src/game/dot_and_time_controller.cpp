@@ -1,5 +1,6 @@
 #include "game/dot_and_time_controller.hpp"
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "game/medal_award.hpp"
 #include "gamecore/cross_scene_information.hpp"
 #include "gamecore/game_time.hpp"
+#include "gamecore/high_score_outbox.hpp"
 #include "gamecore/preference_keys.hpp"
 #include "gamecore/scene_names.hpp"
 #include "menus/test.hpp"
@@ -76,6 +78,9 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
             e.services().gameNetwork->submitScore(settings::leaderboardId, parseScore(clock));
             submitted = true;
         }
+        // Every install has the game's own leaderboard. Its statistic is 32 bits wide: a clock
+        // past that (some 68 years of play) goes in as the largest value, never wrapped around.
+        SubmitScore(clampToStatistic(parseScore(clock)));
     }
     CrossSceneInformation::setHomeTimeText(clock);
     CrossSceneInformation::setFromGameScene(true);
@@ -148,12 +153,17 @@ void DotAndTimeController::loadHome() {
 }
 
 void DotAndTimeController::SubmitScore(int playerScore) {
-    // The log outlives any scene, so an answer that arrives after the game scene is gone is
-    // still reported.
-    Log* log = &engine().log();
-    engine().services().backend->updateStatistic(
-        "High Score", playerScore, [log] { log->info("Successfully submitted high score"); },
-        [log](std::string_view report) { FailureCallback(*log, report); });
+    // The answer usually comes after the game scene is gone; the outbox and the log, which
+    // outlive every scene, take it.
+    submitHighScore(engine(), playerScore, &DotAndTimeController::FailureCallback);
+}
+
+int DotAndTimeController::clampToStatistic(std::int64_t seconds) {
+    if (seconds > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (seconds < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return int(seconds);
 }
 
 void DotAndTimeController::FailureCallback(Log& log, std::string_view report) {

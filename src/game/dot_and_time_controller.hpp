@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "gamecore/tutorial_values.hpp"
@@ -51,8 +52,10 @@ class DotAndTimeController : public Behaviour, public DotAndTimeControllerValues
     Routine TakeGameSSAndFade();
     // Counts the finished game and goes home.
     void loadHome();
-    // Writes "High Score" on the hosted back-end.
+    // Writes "High Score" on the leaderboard service, with the recording of this game.
     void SubmitScore(int playerScore);
+    // The clock's whole seconds as the 32-bit statistic: clamped at either end, never wrapped.
+    static int clampToStatistic(std::int64_t seconds);
     static void FailureCallback(Log& log, std::string_view report);
     void rotateSafetyNet();
 

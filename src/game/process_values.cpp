@@ -4,6 +4,8 @@
 #include "game/fade_in.hpp"
 #include "game/how_to_play.hpp"
 #include "gamecore/cross_scene_information.hpp"
+#include "gamecore/high_score_outbox.hpp"
+#include "gamecore/process_value_resets.hpp"
 #include "localization/notification_and_localization_manager.hpp"
 #include "localization/song_dropdown.hpp"
 #include "menus/orientation_safety_net.hpp"
@@ -24,6 +26,9 @@ void resetProcessValues() {
     OrientationSafetyNet::owed.reset();
     NotificationAndLocalizationManager::locale = {};
     songDropdown::song = 0;
+    HighScoresInFlight::ids.clear();
+    // The folders above this one (the leaderboard's sign-in, screen and name updates).
+    ProcessValueResets::runAll();
 }
 
 }  // namespace qv

@@ -14,7 +14,10 @@ void PlayButton::start() {
     // internet reachable lets them start, once per process.
     if (engine().services().device->internetReachable && !Test::kickoffNetworkedServices) {
         Test::kickoffNetworkedServices = true;
-        // The network start-up (LeaderBoardsSetup::initializeLeaderboards) hooks in here.
+        if (makeLeaderBoardsSetup) {
+            leaderBoardsSetup = makeLeaderBoardsSetup(engine());
+            leaderBoardsSetup->initializeLeaderboards();
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "menus/button_press.hpp"
+#include "menus/networked_services_setup.hpp"
 
 namespace qv {
 
@@ -7,6 +10,11 @@ namespace qv {
 // is where the networked services start when the boot scene found no internet.
 class PlayButton : public ButtonPress {
   public:
+    // How to make the networked services' set-up (a LeaderBoardsSetup), set by the scene.
+    NetworkedServicesSetupMaker makeLeaderBoardsSetup = nullptr;
+    // Made when this home screen starts the networked services; it belongs to no object.
+    std::unique_ptr<NetworkedServicesSetup> leaderBoardsSetup;
+
     void start() override;
     void onTap() override;
     void onApplicationFocus(bool focused) override;

@@ -15,6 +15,9 @@ class AudioSink {
     virtual void play(std::uint64_t sourceId, ClipId clip, bool loop) = 0;
     // Stops whatever the source plays; a silent source ignores it.
     virtual void stop(std::uint64_t sourceId) = 0;
+    // The source is gone with its object; a sound it started may play to its end. A sink that
+    // keeps something per source lets it go here, so a long session does not pile them up.
+    virtual void release(std::uint64_t sourceId) {}
     virtual void setMuted(bool muted) = 0;
     virtual bool muted() const = 0;
 };

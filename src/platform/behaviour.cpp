@@ -19,6 +19,10 @@ void Behaviour::startRoutine(Routine routine) {
     scene().startRoutine(*this, std::move(routine));
 }
 
+void Behaviour::enabledChanged() {
+    scene().behaviourEnabled(*this, enabled_);
+}
+
 void Behaviour::scheduleCall(BoundCall<> call, float seconds) {
     scene().scheduleCall(*this, call, seconds);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 #include "platform/bound_call.hpp"
@@ -46,7 +47,11 @@ class Behaviour {
     virtual void onBecameInvisible() {}
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on) {
+        if (on == enabled_) return;
+        enabled_ = on;
+        if (object_) enabledChanged();
+    }
     bool started() const { return started_; }
     // Whether this behaviour's class has a tap handler of its own (overrides onTap). Only
     // colliders with an enabled one (or a widget) take taps; the others let them through.
@@ -67,19 +72,29 @@ class Behaviour {
     void startRoutine(Routine routine);
 
     // Engine side.
-    void attach(GameObject* object, bool handlesTaps) {
+    void attach(GameObject* object, bool handlesTaps, std::size_t index) {
         object_ = object;
         handlesTaps_ = handlesTaps;
+        index_ = index;
     }
     void markStarted() { started_ = true; }
+    // Its place among its object's behaviours, which is the order they start in.
+    std::size_t index() const { return index_; }
+    // On the scene's list of behaviours that may start (not started, and enabled on an active
+    // object when put there).
+    bool waiting() const { return waiting_; }
+    void setWaiting(bool on) { waiting_ = on; }
 
   private:
     void scheduleCall(BoundCall<> call, float seconds);
+    void enabledChanged();
 
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
     bool handlesTaps_ = false;
+    bool waiting_ = false;
+    std::size_t index_ = 0;
 };
 
 }  // namespace qv

@@ -9,9 +9,20 @@
 
 namespace qv {
 
+void SpriteRenderer::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    owner_->scene().objectChanged(*owner_);
+}
+
+void SpriteRenderer::setSize(Vec2 size) {
+    size_ = size;
+    owner_->scene().objectChanged(*owner_);
+}
+
 Vec2 SpriteRenderer::boundsSize() const {
     Vec3 s = owner_->transform().localScale();
-    float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
+    float w = size_.x * std::fabs(s.x), h = size_.y * std::fabs(s.y);
     float r = owner_->transform().rotation() * degToRad;
     float c = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));
     return {w * c + h * sn, w * sn + h * c};
@@ -23,7 +34,9 @@ Vec2 SpriteRenderer::boundsCenter() const {
 }
 
 void Collider2D::setEnabled(bool on) {
+    if (on == enabled_) return;
     enabled_ = on;
+    owner_->scene().objectChanged(*owner_);
 }
 
 bool Collider2D::contains(Vec2 p) const {
@@ -83,6 +96,7 @@ void Image::crossFadeAlpha(float target, float seconds) {
     fadeElapsed_ = 0;
     fadeDuration_ = seconds;
     fading_ = true;
+    owner_->scene().fadeStarted(*owner_);
 }
 
 void Image::advance(float dt) {
@@ -111,13 +125,19 @@ void Dropdown::onValueChanged(BoundCall<Dropdown&> listener) {
     listener_ = listener;
 }
 
+Vec2 Dropdown::drawnSize() const {
+    Vec3 s = owner_->transform().localScale();
+    return {size.x * std::fabs(s.x), size.y * std::fabs(s.y)};
+}
+
 int Dropdown::rowAt(Vec2 p) const {
     Vec3 c = owner_->transform().position();
-    float left = c.x - size.x * 0.5f, right = c.x + size.x * 0.5f;
+    Vec2 box = drawnSize();
+    float left = c.x - box.x * 0.5f, right = c.x + box.x * 0.5f;
     if (p.x < left || p.x > right) return -1;
     // Rows open downwards from the bottom edge of the closed box.
-    float top = c.y - size.y * 0.5f;
-    float k = (top - p.y) / size.y;
+    float top = c.y - box.y * 0.5f;
+    float k = (top - p.y) / box.y;
     if (k < 0 || k >= float(options.size())) return -1;
     return int(k);
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input.hpp"
+
 namespace qv {
 
 // Platform services the game reaches through the engine. Each has a desktop implementation
@@ -26,8 +28,14 @@ class DisplayService {
 // Google Play Games on Android, Game Center on iOS; on a desktop a local leaderboard.
 class GameNetworkService {
   public:
+    struct Settings {
+        bool cloudSaving = false;
+        bool autoSignIn = true;
+        bool autoCloudLoad = true;
+    };
     virtual ~GameNetworkService() = default;
-    virtual void initialize(std::function<void()> onInitialized) = 0;
+    // Starts the network with `settings`; `onInitialized` runs once when it is ready.
+    virtual void initialize(const Settings& settings, std::function<void()> onInitialized) = 0;
     virtual void authenticate(std::function<void(bool success)> onResult) = 0;
     virtual void submitScore(std::string_view leaderboardId, std::int64_t score) = 0;
     virtual void showLeaderboardOverlay() = 0;
@@ -88,24 +96,56 @@ class NotificationService {
     virtual bool schedule(const Notification& n, std::string_view channelId) = 0;
 };
 
-// The hosted game back-end (leaderboards, statistics, display names).
+// The hosted game back-end (sign-in, the "High Score" statistic, its leaderboard, display names).
+// Every request is answered exactly once, on the frame loop's thread and in a later frame than
+// the one that sent it: by `ok` or by `err`, never both.
 class BackendService {
   public:
     struct Entry {
-        int position = 0;
-        std::string displayName, playerId;
+        int position = 0;  // counted from 0, as the service counts
+        std::string displayName;
+        bool hasDisplayName = false;  // a player who never named themselves has none
+        std::string playerId;
         std::int64_t value = 0;
     };
-    using OnError = std::function<void(std::string_view report)>;
+    struct Error {
+        // Unreachable: the request may go through later (no network, the service down or busy,
+        // not signed in yet, a time-out). Refused: the service read it and said no; sending it
+        // again gives the same answer.
+        enum class Kind { Unreachable, Refused };
+        Kind kind = Kind::Unreachable;
+        std::string report;  // the whole story, for the log
+    };
+    using OnError = std::function<void(const Error&)>;
     virtual ~BackendService() = default;
+    // Signs this install in with its own custom id; later requests go out as that player.
     virtual void login(std::string_view customId, std::function<void(std::string_view playerId)> ok,
                        OnError err) = 0;
+    // `recording` is the replay of the game that made the value, for the service to re-play.
     virtual void updateStatistic(std::string_view name, std::int64_t value,
-                                 std::function<void()> ok, OnError err) = 0;
+                                 std::string_view recording, std::function<void()> ok,
+                                 OnError err) = 0;
     virtual void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
                                 std::function<void(const std::vector<Entry>&)> ok, OnError err) = 0;
     virtual void updateDisplayName(std::string_view name, std::function<void()> ok,
                                    OnError err) = 0;
+
+    // True when the back-end lives inside the game and needs no internet.
+    virtual bool worksOffline() const { return false; }
+
+    // Engine side, at the start of each frame's input phase: answers that came in since the last
+    // frame join the frame's inputs (so a recording holds them, each with its step) ...
+    virtual void collectAnswers(std::vector<InputEvent>& inputs) {}
+    // ... and each one reaches its request's callback when the input phase handles it.
+    virtual void deliverAnswer(std::string_view answer) {}
+};
+
+// The run's recording so far, as a replay file's text: what a score is verified with.
+class RunRecorder {
+  public:
+    virtual ~RunRecorder() = default;
+    // Empty when this run keeps no recording.
+    virtual std::string recordingSoFar() = 0;
 };
 
 // Reads the drawn frame at the end of a frame into a PNG file.

@@ -39,6 +39,9 @@ class Dropdown {
     void tapWhileOpen(Vec2 worldPoint);
     // The row under a world point while open, or -1.
     int rowAt(Vec2 worldPoint) const;
+    // The closed box as drawn: its size stretched by the object's local scale (the aspect
+    // scalers fit it to the screen), like a box collider.
+    Vec2 drawnSize() const;
 
     GameObject& gameObject() const { return *owner_; }
     void attach(GameObject* owner) { owner_ = owner; }

@@ -162,6 +162,7 @@ void Engine::changeScene() {
 
 void Engine::handleInput() {
     auto& queue = input_.queue();
+    services_.backend->collectAnswers(queue);
     for (const InputEvent& e : queue) {
         if (inputListener_) inputListener_(inputContext_, frame_, e);
         switch (e.kind) {
@@ -197,6 +198,9 @@ void Engine::handleInput() {
                 scene_->deliverTap(*target);
                 break;
             }
+            case InputEvent::Kind::Backend:
+                services_.backend->deliverAnswer(e.text);
+                break;
             case InputEvent::Kind::Resize:
                 // A minimised window has no size: the screen keeps the last one.
                 if (e.x >= 1 && e.y >= 1) {

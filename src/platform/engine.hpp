@@ -23,7 +23,9 @@ class LocalizationSettings;
 class Log;
 class NotificationService;
 class PreferenceStore;
+class RunRecorder;
 class Scene;
+class ScoreOutbox;
 class ScreenCaptureService;
 class ShareService;
 class WallClock;
@@ -46,6 +48,8 @@ struct Services {
     ScreenCaptureService* capture = nullptr;
     LocalizationSettings* localization = nullptr;
     WallClock* clock = nullptr;
+    ScoreOutbox* outbox = nullptr;
+    RunRecorder* recorder = nullptr;
 };
 
 struct EngineConfig {

@@ -9,7 +9,13 @@
 namespace qv {
 
 GameObject::GameObject(Scene& scene, std::string_view name)
-    : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {}
+    : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {
+    transform_.attach(this);
+}
+
+void Transform::tellOwner() {
+    owner_->scene().objectChanged(*owner_);
+}
 
 GameObject::~GameObject() {
     ObjectTable::remove(handle_);
@@ -27,6 +33,7 @@ void GameObject::setLayer(int layer) {
     if (collider_) {
         collider_->shapeDirty = true;
         collider_->classified = false;
+        scene_->objectChanged(*this);
     }
 }
 
@@ -40,7 +47,7 @@ SpriteRenderer& GameObject::addSprite(PictureId picture, Vec2 size, Color color,
     sprite_.emplace();
     sprite_->attach(this);
     sprite_->picture = picture;
-    sprite_->size = size;
+    sprite_->setSize(size);
     sprite_->color = color;
     sprite_->sortingOrder = order;
     return *sprite_;
@@ -51,6 +58,7 @@ Collider2D& GameObject::addCircleCollider(float radius) {
     collider_->attach(this);
     collider_->kind = Collider2D::Kind::Circle;
     collider_->radius = radius;
+    scene_->objectChanged(*this);
     return *collider_;
 }
 
@@ -59,6 +67,7 @@ Collider2D& GameObject::addBoxCollider(Vec2 size) {
     collider_->attach(this);
     collider_->kind = Collider2D::Kind::Box;
     collider_->size = size;
+    scene_->objectChanged(*this);
     return *collider_;
 }
 
@@ -109,8 +118,9 @@ bool GameObject::takesTaps() const {
 }
 
 void GameObject::adoptBehaviour(std::unique_ptr<Behaviour> b, bool handlesTaps) {
-    b->attach(this, handlesTaps);
+    b->attach(this, handlesTaps, behaviours_.size());
     behaviours_.push_back(std::move(b));
+    scene_->behaviourEnabled(*behaviours_.back(), behaviours_.back()->enabled());
 }
 
 }  // namespace qv

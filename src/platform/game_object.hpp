@@ -94,6 +94,10 @@ class GameObject {
 
     // Engine side.
     void markDestroyed() { destroyed_ = true; }
+    // On the scene's lists of objects whose body to place again and whose sprite to test
+    // against the view again.
+    bool bodyDue = false;
+    bool sightDue = false;
     std::uint64_t creationIndex() const { return creationIndex_; }
     void setCreationIndex(std::uint64_t i) { creationIndex_ = i; }
 

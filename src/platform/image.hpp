@@ -27,6 +27,8 @@ class Image {
     // Engine side: advances a running fade by one step.
     void advance(float dt);
     bool fading() const { return fading_; }
+    // On its scene's list of running fades.
+    bool listed = false;
 
     GameObject& gameObject() const { return *owner_; }
     void attach(GameObject* owner) { owner_ = owner; }

@@ -11,12 +11,15 @@ namespace qv {
 // to the scene in the input phase of the next frame.
 struct InputEvent {
     // Online: the device's internet reachability changes (read at the next scene start).
-    enum class Kind { Tap, Focus, Text, Key, Resize, Online, Share };
+    // Backend: an answer of the leaderboard service, delivered like an input so that a replay
+    // gets it in the same step without any network.
+    enum class Kind { Tap, Focus, Text, Key, Resize, Online, Share, Backend };
     Kind kind = Kind::Tap;
     float x = 0, y = 0;   // screen pixels, origin bottom-left, y up; a resize's new size
     bool focused = true;  // focus on or off; for Online, reachable or not
-    // Typed text, a key name ("Return", "BackSpace", "Escape"), or a share answer: the result's
-    // word and, after a space, the chosen target ("shared Pictures", "not_shared").
+    // Typed text, a key name ("Return", "BackSpace", "Escape"), a share answer (the result's
+    // word and, after a space, the chosen target: "shared Pictures", "not_shared"), or a
+    // leaderboard answer (one line of JSON).
     std::string text;
 };
 

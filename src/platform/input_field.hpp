@@ -28,8 +28,17 @@ class InputField {
     void onValueChanged(BoundCall<const std::string&> listener);
     void onEndEdit(BoundCall<const std::string&> listener);
 
+    // A disabled field is neither drawn nor focused, and ends an edit in progress.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) {
+        enabled_ = on;
+        if (!on) endEdit();
+    }
+
     bool focused() const { return focused_; }
-    void focus() { focused_ = true; }
+    void focus() {
+        if (enabled_) focused_ = true;
+    }
     // Ends the edit and tells the end listener.
     void endEdit();
     // Typed text (may be a composed string) and edit keys.
@@ -43,6 +52,7 @@ class InputField {
     GameObject* owner_ = nullptr;
     std::string text_;
     bool focused_ = false;
+    bool enabled_ = true;
     BoundCall<const std::string&> valueListener_;
     BoundCall<const std::string&> endListener_;
 };

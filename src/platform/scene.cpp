@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio_sink.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -12,6 +13,33 @@ namespace {
 // A wait that ends this close to its time counts as due, so 0.8 s after a frame is exactly 48
 // frames at 60 frames a second instead of 49 through float rounding of the delay.
 constexpr double dueSlack = 1e-6;
+
+bool createdBefore(const GameObject* a, const GameObject* b) {
+    return a->creationIndex() < b->creationIndex();
+}
+
+// Objects first, then each object's behaviours: the order the start phase has always had.
+bool startsBefore(const Behaviour* a, const Behaviour* b) {
+    std::uint64_t ia = a->gameObject().creationIndex(), ib = b->gameObject().creationIndex();
+    return ia < ib || (ia == ib && a->index() < b->index());
+}
+
+// A phase walks `work` in order while its callbacks may put more on `due`: those that come
+// after the one just handled (by `before`) join this walk in their place, as they would in a
+// walk over the whole scene; the others wait for the phase's next run.
+template <class T, class Before, class Joins>
+void takeLaterOnes(std::vector<T*>& work, std::size_t current, std::vector<T*>& due, Before before,
+                   Joins joins) {
+    std::size_t had = work.size();
+    T* now = work[current];
+    std::erase_if(due, [&](T* item) {
+        if (!before(now, item) || !joins(item)) return false;
+        work.push_back(item);
+        return true;
+    });
+    if (work.size() != had)
+        std::sort(work.begin() + std::ptrdiff_t(current) + 1, work.end(), before);
+}
 }  // namespace
 
 Scene::Scene(Engine& engine, std::string_view name)
@@ -25,6 +53,13 @@ Scene::Scene(Engine& engine, std::string_view name)
     soundsDue_.reserve(64);
     running_.reserve(256);
     pickScratch_.reserve(64);
+    bodiesDue_.reserve(512);
+    sightDue_.reserve(512);
+    sightWork_.reserve(512);
+    startDue_.reserve(512);
+    startWork_.reserve(512);
+    fades_.reserve(64);
+    enabled_.reserve(512);
 }
 
 Scene::~Scene() {
@@ -32,6 +67,10 @@ Scene::~Scene() {
     for (auto& r : running_) r.handle.destroy();
     running_.clear();
     delayed_.clear();
+    // The scene's sources go with it; their last sounds may play out.
+    if (AudioSink* audio = engine_->services().audio)
+        for (auto& o : objects_)
+            for (AudioSource& a : o->audioSources()) audio->release(a.id());
     objects_.clear();
 }
 
@@ -40,6 +79,7 @@ GameObject& Scene::createObject(std::string_view name) {
     GameObject& ref = *object;
     ref.setCreationIndex(nextCreationIndex_++);
     objects_.push_back(std::move(object));
+    objectChanged(ref);
     return ref;
 }
 
@@ -60,6 +100,7 @@ void Scene::destroy(GameObject& object, float seconds) {
         if (!object.destroyed()) {
             object.markDestroyed();
             anyDestroyed_ = true;
+            objectChanged(object);
         }
         return;
     }
@@ -77,7 +118,10 @@ void Scene::setLayerCollision(int a, int b, bool collide) {
     physics_->setLayerCollision(a, b, collide);
     // A layer that met nothing may meet something now, or the other way round.
     for (auto& o : objects_)
-        if (Collider2D* c = o->collider()) c->classified = false;
+        if (Collider2D* c = o->collider()) {
+            c->classified = false;
+            objectChanged(*o);
+        }
 }
 
 bool Scene::layersCollide(int a, int b) const {
@@ -129,35 +173,87 @@ void Scene::finishBuilding() {
     for (std::size_t i = 0; i < count; ++i) awakeObject(*objects_[i]);
 }
 
+void Scene::fadeStarted(GameObject& o) {
+    if (o.image()->listed) return;
+    o.image()->listed = true;
+    fades_.push_back(&o);
+}
+
+void Scene::waitToStart(Behaviour& b) {
+    if (b.waiting() || b.started()) return;
+    b.setWaiting(true);
+    startDue_.push_back(&b);
+}
+
 void Scene::runStart() {
-    // Starts may create objects whose behaviours start in this same phase.
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        GameObject& o = *objects_[i];
-        if (o.destroyed() || !o.activeSelf()) continue;
-        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
-            Behaviour& b = *o.behaviours()[k];
-            if (!b.started() && b.enabled()) {
-                b.markStarted();
-                b.start();
-            }
+    // Only behaviours that were made, enabled or whose object was activated since the last
+    // start phase can start, so only those are looked at, in the order of a walk over every
+    // object and its behaviours: an object is judged (active, not destroyed) when the walk
+    // reaches it, and each of its behaviours then starts if it is enabled. Starts may create
+    // objects or enable behaviours further on; those start in this same phase.
+    if (startDue_.empty()) return;
+    startWork_.swap(startDue_);
+    std::sort(startWork_.begin(), startWork_.end(), startsBefore);
+    const GameObject* reached = nullptr;
+    bool reachedLive = false;
+    for (std::size_t i = 0; i < startWork_.size(); ++i) {
+        Behaviour& b = *startWork_[i];
+        GameObject& o = b.gameObject();
+        if (&o != reached) {
+            reached = &o;
+            reachedLive = !o.destroyed() && o.activeSelf();
         }
+        b.setWaiting(false);
+        // One that cannot start now waits again once it is enabled or its object activated.
+        if (!reachedLive || b.started() || !b.enabled()) continue;
+        b.markStarted();
+        b.start();
+        if (!startDue_.empty())
+            takeLaterOnes(startWork_, i, startDue_, startsBefore, [](Behaviour*) { return true; });
+    }
+    startWork_.clear();
+}
+
+void Scene::behaviourEnabled(Behaviour& b, bool on) {
+    enabledChanged_ = true;
+    auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &b, startsBefore);
+    if (on) {
+        waitToStart(b);
+        if (at == enabled_.end() || *at != &b) enabled_.insert(at, &b);
+    } else if (at != enabled_.end() && *at == &b) {
+        enabled_.erase(at);
     }
 }
 
 void Scene::runUpdate() {
-    std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        GameObject& o = *objects_[i];
-        if (o.destroyed() || !o.activeSelf()) continue;
-        for (std::size_t k = 0; k < o.behaviours().size(); ++k) {
-            Behaviour& b = *o.behaviours()[k];
-            if (!b.enabled() || !o.activeSelf()) continue;
-            // A behaviour enabled since the start phase (by a tap) starts before its first update.
-            if (!b.started()) {
-                b.markStarted();
-                b.start();
-            }
-            b.update();
+    // The walk over every object and its behaviours, made only over the enabled behaviours:
+    // an object is judged (not destroyed, active) when the walk reaches it, objects made during
+    // the walk wait for the next frame, and a behaviour switched on or off during it counts
+    // when the walk comes to its place.
+    std::uint64_t madeBefore = nextCreationIndex_;
+    const GameObject* reached = nullptr;
+    bool reachedLive = false;
+    enabledChanged_ = false;
+    for (std::size_t i = 0; i < enabled_.size(); ++i) {
+        Behaviour& b = *enabled_[i];
+        GameObject& o = b.gameObject();
+        if (o.creationIndex() >= madeBefore) break;
+        if (&o != reached) {
+            reached = &o;
+            reachedLive = !o.destroyed() && o.activeSelf();
+        }
+        if (!reachedLive || !b.enabled() || !o.activeSelf()) continue;
+        // A behaviour enabled since the start phase (by a tap) starts before its first update.
+        if (!b.started()) {
+            b.markStarted();
+            b.start();
+        }
+        b.update();
+        if (enabledChanged_) {
+            enabledChanged_ = false;
+            i = std::size_t(std::upper_bound(enabled_.begin(), enabled_.end(), &b, startsBefore) -
+                            enabled_.begin()) -
+                1;
         }
     }
 }
@@ -218,8 +314,14 @@ void Scene::runDelayed() {
     }
     std::erase_if(destroyQueue_, [](const DelayedDestroy& d) { return d.due < 0; });
 
-    for (auto& o : objects_)
-        if (o->image() && o->image()->fading()) o->image()->advance(engine_->deltaTime());
+    // Fades are independent of each other, so their order does not matter.
+    std::erase_if(fades_, [&](GameObject* o) {
+        Image& image = *o->image();
+        image.advance(engine_->deltaTime());
+        if (image.fading()) return false;
+        image.listed = false;
+        return true;
+    });
 
     resumeRoutines(false);
 }
@@ -285,8 +387,26 @@ void Scene::runEndOfFrame() {
 void Scene::objectActivated(GameObject& object, bool active) {
     // An instance activated or put away before its sounds were due is handled here instead.
     std::erase(soundsDue_, object.handle());
+    objectChanged(object);
+    if (active)
+        for (auto& b : object.behaviours()) waitToStart(*b);
     for (AudioSource& a : object.audioSources()) a.ownerActivated(active);
     if (!active && object.sprite()) object.sprite()->wasVisible = false;
+}
+
+void Scene::objectChanged(GameObject& o) {
+    if (!o.bodyDue) {
+        o.bodyDue = true;
+        bodiesDue_.push_back(&o);
+    }
+    markSightDue(o);
+    o.transform().markListed();
+}
+
+void Scene::markSightDue(GameObject& o) {
+    if (o.sightDue) return;
+    o.sightDue = true;
+    sightDue_.push_back(&o);
 }
 
 void Scene::syncBodies() {
@@ -294,78 +414,90 @@ void Scene::syncBodies() {
     if (int named = Engine::layerCount(); named != classifiedLayerCount_) {
         classifiedLayerCount_ = named;
         for (auto& o : objects_)
-            if (Collider2D* c = o->collider()) c->classified = false;
+            if (Collider2D* c = o->collider()) {
+                c->classified = false;
+                objectChanged(*o);
+            }
     }
-    for (auto& holder : objects_) {
-        GameObject& o = *holder;
-        Collider2D* c = o.collider();
-        if (!c) continue;
-        if (!c->classified) {
-            // Decided again whenever the collider's layer or the matrix changes.
-            c->classified = true;
-            bool meets = false;
-            for (int other = 0; other < classifiedLayerCount_ && !meets; ++other)
-                meets = physics_->layersCollide(o.layer(), other);
-            c->tapOnly = !meets;
-            if (c->tapOnly && c->bodyId != UINT32_MAX) {
-                physics_->destroyBody(physics::BodyId{c->bodyId});
-                c->bodyId = UINT32_MAX;
-                c->inWorld = false;
-            }
+    if (bodiesDue_.empty()) return;
+    // In the order of the scene's objects, as Box2D hears of them (its pairs come in that order).
+    std::sort(bodiesDue_.begin(), bodiesDue_.end(), createdBefore);
+    for (GameObject* o : bodiesDue_) {
+        o->bodyDue = false;
+        o->transform().listAgain();
+        syncBody(*o);
+    }
+    bodiesDue_.clear();
+}
+
+void Scene::syncBody(GameObject& o) {
+    Collider2D* c = o.collider();
+    if (!c) return;
+    if (!c->classified) {
+        // Decided again whenever the collider's layer or the matrix changes.
+        c->classified = true;
+        bool meets = false;
+        for (int other = 0; other < classifiedLayerCount_ && !meets; ++other)
+            meets = physics_->layersCollide(o.layer(), other);
+        c->tapOnly = !meets;
+        if (c->tapOnly && c->bodyId != UINT32_MAX) {
+            physics_->destroyBody(physics::BodyId{c->bodyId});
+            c->bodyId = UINT32_MAX;
+            c->inWorld = false;
         }
-        if (c->tapOnly) continue;
-        bool inWorld = !o.destroyed() && o.activeSelf() && c->enabled();
-        Transform& t = o.transform();
-        Vec3 s = t.localScale();
-        auto shape = [&]() -> physics::Shape {
-            if (c->isBox())
-                return physics::BoxShape{c->size.x * 0.5f * std::fabs(s.x),
-                                         c->size.y * 0.5f * std::fabs(s.y), c->offset.x * s.x,
-                                         c->offset.y * s.y};
-            return physics::CircleShape{c->radius * std::max(std::fabs(s.x), std::fabs(s.y)),
-                                        c->offset.x * s.x, c->offset.y * s.y};
-        };
-        Vec3 p = t.position();
-        float angle = t.rotation() * degToRad;
-        if (c->bodyId == UINT32_MAX) {
-            if (!inWorld) continue;
-            physics::BodyDef def;
-            def.shape = shape();
-            def.layer = o.layer();
-            def.userData = o.handle().packed();
-            def.swept = c->swept;
-            def.x = p.x;
-            def.y = p.y;
-            def.angleRadians = angle;
-            c->bodyId = physics_->createBody(def).value;
-            c->shapeDirty = false;
-            c->inWorld = true;
-            t.markSynced();
-            continue;
-        }
-        physics::BodyId id{c->bodyId};
-        if (inWorld != c->inWorld) {
-            physics_->setEnabled(id, inWorld);
-            c->inWorld = inWorld;
-            if (inWorld) {
-                physics_->teleport(id, p.x, p.y, angle);
-                t.markSynced();
-            }
-        }
-        if (!inWorld) continue;
-        if (c->shapeDirty) {
-            physics_->setShape(id, shape());
-            physics_->setLayer(id, o.layer());
-            c->shapeDirty = false;
-        }
-        if (t.changedSinceSync()) {
-            if (t.jumpedSinceSync()) {
-                Vec3 from = t.sweepStart();
-                physics_->teleport(id, from.x, from.y, t.sweepStartRotation() * degToRad);
-            }
-            physics_->setTransform(id, p.x, p.y, angle);
+    }
+    if (c->tapOnly) return;
+    bool inWorld = !o.destroyed() && o.activeSelf() && c->enabled();
+    Transform& t = o.transform();
+    Vec3 s = t.localScale();
+    auto shape = [&]() -> physics::Shape {
+        if (c->isBox())
+            return physics::BoxShape{c->size.x * 0.5f * std::fabs(s.x),
+                                     c->size.y * 0.5f * std::fabs(s.y), c->offset.x * s.x,
+                                     c->offset.y * s.y};
+        return physics::CircleShape{c->radius * std::max(std::fabs(s.x), std::fabs(s.y)),
+                                    c->offset.x * s.x, c->offset.y * s.y};
+    };
+    Vec3 p = t.position();
+    float angle = t.rotation() * degToRad;
+    if (c->bodyId == UINT32_MAX) {
+        if (!inWorld) return;
+        physics::BodyDef def;
+        def.shape = shape();
+        def.layer = o.layer();
+        def.userData = o.handle().packed();
+        def.swept = c->swept;
+        def.x = p.x;
+        def.y = p.y;
+        def.angleRadians = angle;
+        c->bodyId = physics_->createBody(def).value;
+        c->shapeDirty = false;
+        c->inWorld = true;
+        t.markSynced();
+        return;
+    }
+    physics::BodyId id{c->bodyId};
+    if (inWorld != c->inWorld) {
+        physics_->setEnabled(id, inWorld);
+        c->inWorld = inWorld;
+        if (inWorld) {
+            physics_->teleport(id, p.x, p.y, angle);
             t.markSynced();
         }
+    }
+    if (!inWorld) return;
+    if (c->shapeDirty) {
+        physics_->setShape(id, shape());
+        physics_->setLayer(id, o.layer());
+        c->shapeDirty = false;
+    }
+    if (t.changedSinceSync()) {
+        if (t.jumpedSinceSync()) {
+            Vec3 from = t.sweepStart();
+            physics_->teleport(id, from.x, from.y, t.sweepStartRotation() * degToRad);
+        }
+        physics_->setTransform(id, p.x, p.y, angle);
+        t.markSynced();
     }
 }
 
@@ -401,9 +533,27 @@ void Scene::runPhysics(float dt) {
 void Scene::runVisibility() {
     float hw = camera_.halfWidth(), hh = camera_.halfHeight();
     Vec3 c = camera_.position;
-    std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        GameObject& o = *objects_[i];
+    if (!sightKnown_ || c.x != sightX_ || c.y != sightY_ || hw != sightHalfWidth_ ||
+        hh != sightHalfHeight_) {
+        // The view itself moved or changed size: any sprite may have left it.
+        sightKnown_ = true;
+        sightX_ = c.x;
+        sightY_ = c.y;
+        sightHalfWidth_ = hw;
+        sightHalfHeight_ = hh;
+        for (auto& o : objects_)
+            if (o->sprite()) markSightDue(*o);
+    }
+    if (sightDue_.empty()) return;
+    // Only sprites whose object changed since the last test can have left the view. They are
+    // tested in the scene's order; objects made during the test wait for the next one.
+    sightWork_.swap(sightDue_);
+    std::sort(sightWork_.begin(), sightWork_.end(), createdBefore);
+    std::uint64_t madeBefore = nextCreationIndex_;
+    for (std::size_t i = 0; i < sightWork_.size(); ++i) {
+        GameObject& o = *sightWork_[i];
+        o.sightDue = false;
+        o.transform().listAgain();
         SpriteRenderer* s = o.sprite();
         if (!s || o.destroyed() || !o.activeSelf()) continue;
         bool visible = false;
@@ -417,10 +567,15 @@ void Scene::runVisibility() {
             s->wasVisible = false;
             for (std::size_t k = 0; k < o.behaviours().size(); ++k)
                 o.behaviours()[k]->onBecameInvisible();
+            if (!sightDue_.empty())
+                takeLaterOnes(sightWork_, i, sightDue_, createdBefore, [&](GameObject* later) {
+                    return later->creationIndex() < madeBefore;
+                });
         } else {
             s->wasVisible = visible;
         }
     }
+    sightWork_.clear();
 }
 
 void Scene::flushDestroyed() {
@@ -430,9 +585,17 @@ void Scene::flushDestroyed() {
         if (!o->destroyed()) continue;
         if (Collider2D* c = o->collider(); c && c->bodyId != UINT32_MAX)
             physics_->destroyBody(physics::BodyId{c->bodyId});
-        for (AudioSource& a : o->audioSources())
+        for (AudioSource& a : o->audioSources()) {
             if (a.enabled() && o->activeSelf()) a.stop();
+            engine_->services().audio->release(a.id());
+        }
     }
+    auto gone = [](const GameObject* o) { return o->destroyed(); };
+    std::erase_if(bodiesDue_, gone);
+    std::erase_if(sightDue_, gone);
+    std::erase_if(fades_, gone);
+    std::erase_if(startDue_, [](const Behaviour* b) { return b->gameObject().destroyed(); });
+    std::erase_if(enabled_, [](const Behaviour* b) { return b->gameObject().destroyed(); });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
 }
 

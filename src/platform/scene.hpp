@@ -85,6 +85,17 @@ class Scene {
     void scheduleCall(Behaviour& owner, BoundCall<> call, float seconds);
     void startRoutine(Behaviour& owner, Routine routine);
     void objectActivated(GameObject& object, bool active);
+    // Something that decides where the object's body stands or whether its sprite is in view
+    // changed (its transform, activation, collider, layer, sprite): the next body sync and the
+    // next visibility test look at it. Objects that did not change are not looked at.
+    void objectChanged(GameObject& object);
+    // A behaviour that may start at the next start phase (made, enabled, or its object
+    // activated); the phase takes them in the order of their objects, then of the behaviours.
+    void waitToStart(Behaviour& behaviour);
+    // A behaviour was made or switched on or off: the update phase walks the enabled ones.
+    void behaviourEnabled(Behaviour& behaviour, bool enabled);
+    // The object's image began a fade, which each step advances until it is over.
+    void fadeStarted(GameObject& object);
     RoutinePool& routinePool() { return routines_; }
     InputField* focusedField() const;
     Dropdown* openDropdown() const;
@@ -93,6 +104,8 @@ class Scene {
 
   private:
     void syncBodies();
+    void syncBody(GameObject& object);
+    void markSightDue(GameObject& object);
     void awakeObject(GameObject& object);
     void resumeRoutines(bool endOfFrame);
 
@@ -125,6 +138,20 @@ class Scene {
         ObjectHandle owner;
     };
     std::vector<Running> running_;
+
+    // What changed since each phase last looked, in no order until the phase sorts it.
+    std::vector<GameObject*> bodiesDue_;
+    std::vector<GameObject*> sightDue_;
+    std::vector<GameObject*> sightWork_;
+    std::vector<Behaviour*> startDue_;
+    std::vector<Behaviour*> startWork_;
+    std::vector<GameObject*> fades_;
+    // The enabled behaviours in start order; the update phase walks these.
+    std::vector<Behaviour*> enabled_;
+    bool enabledChanged_ = false;
+    // The view the sprites were last tested against; a change of it tests them all.
+    bool sightKnown_ = false;
+    float sightX_ = 0, sightY_ = 0, sightHalfWidth_ = 0, sightHalfHeight_ = 0;
 };
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/dropdown.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
@@ -68,7 +69,7 @@ void writeSceneDump(Scene& scene, Trace& out) {
         if (auto* c = o.text()) add("text", c->enabled());
         if (auto* c = o.image()) add("image", c->enabled());
         if (o.dropdown()) add("dropdown", true);
-        if (o.inputField()) add("input_field", true);
+        if (auto* c = o.inputField()) add("input_field", c->enabled());
         std::string behaviours;
         for (auto& b : o.behaviours()) {
             if (!behaviours.empty()) behaviours += ' ';
@@ -100,7 +101,15 @@ void writeSceneDump(Scene& scene, Trace& out) {
             Vec2 b = sprite->boundsSize();
             line.field("bounds_w", b.x).field("bounds_h", b.y);
         }
+        // A dropdown's closed box, and the rows hanging under it while open.
+        if (const Dropdown* d = o.dropdown()) {
+            Vec2 b = d->drawnSize();
+            line.field("bounds_w", b.x).field("bounds_h", b.y);
+            line.field("expanded", d->expanded()).field("rows", int(d->options.size()));
+        }
         if (TextLabel* t = o.text()) describeText(line, *t);
+        if (InputField* f = o.inputField()) line.field("input_text", f->text());
+        if (Image* i = o.image()) line.field("image_color", hexColor(i->color));
     }
 }
 

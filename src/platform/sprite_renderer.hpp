@@ -11,13 +11,15 @@ class GameObject;
 class SpriteRenderer {
   public:
     PictureId picture;
-    Vec2 size{1, 1};
     Color color{};
     // Higher orders draw on top and take taps first.
     int sortingOrder = 0;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    // Both change what the camera sees, so the scene looks at the sprite again.
+    void setEnabled(bool on);
+    Vec2 size() const { return size_; }
+    void setSize(Vec2 size);
 
     // World-space size of the axis-aligned box around the rotated, scaled picture.
     Vec2 boundsSize() const;
@@ -32,6 +34,7 @@ class SpriteRenderer {
 
   private:
     GameObject* owner_ = nullptr;
+    Vec2 size_{1, 1};
     bool enabled_ = true;
 };
 

@@ -55,7 +55,10 @@ TraceEvent::~TraceEvent() {
     raw("}\n");
     if (trace_->overflow_) return;
     std::string_view line(trace_->line_, trace_->length_);
-    if (trace_->out_) std::fwrite(line.data(), 1, line.size(), trace_->out_);
+    if (trace_->out_) {
+        std::fwrite(line.data(), 1, line.size(), trace_->out_);
+        trace_->written_ = true;
+    }
     if (trace_->listener_)
         trace_->listener_(trace_->listenerContext_, line.substr(0, line.size() - 1));
 }

@@ -55,6 +55,14 @@ class Trace {
     std::uint64_t frame() const { return frame_; }
     TraceEvent event(std::string_view name) { return TraceEvent(this, name); }
     void flush();
+    // Flushes when something was written since the last call: once a step, so a process that
+    // dies leaves every finished step in the file.
+    void flushStep() {
+        if (written_) {
+            written_ = false;
+            flush();
+        }
+    }
     // A copy of every line also goes here (tests read the trace without files).
     void setLineListener(void (*listener)(void*, std::string_view), void* context) {
         listener_ = listener;
@@ -73,6 +81,7 @@ class Trace {
     char line_[2048];
     std::size_t length_ = 0;
     bool overflow_ = false;
+    bool written_ = false;
     void (*listener_)(void*, std::string_view) = nullptr;
     void* listenerContext_ = nullptr;
 };

@@ -3,6 +3,8 @@
 
 namespace qv {
 
+class GameObject;
+
 // Position, rotation about the axis into the screen, and local scale of one object. The scenes
 // are flat: there is no parent-child hierarchy, so local and world values are the same.
 //
@@ -25,7 +27,7 @@ class Transform {
     // Turns about the object's own forward axis; a pure spin does not move the collider's centre.
     void rotate(float degrees) {
         rotation_ = wrapDegrees(rotation_ + degrees);
-        changed_ = true;
+        moved();
     }
     // Turns the object about a world point (position and rotation both change).
     void rotateAround(Vec3 point, float degrees) {
@@ -37,7 +39,7 @@ class Transform {
     // Moves by `v` in world axes.
     void translate(Vec3 v) {
         position_ = position_ + v;
-        changed_ = true;
+        moved();
     }
     // Moves by `v` given in the object's own axes.
     void translateSelf(Vec3 v) {
@@ -47,7 +49,7 @@ class Transform {
     Vec3 localScale() const { return scale_; }
     void setLocalScale(Vec3 s) {
         scale_ = s;
-        changed_ = true;
+        moved();
     }
 
     // Engine side: what the physics step needs to know.
@@ -60,13 +62,25 @@ class Transform {
         sweepStart_ = position_;
         sweepStartRotation_ = rotation_;
     }
+    // The object this transform belongs to hears of every change, so that the scene looks again
+    // only at objects that moved (bodies to place, sprites whose view may have changed). Until
+    // `listAgain`, the object is on each of its scene's lists already and is not told.
+    void attach(GameObject* owner) { owner_ = owner; }
+    void listAgain() { listed_ = false; }
+    void markListed() { listed_ = true; }
 
   private:
+    void moved() {
+        changed_ = true;
+        if (!listed_ && owner_) tellOwner();
+    }
     void jumped() {
-        changed_ = jumped_ = true;
+        jumped_ = true;
         sweepStart_ = position_;
         sweepStartRotation_ = rotation_;
+        moved();
     }
+    void tellOwner();
 
     Vec3 position_{};
     float rotation_ = 0;
@@ -75,6 +89,8 @@ class Transform {
     bool jumped_ = true;
     Vec3 sweepStart_{};
     float sweepStartRotation_ = 0;
+    GameObject* owner_ = nullptr;
+    bool listed_ = false;
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "scenes/boot_scene.hpp"
 
 #include "art/pictures.hpp"
+#include "leaderboard/leader_boards_setup.hpp"
 #include "menus/dot_spin.hpp"
 #include "menus/test.hpp"
 #include "music/clips.hpp"
@@ -49,6 +50,8 @@ void addBoot(Scene& s) {
     // Test plays the voice itself, half a second in.
     boot.addAudio(clips::bootVoice, true).playOnEnable = false;
     boot.addBehaviour<Test>();
+    // Starts the networked services 1.1 s in, after Test has looked at the network.
+    s.createObject("LeaderBoardsSetup").addBehaviour<LeaderBoardsSetup>();
 }
 
 }  // namespace

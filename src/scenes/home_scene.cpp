@@ -5,9 +5,11 @@
 #include "layout/kinetic_sprite_scaler.hpp"
 #include "layout/text_score_scaler_best.hpp"
 #include "layout/text_score_scaler_time.hpp"
+#include "leaderboard/leader_boards_setup.hpp"
 #include "menus/best_num.hpp"
 #include "menus/home_medals.hpp"
 #include "menus/leader_boards.hpp"
+#include "menus/leaderboard_scene_button.hpp"
 #include "menus/play_button.hpp"
 #include "menus/sound_controller.hpp"
 #include "menus/time_num.hpp"
@@ -140,11 +142,15 @@ B& addButton(Scene& s, const char* name, PictureId picture, Vec3 at, float size)
 // beside it; the row keeps room at both ends for more. The links sit in the top left corner,
 // the share button in the top right one.
 void addButtons(Scene& s) {
-    addButton<PlayButton>(s, "PlayButton", pictures::buttonPlay, {0, -2.05f, 0}, 1.7f);
+    addButton<PlayButton>(s, "PlayButton", pictures::buttonPlay, {0, -2.05f, 0}, 1.7f)
+        .makeLeaderBoardsSetup = &LeaderBoardsSetup::makeDetached;
     addButton<SoundController>(s, "SongButton", pictures::buttonSong, {-songX, bottomRowY, 0},
                                1.1f);
     addButton<LeaderBoards>(s, "LeaderboardButton", pictures::buttonLeaderboard,
                             {songX, bottomRowY, 0}, 1.1f);
+    // The same place: only one of the two stays, by the install's store.
+    addButton<LeaderboardSceneButton>(s, "LeaderboardSceneButton", pictures::buttonLeaderboard,
+                                      {songX, bottomRowY, 0}, 1.1f);
     addButton<goToWebsite>(s, "WebsiteButton", pictures::buttonWebsite, {-cornerX, topRowY, 0},
                            0.9f);
     addButton<Rate>(s, "RateButton", pictures::buttonRate, {-cornerX + cornerStep, topRowY, 0},

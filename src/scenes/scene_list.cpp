@@ -3,6 +3,7 @@
 #include "scenes/boot_scene.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/home_scene.hpp"
+#include "scenes/leaderboard_scene.hpp"
 #include "scenes/song_choice_scene.hpp"
 
 namespace qv {
@@ -13,6 +14,7 @@ std::span<const SceneEntry> sceneList() {
         {"home", buildHomeScene},
         {"game", buildGameScene},
         {"songChoice", buildSongChoiceScene},
+        {"leaderboard", buildLeaderboardScene},
     };
     return list;
 }

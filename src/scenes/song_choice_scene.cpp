@@ -1,6 +1,9 @@
 #include "scenes/song_choice_scene.hpp"
 
 #include "art/pictures.hpp"
+#include "layout/general_ui_scaler_and_positioner.hpp"
+#include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/text_score_scaler_song.hpp"
 #include "localization/song_dropdown.hpp"
 #include "menus/back_arrow.hpp"
 #include "music/clips.hpp"
@@ -15,14 +18,23 @@ namespace qv {
 namespace {
 
 constexpr int buttonOrder = 60, captionOrder = 210;
+// Laid out for a 16:9 screen (12.8 x 7.2 units). The list keeps its share of the screen's
+// width: on a 4:3 screen it is three quarters as wide, on 21:9 a third wider. The caption keeps
+// its size, so it is made to fit the narrowest list. The back arrow is round and stays so: it
+// sits where the home screen's top-left button does, inside the 9.6 units of a 4:3 screen, and
+// only grows or shrinks a little with the width. The heading stays clear of it on every screen.
 constexpr Vec2 listSize{6.4f, 0.8f};
 constexpr float listY = 0.35f;
+constexpr float narrowestList = listSize.x * 0.75f;
+constexpr Vec3 backArrowAt{-4.2f, 2.75f, 0};
+constexpr float headingWidth = 7;
 
 void addHeading(Scene& s, NotificationAndLocalizationManager* manager) {
     GameObject& heading = s.createObject("SongChoiceHeading");
     heading.setTag("SongChoice");
     heading.transform().setPosition({0, 2.3f, 0});
-    addLocalizedText(heading, "Choose the music", 56, palette::text, manager).maxWidth = 9;
+    addLocalizedText(heading, "Choose the music", 56, palette::text, manager).maxWidth =
+        headingWidth;
 }
 
 void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
@@ -32,9 +44,10 @@ void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
     caption.transform().setPosition({-0.3f, listY, 0});
     TextLabel& captionText = caption.addText(clips::songs[0].name, 36, palette::hex(0x171A29));
     captionText.sortingOrder = captionOrder;
-    // Clear of the list's chevron.
-    captionText.maxWidth = listSize.x - 1.4f;
+    // Clear of the list's chevron on every screen.
+    captionText.maxWidth = narrowestList - 1.4f;
     addScriptFont(caption, manager);
+    caption.addBehaviour<textScoreScalerSong>();
 
     GameObject& list = s.createObject("SongDropdown");
     list.setTag("SongDropdown");
@@ -49,17 +62,19 @@ void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
     list.addBoxCollider(listSize);
     list.addAudio(clips::buttonClick, false);
     list.addBehaviour<songDropdown>();
+    list.addBehaviour<generalUIScalerAndPositioner>();
 }
 
 void addBackArrow(Scene& s) {
     GameObject& o = s.createObject("BackArrow");
     o.setTag("BackArrow");
     o.setLayer(GameLayers::get().ui);
-    o.transform().setPosition({-5.4f, 2.75f, 0});
+    o.transform().setPosition(backArrowAt);
     o.addSprite(pictures::buttonBack, {1.0f, 1.0f}, palette::text, buttonOrder);
     o.addBoxCollider({1.0f, 1.0f});
     o.addAudio(clips::buttonClick, false);
     o.addBehaviour<backArrow>();
+    o.addBehaviour<kineticSpriteScaler>();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
+#include "platform/headless/replay_leaderboard.hpp"
 #include "platform/services/device_facts.hpp"
 #include "platform/services/game_files.hpp"
 #include "platform/services/local_time.hpp"
@@ -55,16 +56,31 @@ ReplayOutcome replayInThisProcess(const Recording& r) {
     RecordingShare share(trace);
     RecordingLinks links(trace);
     RecordingNotifications notifications(trace);
-    RecordingBackend backend(trace);
+    // The leaderboard's answers come from the recording itself; nothing goes out.
+    ReplayLeaderboard leaderboard(r, trace);
+    device.installId = r.deviceId;
     RecordingCapture capture(trace);
     // The scenes wait for the localization settings as the game does (the texts play no part
     // in the game's rules); reminders are only recorded, at the recorded run's start time.
     LocalizationSettings localization(availableLocales(), findCatalogDir(gameFilesDir() / "locale"),
                                       std::string(sceneTextDomain), log);
     FixedWallClock clock{r.startUnixSeconds};
-    Services services{&prefs,   &analytics,   &log,          &audio, &device,
-                      &display, &gameNetwork, &share,        &links, &notifications,
-                      &backend, &capture,     &localization, &clock};
+    Services services{&prefs,
+                      &analytics,
+                      &log,
+                      &audio,
+                      &device,
+                      &display,
+                      &gameNetwork,
+                      &share,
+                      &links,
+                      &notifications,
+                      &leaderboard.backend,
+                      &capture,
+                      &localization,
+                      &clock,
+                      &leaderboard.outbox,
+                      &leaderboard.recorder};
 
     Engine engine(EngineConfig{r.screen, r.fps, r.seed}, services, trace);
     registerScenes(engine);

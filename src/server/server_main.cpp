@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/headless/checked_number.hpp"
 #include "server/http_server.hpp"
 #include "server/leaderboard_service.hpp"
 #include "server/store_url.hpp"
@@ -28,6 +29,17 @@ std::string ownExecutable() {
     if (n <= 0) return {};
     path[n] = 0;
     return path;
+}
+
+// Every number flag is checked the way the game checks its own: finite and in its range.
+// (CLI11's own range checks let "nan" through.)
+CLI::Validator inRange(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            if (qv::readReal(text, lo, hi)) return {};
+            return "expected a number " + qv::rangeText(lo, hi) + ", not \"" + text + "\"";
+        },
+        "", "in range");
 }
 
 }  // namespace
@@ -66,43 +78,48 @@ int main(int argc, char** argv) {
         ->envname("QUORVANE_SECRET_FILE");
     app.add_option("--token-ttl", tokenTtl, "seconds a session token stays good")
         ->envname("QUORVANE_TOKEN_TTL")
-        ->check(CLI::PositiveNumber)
+        ->check(inRange(1, 31536000))
         ->capture_default_str();
     app.add_option("--rate-limit", rateLimit,
                    "requests a second allowed from one player and from one address (0: no limit)")
         ->envname("QUORVANE_RATE_LIMIT")
-        ->check(CLI::NonNegativeNumber)
+        ->check(inRange(0, 1e6))
         ->capture_default_str();
     app.add_option("--page-cache-ms", pageCacheMs,
                    "how long a leaderboard page is served from memory before it is read again "
                    "(0: read the store every time)")
         ->envname("QUORVANE_PAGE_CACHE_MS")
-        ->check(CLI::NonNegativeNumber)
+        ->check(inRange(0, 3600000))
         ->capture_default_str();
     app.add_option("--verifiers", verifiers,
                    "verifier threads re-playing submitted games (default: one per core; 0: "
                    "leave verification to other servers on the same queue)")
         ->envname("QUORVANE_VERIFIERS")
-        ->check(CLI::NonNegativeNumber);
+        ->check(inRange(0, 1024));
     app.add_option("--verify-timeout-ms", verifyTimeoutMs, "longest wall time one replay may take")
         ->envname("QUORVANE_VERIFY_TIMEOUT_MS")
-        ->check(CLI::PositiveNumber)
+        ->check(inRange(1, 3600000))
         ->capture_default_str();
     app.add_option("--reclaim-after-ms", reclaimAfterMs,
                    "a submission a verifier took and left unfinished this long (it crashed) "
                    "goes to another verifier (Redis)")
         ->envname("QUORVANE_RECLAIM_AFTER_MS")
-        ->check(CLI::PositiveNumber)
+        ->check(inRange(1, 86400000))
         ->capture_default_str();
     app.add_option("--http-threads", httpThreads, "threads answering HTTP requests")
         ->envname("QUORVANE_HTTP_THREADS")
-        ->check(CLI::PositiveNumber)
+        ->check(inRange(1, 1024))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "info: a line per request; warning: only problems")
         ->envname("QUORVANE_LOG_LEVEL")
         ->check(CLI::IsMember({"info", "warning"}))
         ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help exits 0; every bad flag or value exits 2, as the game's own command line does.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     auto secret = loadSecret(secretFile, std::getenv("QUORVANE_SECRET"));
     if (secret.index() == 1) {

@@ -94,15 +94,20 @@ void Circle::dashStep() {
 }
 
 void Circle::calculateNewPointAndDisplacement() {
-    // No limit on the redraws: a hop starts only from the spawn point or from a target whose
-    // approach passed the test, so the circle never overlaps the dot here and clear lines exist.
+    // A hop starts only from the spawn point or from a target whose approach passed the test,
+    // so the circle never overlaps the dot here. On a common screen a clear line turns up in a
+    // few draws; on a very narrow one every line from here may lead at the dot, so the draws are
+    // bounded and the hop then stays on the point it stands on, the last one that passed.
     Vec3 p = myTransform->position();
-    do {
+    for (int tries = 0; tries < maxRedraws; ++tries) {
         float x = pickX();
         float y = pickY(x);
         xDisplacement = x - p.x;
         yDisplacement = y - p.y;
-    } while (determineIfCrossedOverCenter());
+        if (!determineIfCrossedOverCenter()) return;
+    }
+    xDisplacement = 0;
+    yDisplacement = 0;
 }
 
 float Circle::pickX() {

@@ -48,6 +48,11 @@ class Circle : public ShapeBehaviour {
     float timePassed = 0;
 
   public:
+    // Draws of a hop's target before it gives up and stays where it is.
+    static constexpr int maxRedraws = 64;
+
+  private:
+  public:
     // Called by the spawner after placing the circle; the arguments are not used. Restarts the
     // hops and fixes S from the game time.
     void setCircleProperties(float xconstantPassedIn, float yconstantPassedIn);

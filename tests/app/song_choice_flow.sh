@@ -11,7 +11,7 @@ cat > "$out/taps.txt" <<'TAPS'
 10 tap 607 202
 11 tap 960 592
 11.5 tap 960 112
-12 tap 150 952
+12 tap 330 952
 13 tap 960 232
 14 tap 960 247
 TAPS

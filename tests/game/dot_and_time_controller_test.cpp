@@ -143,8 +143,14 @@ TEST_F(DotTest, RegainedFocusForcesLandscapeTwiceATenthApart) {
 
 TEST_F(DotTest, SubmitScoreSendsOneHighScoreUpdate) {
     open(1);
+    f.board->setScore(testing::TableTransport::playerFor(f.device.installId), -1);
+    f.board->signedIn = testing::TableTransport::playerFor(f.device.installId);
     dot->getBehaviour<DotAndTimeController>()->SubmitScore(0);
-    EXPECT_EQ(f.backend.calls, std::vector<std::string>{"update_statistic"});
+    ASSERT_EQ(f.board->requests.size(), 1u);
+    EXPECT_EQ(f.board->requests[0].call, BackendRequest::Call::UpdateStatistic);
+    // The answer comes in the next frame.
+    EXPECT_TRUE(f.log.lines.empty());
+    f.steps(1);
     auto sent = f.events("backend");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(testing::hasField(sent[0], "name", "\"High Score\""));

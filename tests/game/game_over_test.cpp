@@ -132,6 +132,18 @@ TEST_F(GameOverTest, StoresAndSubmitsOnlyANewBestTime) {
         } else {
             EXPECT_TRUE(fresh.gameNetwork.submitted.empty());
         }
+        // Every new best, on every install, goes to the game's own leaderboard too, with the
+        // recording of the game that made it.
+        const bool newBest = c.bestAfter && (!c.best || *c.best != c.bestAfter);
+        std::vector<BackendRequest> hosted;
+        for (const BackendRequest& r : fresh.board->requests)
+            if (r.call == BackendRequest::Call::UpdateStatistic) hosted.push_back(r);
+        ASSERT_EQ(hosted.size(), newBest ? 1u : 0u);
+        if (newBest) {
+            EXPECT_EQ(hosted[0].text, "High Score");
+            EXPECT_EQ(hosted[0].value, std::stoll(c.clock));
+            EXPECT_EQ(hosted[0].recording, fresh.recorder.text);
+        }
         // The home screen gets the last game's time whatever it scored.
         EXPECT_EQ(CrossSceneInformation::getHomeTimeText(), std::optional<std::string>(c.clock));
         EXPECT_TRUE(CrossSceneInformation::getFromGameScene());

@@ -10,6 +10,7 @@
 #include "menus/back_arrow.hpp"
 #include "menus/back_arrow_leaderboards.hpp"
 #include "menus/leader_boards.hpp"
+#include "menus/leaderboard_scene_button.hpp"
 #include "menus/play_button.hpp"
 #include "menus/sound_controller.hpp"
 #include "menus/test.hpp"
@@ -149,6 +150,32 @@ TEST_F(ButtonTest, TheLeaderboardButtonIsOnlyThereForGooglePlayInstalls) {
         EXPECT_EQ(clicks() - clicksBefore, c.shown ? 1 : 0);
         EXPECT_EQ(f.gameNetwork.overlaysShown - overlaysBefore, c.shown ? 1 : 0);
         EXPECT_FLOAT_EQ(y(button), buttonAt.y);
+    }
+}
+
+TEST_F(ButtonTest, OffGooglePlayTheLeaderboardSceneButtonOpensTheGamesOwnLeaderboard) {
+    struct Case {
+        const char* installer;
+        bool shown;
+    } cases[] = {{"com.android.vending", false},
+                 {"com.huawei.appmarket", true},
+                 {"", true},
+                 {"com.apple.AppStore", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installer);
+        GameObject& button = open(buttonScene<LeaderboardSceneButton>, c.installer);
+        f.steps(1);
+        EXPECT_EQ(button.activeSelf(), c.shown);
+        auto loadsBefore = sceneLoads(scenes::leaderboard).size();
+        std::int64_t tapped = tap(button);
+        f.steps(11);
+        EXPECT_EQ(sceneLoads(scenes::leaderboard).size(), loadsBefore);
+        f.steps(2);  // asked for 0.2 s after the tap, built in the next frame
+        auto loads = sceneLoads(scenes::leaderboard);
+        ASSERT_EQ(loads.size(), loadsBefore + (c.shown ? 1 : 0));
+        if (c.shown) {
+            EXPECT_EQ(loads.back(), tapped + 13);
+        }
     }
 }
 

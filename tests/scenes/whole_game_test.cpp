@@ -130,6 +130,7 @@ TEST_F(WholeGame, SameSeedScreenAndScriptGiveTheSameTrace) {
     o.seconds = 30;
     o.dataDir.reset();
     o.script = dir / "taps.txt";
+    o.startUnixSeconds = 1798761600;  // the reminders' fire times follow the start clock
     GameRun one = play(o);
     o.trace = dir / "two.jsonl";
     GameRun two = play(o);

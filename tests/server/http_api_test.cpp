@@ -11,7 +11,8 @@ namespace {
 using nlohmann::json;
 
 const std::string kBoard = "/v1/leaderboard?statistic=High%20Score";
-const std::string kRecording = "quorvane-replay 1\nseed 1\ndevice dev-1\nframes 10\n";
+const std::string kRecording =
+    "quorvane-replay 1\nseed 1\nscreen 1920 1080\nfps 60\ndevice dev-1\nframes 10\n";
 
 TEST(HttpApi, SignInGivesOnePlayerPerDeviceAndASignedToken) {
     ServiceRig rig;

@@ -117,8 +117,9 @@ TEST_F(ReplayVerification, AnotherInstallsRecordingIsRefused) {
 TEST_F(ReplayVerification, ARecordingWithoutAFinishedGameOrAtAnotherStepRateIsRefused) {
     server::VerifyJob job;
     job.value = std::stoll(game->clock);
+    // The header alone, 600 steps long: the game never ends.
     std::string cut =
-        game->recording.substr(0, game->recording.find("\nframes ")) + "\nframes 600\n";
+        game->recording.substr(0, game->recording.find("\ninput ")) + "\nframes 600\n";
     std::string fast = game->recording;
     fast.replace(fast.find("fps 60"), 6, "fps 30");
     struct Case {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend_client.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
 #include "platform/scene.hpp"
@@ -14,9 +15,18 @@
 #include "platform/services/log.hpp"
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
+#include "platform/services/score_outbox.hpp"
 #include "platform/traced_services.hpp"
+#include "support/table_transport.hpp"
 
 namespace qv::testing {
+
+// The recording a fixture's game would send with a best time.
+class FixtureRecorder : public RunRecorder {
+  public:
+    std::string text = "quorvane-replay 1\n";
+    std::string recordingSoFar() override { return text; }
+};
 
 class EngineFixture {
   public:
@@ -31,7 +41,8 @@ class EngineFixture {
           share(trace),
           links(trace),
           notifications(trace),
-          backend(trace),
+          board(new TableTransport()),
+          backend(std::unique_ptr<BackendTransport>(board), trace),
           capture(trace),
           localization(std::move(locales), QV_TEST_CATALOG_DIR, "quorvane", log) {
         trace.setLineListener(
@@ -54,6 +65,9 @@ class EngineFixture {
         s.capture = &capture;
         s.localization = &localization;
         s.clock = &clock;
+        s.outbox = &outbox;
+        s.recorder = &recorder;
+        device.installId = "0123456789abcdef0123456789abcdef";
         engine = std::make_unique<Engine>(config, s, trace);
     }
 
@@ -90,7 +104,10 @@ class EngineFixture {
     RecordingShare share;
     RecordingLinks links;
     RecordingNotifications notifications;
-    RecordingBackend backend;
+    TableTransport* board;  // owned by `backend`
+    BackendClient backend;
+    MemoryScoreOutbox outbox;
+    FixtureRecorder recorder;
     RecordingCapture capture;
     LocalizationSettings localization;
     FixedWallClock clock{1773997200};  // 2026-03-20 09:00 UTC

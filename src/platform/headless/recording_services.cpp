@@ -32,8 +32,14 @@ void RecordingDisplay::setOrientation(Orientation o) {
     trace_.event("display").field("call", "orientation").field("value", names[int(o)]);
 }
 
-void RecordingGameNetwork::initialize(std::function<void()> onInitialized) {
-    trace_.event("game_network").field("call", "initialize");
+void RecordingGameNetwork::initialize(const Settings& settings,
+                                      std::function<void()> onInitialized) {
+    ++initializations;
+    trace_.event("game_network")
+        .field("call", "initialize")
+        .field("cloud_saving", settings.cloudSaving)
+        .field("auto_sign_in", settings.autoSignIn)
+        .field("auto_cloud_load", settings.autoCloudLoad);
     if (onInitialized) onInitialized();
 }
 
@@ -69,40 +75,6 @@ bool RecordingNotifications::schedule(const Notification& n, std::string_view ch
     scheduled.emplace_back(std::string(channelId), n);
     traceReminder(trace_, n, channelId);
     return true;
-}
-
-void RecordingBackend::login(std::string_view customId, std::function<void(std::string_view)> ok,
-                             OnError) {
-    calls.emplace_back("login");
-    trace_.event("backend").field("call", "login").field("custom_id", customId);
-    if (ok) ok(customId);
-}
-
-void RecordingBackend::updateStatistic(std::string_view name, std::int64_t value,
-                                       std::function<void()> ok, OnError) {
-    calls.emplace_back("update_statistic");
-    trace_.event("backend")
-        .field("call", "update_statistic")
-        .field("name", name)
-        .field("value", value);
-    if (ok) ok();
-}
-
-void RecordingBackend::getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                                      std::function<void(const std::vector<Entry>&)> ok, OnError) {
-    calls.emplace_back("get_leaderboard");
-    trace_.event("backend")
-        .field("call", "get_leaderboard")
-        .field("statistic", statistic)
-        .field("start_position", startPosition)
-        .field("max_results", maxResults);
-    if (ok) ok({});
-}
-
-void RecordingBackend::updateDisplayName(std::string_view name, std::function<void()> ok, OnError) {
-    calls.emplace_back("update_display_name");
-    trace_.event("backend").field("call", "update_display_name").field("display_name", name);
-    if (ok) ok();
 }
 
 void RecordingCapture::captureAtEndOfFrame(const std::filesystem::path& file,

@@ -18,6 +18,7 @@ class RecordingAudioSink : public AudioSink {
   public:
     void play(std::uint64_t sourceId, ClipId clip, bool loop) override;
     void stop(std::uint64_t sourceId) override;
+    void release(std::uint64_t sourceId) override { stop(sourceId); }
     void setMuted(bool m) override { muted_ = m; }
     bool muted() const override { return muted_; }
     // Clips playing now, by source: a looping song stays until stopped; effects count as
@@ -49,7 +50,8 @@ class RecordingDisplay : public DisplayService {
 class RecordingGameNetwork : public GameNetworkService {
   public:
     explicit RecordingGameNetwork(Trace& trace) : trace_(trace) {}
-    void initialize(std::function<void()> onInitialized) override;
+    void initialize(const Settings& settings, std::function<void()> onInitialized) override;
+    int initializations = 0;
     void authenticate(std::function<void(bool)> onResult) override;
     void submitScore(std::string_view leaderboardId, std::int64_t score) override;
     void showLeaderboardOverlay() override;
@@ -83,22 +85,6 @@ class RecordingNotifications : public NotificationService {
     bool schedule(const Notification& n, std::string_view channelId) override;
     std::vector<Channel> channels;
     std::vector<std::pair<std::string, Notification>> scheduled;  // channel id, record
-
-  private:
-    Trace& trace_;
-};
-
-class RecordingBackend : public BackendService {
-  public:
-    explicit RecordingBackend(Trace& trace) : trace_(trace) {}
-    void login(std::string_view customId, std::function<void(std::string_view)> ok,
-               OnError err) override;
-    void updateStatistic(std::string_view name, std::int64_t value, std::function<void()> ok,
-                         OnError err) override;
-    void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                        std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
-    void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
-    std::vector<std::string> calls;
 
   private:
     Trace& trace_;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/device_services.hpp"
-#include "platform/number_text.hpp"
+#include "platform/headless/checked_number.hpp"
 
 namespace qv {
 
@@ -24,9 +24,19 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-bool number(std::string_view s, double& out) {
-    std::optional<double> v = parseDecimal(s);
+bool number(std::string_view s, double& out, double lo, double hi) {
+    auto v = readReal(s, lo, hi);
     if (v) out = *v;
+    return v.has_value();
+}
+
+bool tapCoordinate(std::string_view s, double& out) {
+    return number(s, out, 0, limits::maxTapCoordinate);
+}
+
+bool screenSide(std::string_view s, int& out) {
+    auto v = readInteger(s, limits::minScreen, limits::maxScreen);
+    if (v) out = int(*v);
     return v.has_value();
 }
 
@@ -56,8 +66,9 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
         };
         ScriptInput in;
         in.line = lineNumber;
-        if (!number(w[0], in.time) || in.time < 0)
-            return fail("expected a time in seconds, found \"" + std::string(w[0]) + "\"");
+        if (!number(w[0], in.time, 0, limits::maxSeconds))
+            return fail("expected a time in seconds " + rangeText(0, limits::maxSeconds) +
+                        ", found \"" + std::string(w[0]) + "\"");
         if (in.time < last)
             return fail("inputs must be in time order (" + std::string(w[0]) + " s comes after " +
                         std::to_string(last) + " s)");
@@ -66,8 +77,9 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
         std::string_view kind = w[1];
         if (kind == "tap") {
             double x, y;
-            if (w.size() != 4 || !number(w[2], x) || !number(w[3], y))
-                return fail("tap needs two screen coordinates in pixels: TIME tap X Y");
+            if (w.size() != 4 || !tapCoordinate(w[2], x) || !tapCoordinate(w[3], y))
+                return fail("tap needs two screen coordinates in pixels " +
+                            rangeText(0, limits::maxTapCoordinate) + ": TIME tap X Y");
             in.event = {InputEvent::Kind::Tap, float(x), float(y), true, {}};
         } else if (kind == "focus") {
             if (w.size() != 3 || (w[2] != "on" && w[2] != "off"))
@@ -82,11 +94,11 @@ std::variant<std::vector<ScriptInput>, ScriptError> parseScript(std::string_view
             if (rest.empty()) return fail("text needs something to type: TIME text WORDS");
             in.event = {InputEvent::Kind::Text, 0, 0, true, std::string(rest)};
         } else if (kind == "resize") {
-            double width, height;
-            if (w.size() != 4 || !number(w[2], width) || !number(w[3], height) || width < 16 ||
-                height < 16)
-                return fail("resize needs the new screen size in pixels: TIME resize W H");
-            in.event = {InputEvent::Kind::Resize, float(int(width)), float(int(height)), true, {}};
+            int width = 0, height = 0;
+            if (w.size() != 4 || !screenSide(w[2], width) || !screenSide(w[3], height))
+                return fail("resize needs the new screen size in whole pixels " +
+                            rangeText(limits::minScreen, limits::maxScreen) + ": TIME resize W H");
+            in.event = {InputEvent::Kind::Resize, float(width), float(height), true, {}};
         } else if (kind == "online") {
             if (w.size() != 3 || (w[2] != "on" && w[2] != "off"))
                 return fail("online needs on or off: TIME online on|off");

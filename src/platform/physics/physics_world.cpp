@@ -174,6 +174,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         world_.SetContactFilter(this);
         slots_.reserve(reservedBodies);
         freeSlots_.reserve(reservedBodies);
+        sweptSlots_.reserve(reservedBodies);
         contacts_.reserve(reservedContacts);
         contactSlots_.reserve(reservedContacts);
     }
@@ -222,6 +223,9 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         bodyDef.userData.pointer = index;
         slot.body = world_.CreateBody(&bodyDef);
         addFixture(slot);
+        if (slot.swept)
+            sweptSlots_.insert(std::lower_bound(sweptSlots_.begin(), sweptSlots_.end(), index),
+                               index);
         ++liveBodies_;
         return BodyId{encode(index, slot.generation)};
     }
@@ -231,6 +235,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         if (!slot) return;
         world_.DestroyBody(slot->body);
         slot->body = nullptr;
+        if (slot->swept) std::erase(sweptSlots_, static_cast<std::uint32_t>(slot - slots_.data()));
         ++slot->generation;
         freeSlots_.push_back(static_cast<std::uint32_t>(slot - slots_.data()));
         --liveBodies_;
@@ -347,8 +352,8 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         contacts_.clear();
         contactSlots_.clear();
         // A swept body that stood still since the previous step shrinks back to its box.
-        for (Slot& slot : slots_)
-            if (slot.body && slot.enabled && slot.swept) hand(slot);
+        for (std::uint32_t index : sweptSlots_)
+            if (Slot& slot = slots_[index]; slot.enabled) hand(slot);
         // Every body is a sensor moved by the engine, so there is nothing to integrate or solve:
         // the step is the broadphase's new pairs and the narrow phase's touching tests, which
         // report Begin and End. Skipping the solver's island pass (which would also synchronize
@@ -357,8 +362,7 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
         contacts.FindNewContacts();
         contacts.Collide();
         orderContacts();
-        for (Slot& slot : slots_)
-            if (slot.body && slot.swept) slot.origin = slot.handed;
+        for (std::uint32_t index : sweptSlots_) slots_[index].origin = slots_[index].handed;
     }
 
     // Box2D's filter bits hold 16 categories, the game's matrix 32 layers, so pairs are judged
@@ -412,6 +416,9 @@ class PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilte
     b2World world_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
+    // The slots of the swept bodies in slot order, which the step walks (the others have no
+    // flight to follow).
+    std::vector<std::uint32_t> sweptSlots_;
     std::vector<ContactPair> contacts_;
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> contactSlots_;  // slots of contacts_
     LayerMatrix matrix_;

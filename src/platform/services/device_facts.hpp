@@ -20,6 +20,8 @@ struct DeviceFacts {
     std::string language;  // the interface language's ISO 639-1 code: "pt", "en"; may be empty
     // The app's cache folder, where files handed to other apps (the shared picture) go.
     std::filesystem::path cacheFolder;
+    // This install's custom id for the leaderboard service (kept in the data folder).
+    std::string installId;
 
     // Reads the internet's reachability again; true when it came from the probe and differs
     // from the last reading (a run records such a change so that its replay reads the same).

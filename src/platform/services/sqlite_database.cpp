@@ -30,6 +30,8 @@ struct Attempt {
     Connection connection;
     Problem problem = Problem::None;
     std::string reason;
+    bool fromLaterVersion = false;  // used as it is: its table has the columns this one reads
+    bool readOnly = false;          // the file is there but this process may not write it
 };
 
 // Only these say the bytes themselves are bad; busy, locked, permission or I/O errors say
@@ -157,7 +159,7 @@ Attempt prepareSchema(Connection connection, const SqliteSchema& schema) {
     }
     code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return abandonOnError(code, "committing the table");
-    return {std::move(connection), Problem::None, {}};
+    return {std::move(connection), Problem::None, {}, fromLaterVersion};
 }
 
 // Every SQLite file that is not empty starts with these 16 bytes. Checking them before SQLite
@@ -185,7 +187,7 @@ Attempt tryOpen(const char* name, const SqliteSchema& schema) {
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     if (sqlite3_db_readonly(raw, "main") == 1) {
-        return {std::move(connection), Problem::Unusable, "it can only be read"};
+        return {std::move(connection), Problem::Unusable, "it can only be read", false, true};
     }
 
     // SQLite reads a file lazily, so this is where damage past the header shows.
@@ -302,7 +304,17 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
         const FileIdentity before = identify(file);
         Attempt first = tryOpen(file.c_str(), schema);
         if (first.problem == Problem::None) {
+            if (first.fromLaterVersion)
+                log.warning(what +
+                            " was written by a later version of the game; using it as it is");
             return SqliteDatabase(first.connection.release(), false);
+        }
+        if (first.readOnly) {
+            first.connection.reset();
+            SqliteDatabase copy = openCopy(file, schema, log);
+            log.warning(what + " can only be read: its " + std::string(schema.purpose) +
+                        " are loaded, but changes will not be kept");
+            return copy;
         }
         if (first.problem == Problem::Unusable) {
             return inMemory("cannot use " + what + " (" + first.reason + ")");
@@ -326,6 +338,55 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
         return SqliteDatabase(fresh.connection.release(), false);
     }
     return inMemory(what + " keeps changing while it is opened");
+}
+
+SqliteDatabase SqliteDatabase::openCopy(const std::filesystem::path& file,
+                                        const SqliteSchema& schema, Log& log) {
+    const std::string what = "the " + std::string(schema.purpose) + " file " + quoted(file);
+    Attempt memory = tryOpen(":memory:", schema);
+    if (memory.problem != Problem::None) return SqliteDatabase();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return SqliteDatabase(memory.connection.release(), true);
+
+    // Read-only first, which sees a write-ahead log left by a killed game when its index file
+    // is there; else as an immutable file, which needs nothing beside it.
+    const std::string plain = "file:" + file.string();
+    std::string reason;
+    for (const std::string& name : {plain, plain + "?immutable=1"}) {
+        sqlite3* raw = nullptr;
+        int code =
+            sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Connection source(raw);
+        if (code == SQLITE_OK) {
+            sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+            sqlite3_backup* backup =
+                sqlite3_backup_init(memory.connection.get(), "main", raw, "main");
+            if (backup) {
+                code = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+            } else {
+                code = sqlite3_errcode(memory.connection.get());
+            }
+        }
+        if (code == SQLITE_DONE || code == SQLITE_OK) {
+            // The copy must hold the table this store reads; a damaged or foreign file does not
+            // count and the session starts empty instead.
+            int shapeCode = SQLITE_OK;
+            const TextResult check = queryText(memory.connection.get(), "PRAGMA quick_check");
+            if (check.code == SQLITE_OK && check.text == "ok" &&
+                tableShape(memory.connection.get(), schema, shapeCode) == Shape::Matches)
+                return SqliteDatabase(memory.connection.release(), true);
+            reason = "it is damaged or is not the game's";
+            break;
+        }
+        reason = source ? sqlite3_errmsg(source.get()) : sqlite3_errstr(code);
+    }
+    log.error("cannot read " + what + " (" + reason + "); keeping " + std::string(schema.purpose) +
+              " in memory for this session");
+    Attempt empty = tryOpen(":memory:", schema);
+    if (empty.problem != Problem::None) return SqliteDatabase();
+    return SqliteDatabase(empty.connection.release(), true);
 }
 
 SqliteStatement SqliteDatabase::prepare(std::string_view sql) {

@@ -34,6 +34,13 @@ class SqliteDatabase {
     static SqliteDatabase open(const std::filesystem::path& file, const SqliteSchema& schema,
                                Log& log);
 
+    // A copy in memory of what the file holds, for a data folder that can only be read: the
+    // stored values are there, and changes last only for the session. Opens nothing for
+    // writing. A file that cannot be read gives an empty copy and one error line; otherwise the
+    // caller says in its own line that changes will not be kept.
+    static SqliteDatabase openCopy(const std::filesystem::path& file, const SqliteSchema& schema,
+                                   Log& log);
+
     SqliteDatabase() = default;
     ~SqliteDatabase();
     SqliteDatabase(SqliteDatabase&& other) noexcept;

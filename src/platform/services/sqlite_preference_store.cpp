@@ -40,6 +40,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(
         new SqlitePreferenceStore(SqliteDatabase::open(file, kSchema, log), log));
 }
 
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::openCopy(
+    const std::filesystem::path& file, Log& log) {
+    return std::unique_ptr<SqlitePreferenceStore>(
+        new SqlitePreferenceStore(SqliteDatabase::openCopy(file, kSchema, log), log));
+}
+
 SqlitePreferenceStore::SqlitePreferenceStore(SqliteDatabase database, Log& log)
     : database_(std::move(database)), log_(log) {
     select_ = database_.prepare("SELECT int_value, text_value FROM preferences WHERE key = ?1");

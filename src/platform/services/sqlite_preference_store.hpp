@@ -17,6 +17,10 @@ class SqlitePreferenceStore : public PreferenceStore {
   public:
     // Never null. `log` must outlive the store: failed reads and writes are reported there.
     static std::unique_ptr<SqlitePreferenceStore> open(const std::filesystem::path& file, Log& log);
+    // The file's preferences copied into memory, for a data folder that can only be read (see
+    // SqliteDatabase::openCopy); writes last for the session.
+    static std::unique_ptr<SqlitePreferenceStore> openCopy(const std::filesystem::path& file,
+                                                           Log& log);
 
     std::int32_t getInt(std::string_view key, std::int32_t defaultValue) override;
     void setInt(std::string_view key, std::int32_t value) override;

@@ -129,10 +129,16 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     r.deviceId = "0123456789abcdef0123456789abcdef";
     r.startUnixSeconds = 1798080000;
     r.prefs = {{"bestTime", true, 0, "60"}, {"plays", false, 3, ""}, {"odd key", true, 0, ""}};
-    r.inputs = {{10, {InputEvent::Kind::Tap, 960.25f, 0.1f, true, {}}},
-                {11, {InputEvent::Kind::Text, 0, 0, true, "Ann 100%"}},
-                {12, {InputEvent::Kind::Focus, 0, 0, false, {}}},
-                {13, {InputEvent::Kind::Resize, 1280, 720, true, {}}}};
+    r.inputs = {
+        {10, {InputEvent::Kind::Tap, 960.25f, 0.1f, true, {}}},
+        {11, {InputEvent::Kind::Text, 0, 0, true, "Ann 100%"}},
+        {12, {InputEvent::Kind::Focus, 0, 0, false, {}}},
+        {13, {InputEvent::Kind::Resize, 1280, 720, true, {}}},
+        {14, {InputEvent::Kind::Online, 0, 0, false, {}}},
+        {15, {InputEvent::Kind::Backend, 0, 0, true, R"({"id":1,"ok":true,"player_id":"p 1"})"}}};
+    r.deviceId = "0123456789abcdef0123456789abcdef";
+    r.localLeaderboard = true;
+    r.outbox = {{4, 75, "High Score"}};
     r.frames = 500;
     auto file = std::filesystem::temp_directory_path() / "qv_replay_roundtrip.qvreplay";
     ASSERT_TRUE(writeRecording(r, file));
@@ -145,7 +151,16 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     EXPECT_EQ(b.deviceId, r.deviceId);
     EXPECT_EQ(b.startUnixSeconds, 1798080000);
     EXPECT_EQ(b.prefs, r.prefs);
-    ASSERT_EQ(b.inputs.size(), 4u);
+    ASSERT_EQ(b.inputs.size(), 6u);
+    EXPECT_EQ(b.inputs[4].event.kind, InputEvent::Kind::Online);
+    EXPECT_FALSE(b.inputs[4].event.focused);
+    EXPECT_EQ(b.inputs[5].event.kind, InputEvent::Kind::Backend);
+    EXPECT_EQ(b.inputs[5].event.text, r.inputs[5].event.text);
+    EXPECT_EQ(b.deviceId, r.deviceId);
+    EXPECT_TRUE(b.localLeaderboard);
+    ASSERT_EQ(b.outbox.size(), 1u);
+    EXPECT_EQ(b.outbox[0].value, 75);
+    EXPECT_EQ(b.outbox[0].statistic, "High Score");
     EXPECT_EQ(b.inputs[3].event.kind, InputEvent::Kind::Resize);
     EXPECT_EQ(b.inputs[3].event.x, 1280);
     EXPECT_EQ(b.inputs[0].event.x, 960.25f);
@@ -221,6 +236,26 @@ TEST(Instances, StartTheirSoundsWhenTheyBecomeActive) {
     pooled.setActive(true);
     f.steps(1);
     EXPECT_EQ(f.audio.started, (std::vector<std::string>{"bang", "bang"}));
+}
+
+// A source that goes with its object or its scene is let go by the sink, even when its last
+// sound was an effect played on a disabled source: game after game, nothing piles up.
+TEST(Instances, TheirSoundSourcesGoWithThemAndWithTheScene) {
+    testing::EngineFixture f;
+    Scene& s = f.open("a", [](Scene&) {});
+    GameObject& destroyed = s.instantiate(buildNoisy, {0, 0, 0});
+    GameObject& kept = s.instantiate(buildNoisy, {0, 0, 0});
+    f.steps(1);
+    destroyed.audioSources()[1].play();  // a disabled source's effect, as a button's click
+    kept.audioSources()[2].play();
+    EXPECT_EQ(f.audio.playing.size(), 4u);
+    s.destroy(destroyed);
+    f.steps(1);
+    EXPECT_EQ(f.audio.playing.size(), 2u);
+    f.engine->registerScene("b", [](Scene&) {});
+    f.engine->loadScene("b");
+    f.steps(1);
+    EXPECT_TRUE(f.audio.playing.empty());
 }
 
 }  // namespace

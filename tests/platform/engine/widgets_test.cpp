@@ -72,6 +72,23 @@ TEST_F(Widgets, DropdownOpensOnATapAndATapOnARowChoosesIt) {
     EXPECT_EQ(l->values.back(), 0);
 }
 
+TEST_F(Widgets, AStretchedDropdownPicksTheRowDrawnUnderTheTap) {
+    // The aspect scalers stretch a dropdown through its scale: 3 x 0.9 units, rows 0.9 tall.
+    GameObject& o = *s->objects()[0];
+    Dropdown& d = *o.dropdown();
+    o.transform().setLocalScale({0.75f, 1.5f, 1});
+    EXPECT_FLOAT_EQ(d.drawnSize().x, 3);
+    EXPECT_FLOAT_EQ(d.drawnSize().y, 0.9f);
+    tapWorld(0, 2);
+    ASSERT_TRUE(d.expanded());
+    // The last row spans 2 - 0.45 - 2.7 .. 2 - 0.45 - 3.6; past the box's width is no row.
+    EXPECT_EQ(d.rowAt({1.4f, 2 - 0.45f - 0.9f * 3.5f}), 3);
+    EXPECT_EQ(d.rowAt({1.6f, 2 - 0.45f - 0.9f * 3.5f}), -1);
+    EXPECT_EQ(d.rowAt({0, 2 - 0.45f - 0.9f * 4.1f}), -1);
+    tapWorld(-1.4f, 2 - 0.45f - 0.9f * 3.5f);
+    EXPECT_EQ(d.value(), 3);
+}
+
 TEST_F(Widgets, InputFieldTakesTypingUntilReturnOrFocusMoves) {
     InputField& field = *s->objects()[1]->inputField();
     f.engine->input().text("ignored");  // nothing is focused yet

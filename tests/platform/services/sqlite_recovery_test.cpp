@@ -158,7 +158,35 @@ TEST(LaterVersionFile, WithTheSameColumnsIsUsed) {
     auto store = SqlitePreferenceStore::open(file, log);
     EXPECT_FALSE(store->inMemory());
     EXPECT_EQ(store->getInt("bestTime", 0), 42);
+    // One line says so, as for every file the game did not write itself.
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].second.find("later version"), std::string::npos);
+}
+
+// A file this process may only read (in a folder that can only be read): the stored values are
+// there to play on and writes last for the session; the caller's one line says so.
+TEST(ReadOnlyFile, IsCopiedIntoMemoryWithItsValues) {
+    test::TempFolder folder;
+    const auto file = folder / "prefs.sqlite";
+    {
+        MemoryLog setup;
+        auto store = SqlitePreferenceStore::open(file, setup);
+        store->setInt("plays", 7);
+        store->setString("bestTime", "95");
+        store->setInt("earnedGold", 1);
+    }
+    const std::string before = test::readBytes(file);
+    MemoryLog log;
+    auto store = SqlitePreferenceStore::openCopy(file, log);
+    EXPECT_TRUE(store->inMemory());
+    EXPECT_EQ(store->getInt("plays", 0), 7);
+    EXPECT_EQ(store->getString("bestTime", ""), "95");
+    EXPECT_EQ(store->getInt("earnedGold", 0), 1);
+    store->setInt("plays", 8);
+    EXPECT_EQ(store->getInt("plays", 0), 8);
     EXPECT_TRUE(log.lines.empty());
+    store.reset();
+    EXPECT_TRUE(test::readBytes(file) == before) << "the file was changed";
 }
 
 TEST(MoveFileAside, NamesByUtcTimeAndCountsUpWhenTheNameIsTaken) {

@@ -7,16 +7,18 @@ namespace qv::sdl {
 
 DamageRegion::DamageRegion() {
     rects_.reserve(kMaxRects);
+    tracked_.reserve(kMaxRects);
 }
 
 void DamageRegion::reset(int width, int height) {
     rects_.clear();
+    tracked_.clear();
     width_ = width;
     height_ = height;
     all_ = false;
 }
 
-void DamageRegion::add(PixelRect r) {
+void DamageRegion::add(PixelRect r, bool tracked) {
     if (all_) return;
     int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     int x1 = std::min(r.x + r.w, width_), y1 = std::min(r.y + r.h, height_);
@@ -26,6 +28,7 @@ void DamageRegion::add(PixelRect r) {
         return;
     }
     rects_.push_back({x0, y0, x1 - x0, y1 - y0});
+    tracked_.push_back(tracked);
 }
 
 void DamageRegion::addBounds(float left, float top, float right, float bottom) {

@@ -19,8 +19,10 @@ class DamageRegion {
     DamageRegion();
     // Starts a frame on an output of this size, with nothing drawn yet.
     void reset(int width, int height);
-    // Clipped to the output; an empty box adds nothing.
-    void add(PixelRect r);
+    // Clipped to the output; an empty box adds nothing. A `tracked` box is one of a kept
+    // picture or a star, whose changes the painter finds by comparing frames; the others
+    // (labels, triangles, the window's own signs) count as changed in the next frame too.
+    void add(PixelRect r, bool tracked = false);
     // The box around points in pixels, grown by a pixel for the rasterizer's rounding.
     void addBounds(float left, float top, float right, float bottom);
     // Something covered the whole output (a fade).
@@ -28,6 +30,7 @@ class DamageRegion {
 
     bool all() const { return all_; }
     std::span<const PixelRect> rects() const { return rects_; }
+    bool tracked(std::size_t i) const { return tracked_[i] != 0; }
 
     // The output split into square tiles: `out` gets the rows of tiles touched by `a` or `b`,
     // one box per run of touched tiles in a row, so a frame's changes reach the screen in a
@@ -38,6 +41,7 @@ class DamageRegion {
 
   private:
     std::vector<PixelRect> rects_;
+    std::vector<unsigned char> tracked_;
     int width_ = 0, height_ = 0;
     bool all_ = false;
 };

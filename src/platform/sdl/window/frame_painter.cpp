@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -60,7 +61,8 @@ void FramePainter::collect(Engine& engine) {
         if (TextLabel* t = o.text(); t && t->enabled() && !t->text.empty())
             overlays_.push_back({t->sortingOrder, n, &o, Label});
         if (Dropdown* d = o.dropdown()) overlays_.push_back({d->sortingOrder, n, &o, DropdownBox});
-        if (InputField* f = o.inputField()) overlays_.push_back({f->sortingOrder, n, &o, Field});
+        if (InputField* f = o.inputField(); f && f->enabled())
+            overlays_.push_back({f->sortingOrder, n, &o, Field});
     }
     std::sort(sprites_.begin(), sprites_.end(), before<Item, Item>);
     std::sort(images_.begin(), images_.end(), before<Item, Item>);
@@ -138,11 +140,22 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     // The base itself is not drawing over the backdrop: it goes to no damage region.
     canvas_.flush();
     geometry_.setDamage(nullptr);
+    if (drawChangedTiles(engine, first)) return true;
     const Camera& camera = first.scene().mainCamera();
-    if (full_)
+    if (full_) {
         book.paintBackdropBase(canvas_, camera, sprite.color, {});
-    else if (!lastDamage_.rects().empty())
+    } else if (lastLayered_) {
+        // The last frame drew only its changed tiles: what it left standing (pictures and
+        // stars that did not change) is not in its boxes.
+        restoreUnder_.assign(lastDamage_.rects().begin(), lastDamage_.rects().end());
+        for (const Look& l : lastLooks_)
+            if (l.look.entry) restoreUnder_.push_back(l.look.box);
+        for (const SdlGeometry::Fill& f : lastStars_) restoreUnder_.push_back(f.rect);
+        if (!restoreUnder_.empty())
+            book.paintBackdropBase(canvas_, camera, sprite.color, restoreUnder_);
+    } else if (!lastDamage_.rects().empty()) {
         book.paintBackdropBase(canvas_, camera, sprite.color, lastDamage_.rects());
+    }
     canvas_.flush();
     return true;
 }
@@ -156,11 +169,19 @@ void FramePainter::draw(Engine& engine) {
     prepare(engine);
     canvas_.resetCounters();
     stats_.spritesDrawn = 0;
+    stats_.changedTilesOnly = false;
     ages_.beginFrame();
     labels_.setScreenHeight(engine.screen().height);
 
     std::swap(damage_, lastDamage_);
     damage_.reset(engine.screen().width, engine.screen().height);
+    lastLayered_ = layered_;
+    lastLooked_ = looked_;
+    layered_ = agesKnown_ = looked_ = false;
+    std::swap(looks_, lastLooks_);
+    std::swap(stars_, lastStars_);
+    looks_.clear();
+    stars_.clear();
     restored_ = restoreBackdrop(engine);
     PictureBook& book = pictures_.book();
     bool covered = std::any_of(sprites_.begin(), sprites_.end(), [&](const Item& i) {
@@ -172,7 +193,9 @@ void FramePainter::draw(Engine& engine) {
     }
     geometry_.setDamage(&damage_);
     labels_.setDamage(&damage_);
-    for (const Item& i : sprites_) drawSprite(*i.object, engine);
+    if (!layered_)
+        for (std::size_t i = 0; i < sprites_.size(); ++i)
+            drawSprite(*sprites_[i].object, engine, i);
     for (const Item& i : images_) drawImage(*i.object, engine);
     canvas_.flush();
     if (engine.scene()) {
@@ -204,6 +227,7 @@ void FramePainter::draw(Engine& engine) {
     // Only part of the output changed when this frame was built on the last one.
     partial_ = restored_ && !full_;
     if (damage_.all()) kept_ = false;
+    if (!kept_) layered_ = false;
 
     stats_.sprites = sprites_.size();
     stats_.images = images_.size();
@@ -231,7 +255,7 @@ PictureCache::Sprite FramePainter::cacheSprite(GameObject& o, Engine& engine, fl
     return PictureCache::Sprite{
         s.picture,
         toPixels(camera, o.transform().position()),
-        {std::fabs(s.size.x * scale.x) * ppu, std::fabs(s.size.y * scale.y) * ppu},
+        {std::fabs(s.size().x * scale.x) * ppu, std::fabs(s.size().y * scale.y) * ppu},
         o.transform().rotation(),
         s.color,
         age,
@@ -239,42 +263,217 @@ PictureCache::Sprite FramePainter::cacheSprite(GameObject& o, Engine& engine, fl
         o.creationIndex()};
 }
 
-void FramePainter::drawSprite(GameObject& o, Engine& engine) {
+bool FramePainter::onScreen(GameObject& o) const {
+    SpriteRenderer& s = *o.sprite();
+    const Camera& camera = o.scene().mainCamera();
+    // Pools park their idle objects off the screen; their glow reaches at most this far past
+    // the picture's box.
+    constexpr float kGlowReach = 1.8f;
+    Vec2 half = s.boundsSize(), at = s.boundsCenter();
+    half = {half.x * 0.5f * kGlowReach, half.y * 0.5f * kGlowReach};
+    return std::fabs(at.x - camera.position.x) <= camera.halfWidth() + half.x &&
+           std::fabs(at.y - camera.position.y) <= camera.halfHeight() + half.y;
+}
+
+void FramePainter::drawSprite(GameObject& o, Engine& engine, std::size_t index) {
     SpriteRenderer& s = *o.sprite();
     const Camera& camera = o.scene().mainCamera();
     if (pictures_.book().isBackdrop(s.picture)) {
         canvas_.flush();
-        // The first sprite of a kept output only adds the backdrop's detail to its base.
-        if (restored_ && &o == sprites_.front().object)
+        // The first sprite of a kept output only adds the backdrop's detail to its base
+        // (the stars found for this frame already, when they were).
+        if (restored_ && &o == sprites_.front().object && looked_)
+            replayStars();
+        else if (restored_ && &o == sprites_.front().object)
             pictures_.book().paintBackdropDetail(canvas_, camera, o.transform(), s.color,
                                                  engine.time());
         else
             pictures_.book().paintBackdrop(canvas_, camera, o.transform(), s.color, engine.time());
         return;
     }
-    // Pools park their idle objects off the screen; their glow reaches at most this far past
-    // the picture's box.
-    constexpr float kGlowReach = 1.8f;
-    Vec2 half = s.boundsSize(), at = s.boundsCenter();
-    half = {half.x * 0.5f * kGlowReach, half.y * 0.5f * kGlowReach};
-    if (std::fabs(at.x - camera.position.x) > camera.halfWidth() + half.x ||
-        std::fabs(at.y - camera.position.y) > camera.halfHeight() + half.y)
-        return;
+    if (!onScreen(o)) return;
     ++stats_.spritesDrawn;
-    float age = ages_.age(o, engine.time());
+    // An object's age is found once a frame (finding it again would start it anew).
+    float age = agesKnown_ ? ages_of_[index] : ages_.age(o, engine.time());
     if (cache_) {
         canvas_.flush();
         PixelRect drawn;
         if (cache_->draw(cacheSprite(o, engine, age), &drawn)) {
-            damage_.add(drawn);
+            damage_.add(drawn, true);
             return;
         }
     }
-    PictureStyle style{canvas_,          placePicture(camera, o.transform(), s.size),
+    PictureStyle style{canvas_,          placePicture(camera, o.transform(), s.size()),
                        s.color,          age,
                        engine.time(),    o.creationIndex(),
                        options_.richGlow};
     pictures_.paint(style, s.picture);
+}
+
+void FramePainter::replayStars() {
+    for (std::size_t from = 0; from < stars_.size();) {
+        std::size_t to = from;
+        pieces_.clear();
+        for (; to < stars_.size() &&
+               std::memcmp(&stars_[to].color, &stars_[from].color, sizeof(Rgba)) == 0;
+             ++to)
+            pieces_.push_back(stars_[to].rect);
+        geometry_.fillRects(pieces_, stars_[from].color);
+        from = to;
+    }
+}
+
+bool FramePainter::drawChangedTiles(Engine& engine, GameObject& backdrop) {
+    if (!cache_ || !cache_->canCopyLooks()) return false;
+    PictureBook& book = pictures_.book();
+    for (std::size_t i = 1; i < sprites_.size(); ++i)
+        if (book.isBackdrop(sprites_[i].object->sprite()->picture)) return false;
+    // The stars' boxes, noted without drawing them.
+    SpriteRenderer& sky = *backdrop.sprite();
+    const Camera& camera = backdrop.scene().mainCamera();
+    geometry_.record(&stars_);
+    book.paintBackdropDetail(canvas_, camera, backdrop.transform(), sky.color, engine.time());
+    canvas_.flush();
+    geometry_.record(nullptr);
+    if (geometry_.recordedTriangles()) return false;
+    // Each sprite's look; its age is kept for drawing it the usual way if one cannot be had.
+    ages_of_.assign(sprites_.size(), 0.0f);
+    agesKnown_ = true;
+    bool all = true;
+    for (std::size_t i = 1; i < sprites_.size(); ++i) {
+        GameObject& o = *sprites_[i].object;
+        if (!onScreen(o)) continue;
+        ages_of_[i] = ages_.age(o, engine.time());
+        PictureCache::Look look;
+        if (!cache_->look(cacheSprite(o, engine, ages_of_[i]), look)) all = false;
+        looks_.push_back({sprites_[i].order, sprites_[i].creation, look});
+    }
+    if (!all) return false;
+    looked_ = true;
+    findChangedTiles();
+    // Drawing only the changed tiles pays where most of the pictures stay still; where the
+    // stars scroll, nearly every tile changes and restoring only the boxes drawn costs less.
+    // Estimated in pixels filled, a blended one counted as four.
+    constexpr std::size_t kBlend = 4;
+    auto area = [](const PixelRect& r) { return std::size_t(r.w) * std::size_t(r.h); };
+    std::size_t boxes = 0, tiles = 0;
+    // The boxes the usual way restores and draws again: what is not compared, the stars,
+    // and the pictures (blended whole).
+    for (std::size_t i = 0; i < lastDamage_.rects().size(); ++i)
+        if (!lastDamage_.tracked(i)) boxes += area(lastDamage_.rects()[i]);
+    for (const SdlGeometry::Fill& f : lastStars_) boxes += area(f.rect);
+    for (const Look& l : looks_) {
+        if (!l.look.entry) continue;
+        const PixelRect& b = l.look.box;
+        boxes += kBlend * area(b);
+        for (const PixelRect& d : dirty_) {
+            int w = std::min(b.x + b.w, d.x + d.w) - std::max(b.x, d.x);
+            int h = std::min(b.y + b.h, d.y + d.h) - std::max(b.y, d.y);
+            if (w > 0 && h > 0) tiles += kBlend * std::size_t(w) * std::size_t(h);
+        }
+    }
+    for (const PixelRect& d : dirty_) tiles += area(d);
+    if (!full_ && tiles >= boxes) return false;
+    // The sky in the changed tiles, then the stars and every picture there, in their order.
+    // (An empty list would paint all of the sky.)
+    if (!dirty_.empty()) book.paintBackdropBase(canvas_, camera, sky.color, dirty_);
+    canvas_.flush();
+    std::size_t from = 0;
+    while (from < stars_.size()) {
+        std::size_t to = from;
+        Rgba c = stars_[from].color;
+        pieces_.clear();
+        for (; to < stars_.size() && std::memcmp(&stars_[to].color, &c, sizeof c) == 0; ++to) {
+            const PixelRect& r = stars_[to].rect;
+            for (const PixelRect& d : dirty_) {
+                int x0 = std::max(r.x, d.x), y0 = std::max(r.y, d.y);
+                int x1 = std::min(r.x + r.w, d.x + d.w), y1 = std::min(r.y + r.h, d.y + d.h);
+                if (x0 < x1 && y0 < y1) pieces_.push_back({x0, y0, x1 - x0, y1 - y0});
+            }
+        }
+        if (!pieces_.empty()) geometry_.fillRects(pieces_, c);
+        from = to;
+    }
+    canvas_.flush();
+    pieces_.clear();
+    for (const Look& l : looks_) {
+        ++stats_.spritesDrawn;
+        cache_->copyLook(l.look, dirty_, pieces_);
+    }
+    // What was drawn again goes to the screen; being compared frame to frame, none of it
+    // needs drawing again next frame unless it changes.
+    for (const PixelRect& d : dirty_) damage_.add(d, true);
+    layered_ = true;
+    stats_.changedTilesOnly = !full_;
+    return true;
+}
+
+void FramePainter::findChangedTiles() {
+    // Finer than the tiles presented: a twinkling star costs a 32-pixel square of pictures
+    // drawn again (64 measured slower, 16 no faster than 32).
+    constexpr int kTile = 32;
+    int width = keptWidth_, height = keptHeight_;
+    int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+    // Everything after a full paint, or when the last frame left no looks to compare with.
+    bool everything = full_ || !lastLooked_;
+    dirtyTiles_.assign(std::size_t(columns) * std::size_t(rows), everything ? 1 : 0);
+    auto mark = [&](const PixelRect& r) {
+        int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+        if (x0 >= x1 || y0 >= y1) return;
+        for (int row = y0 / kTile; row <= (y1 - 1) / kTile; ++row)
+            std::fill_n(dirtyTiles_.begin() + row * columns + x0 / kTile,
+                        (x1 - 1) / kTile - x0 / kTile + 1, 1);
+    };
+    if (!everything) {
+        // Whatever is not compared frame to frame (labels, triangles, the window's signs).
+        for (std::size_t i = 0; i < lastDamage_.rects().size(); ++i)
+            if (!lastDamage_.tracked(i)) mark(lastDamage_.rects()[i]);
+        // Stars: the same box in the same colour at the same place in the list is unchanged.
+        std::size_t n = std::max(stars_.size(), lastStars_.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const SdlGeometry::Fill* a = i < stars_.size() ? &stars_[i] : nullptr;
+            const SdlGeometry::Fill* b = i < lastStars_.size() ? &lastStars_[i] : nullptr;
+            if (a && b && std::memcmp(a, b, sizeof *a) == 0) continue;
+            if (a) mark(a->rect);
+            if (b) mark(b->rect);
+        }
+        // Pictures, matched by their sprite (both lists are in drawing order).
+        auto before = [](const Look& x, const Look& y) {
+            return x.order != y.order ? x.order < y.order : x.creation < y.creation;
+        };
+        std::size_t i = 0, j = 0;
+        while (i < looks_.size() || j < lastLooks_.size()) {
+            if (j == lastLooks_.size() || (i < looks_.size() && before(looks_[i], lastLooks_[j]))) {
+                if (looks_[i].look.entry) mark(looks_[i].look.box);
+                ++i;
+            } else if (i == looks_.size() || before(lastLooks_[j], looks_[i])) {
+                if (lastLooks_[j].look.entry) mark(lastLooks_[j].look.box);
+                ++j;
+            } else {
+                if (!(looks_[i].look == lastLooks_[j].look)) {
+                    if (looks_[i].look.entry) mark(looks_[i].look.box);
+                    if (lastLooks_[j].look.entry) mark(lastLooks_[j].look.box);
+                }
+                ++i;
+                ++j;
+            }
+        }
+    }
+    dirty_.clear();
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < columns;) {
+            if (!dirtyTiles_[std::size_t(row * columns + c)]) {
+                ++c;
+                continue;
+            }
+            int start = c;
+            while (c < columns && dirtyTiles_[std::size_t(row * columns + c)]) ++c;
+            int x = start * kTile, y = row * kTile;
+            dirty_.push_back(
+                {x, y, std::min(c * kTile, width) - x, std::min(y + kTile, height) - y});
+        }
+    }
 }
 
 void FramePainter::drawImage(GameObject& o, Engine& engine) {

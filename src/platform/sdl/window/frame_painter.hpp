@@ -83,6 +83,8 @@ class FramePainter {
         // Sprites of active objects, and those of them that were on the screen.
         std::size_t sprites = 0, spritesDrawn = 0;
         std::size_t images = 0, labels = 0, widgets = 0, triangles = 0;
+        // Only the tiles where anything changed were drawn again.
+        bool changedTilesOnly = false;
     };
     const Stats& stats() const { return stats_; }
     // Pictures made ahead of play for the current scene, and the sprites whose pictures are
@@ -111,8 +113,19 @@ class FramePainter {
     // Paints the backdrop's base where it is needed; false when this frame cannot build on the
     // last one and the backdrop is painted in full by drawSprite.
     bool restoreBackdrop(Engine& engine);
+    // Builds this frame on the last one where only what changed is drawn again: finds each
+    // kept picture's look and the stars' boxes, compares them with the last frame's, and
+    // restores the sky and draws everything again only in the tiles where anything changed
+    // (or something untracked was drawn). False when this frame cannot be drawn that way.
+    bool drawChangedTiles(Engine& engine, GameObject& backdrop);
+    // The tiles to draw again, from this frame's and the last frame's looks and stars.
+    void findChangedTiles();
+    // Fills the stars' boxes found for this frame (drawChangedTiles noted them).
+    void replayStars();
     PictureCache::Sprite cacheSprite(GameObject& object, Engine& engine, float age) const;
-    void drawSprite(GameObject& object, Engine& engine);
+    // Whether the sprite can show on the screen (pools park their idle objects off it).
+    bool onScreen(GameObject& object) const;
+    void drawSprite(GameObject& object, Engine& engine, std::size_t index);
     void drawImage(GameObject& object, Engine& engine);
 
     SDL_Renderer* renderer_;
@@ -141,6 +154,23 @@ class FramePainter {
     std::size_t preparedObjects_ = 0, preparedCount_ = 0;
     std::vector<PictureCache::Sprite> ahead_;
     bool aheadFresh_ = false;
+    // Drawing only the changed tiles: each sprite's look (by its place in sprites_), the
+    // stars' boxes, this frame's and the last one's, the ages found for this frame, and the
+    // tiles (rows of boxes) drawn again.
+    struct Look {
+        int order;
+        std::uint64_t creation;
+        PictureCache::Look look;
+    };
+    std::vector<Look> looks_, lastLooks_;
+    std::vector<SdlGeometry::Fill> stars_, lastStars_;
+    std::vector<float> ages_of_;
+    std::vector<unsigned char> dirtyTiles_;
+    std::vector<PixelRect> dirty_, pieces_, restoreUnder_;
+    // layered_: this frame drew only its changed tiles; looked_: it found every sprite's look
+    // and the stars' boxes, so the next frame can compare with it.
+    bool layered_ = false, lastLayered_ = false, agesKnown_ = false;
+    bool looked_ = false, lastLooked_ = false;
 };
 
 }  // namespace qv::sdl

@@ -13,7 +13,10 @@ float ratio(int pixels, int points) {
 
 Vec2 windowToScreen(Vec2 p, const WindowMetrics& m) {
     float sx = ratio(m.drawableWidth, m.windowWidth), sy = ratio(m.drawableHeight, m.windowHeight);
-    return {p.x * sx, float(m.drawableHeight) - p.y * sy};
+    // A click reported just outside the window (the pointer on its border) lands on the edge:
+    // a tap is always on the screen, as its recording must be.
+    float w = float(m.drawableWidth), h = float(m.drawableHeight);
+    return {std::clamp(p.x * sx, 0.0f, w), std::clamp(h - p.y * sy, 0.0f, h)};
 }
 
 Vec2 fingerToScreen(Vec2 n, const WindowMetrics& m) {

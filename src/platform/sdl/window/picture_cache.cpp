@@ -35,6 +35,8 @@ PictureCache::PictureCache(SDL_Renderer* renderer, PicturePainter& pictures)
     : renderer_(renderer), pictures_(pictures), geometry_(renderer), canvas_(geometry_, 4096) {
     canvas_.setOverwrite(true);
     entries_.reserve(1024);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 PictureCache::~PictureCache() {
@@ -87,7 +89,7 @@ PictureCache::Entry* PictureCache::find(const Key& key, const Sprite& s) {
             failed_ = true;
             return nullptr;
         }
-        it = entries_.emplace(key, made).first;
+        it = entries_.emplace(key, std::move(made)).first;
         ++made_;
     }
     return &it->second;
@@ -113,7 +115,68 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
     return true;
 }
 
+SDL_Surface* PictureCache::blendTarget() {
+    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (!window) return nullptr;
+    int logicalW = 0, logicalH = 0, w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (logicalW != 0 || scaleX != 1 || scaleY != 1 || SDL_RenderIsClipEnabled(renderer_))
+        return nullptr;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (view.x != 0 || view.y != 0 || view.w != w || view.h != h) return nullptr;
+    // What was asked of the renderer before lands first; the renderer draws into this
+    // surface too.
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != w || surface->h != h || !canBlendOnto(*surface)) return nullptr;
+    return surface;
+}
+
+bool PictureCache::look(const Sprite& s, Look& out) {
+    out = {};
+    if (failed_) return false;
+    PictureKeeping p = pictures_.book().keeping(s.picture);
+    int moment = 0;
+    if (p.agePeriod > 0) moment = int(std::min(s.age, p.agePeriod) / kFrame);
+    if (p.timePeriod > 0) moment = int(std::fmod(s.time, double(p.timePeriod)) / kFrame);
+    if (p.goneAfterAge && s.age >= p.agePeriod) return true;
+    Entry* e = find(keyOf(s, p, turnOf(p, s.rotation), moment), s);
+    if (!e || e->blend.empty()) return false;
+    e->lastUsed = frame_;
+    int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
+    out = {e, {x, y, e->width, e->height}};
+    return true;
+}
+
+void PictureCache::copyLook(const Look& look, std::span<const PixelRect> clips,
+                            std::vector<PixelRect>& drawn) {
+    if (!look.entry) return;
+    SDL_Surface* target = blendTarget();
+    if (!target) return;
+    const PixelRect& b = look.box;
+    for (const PixelRect& c : clips) {
+        int x0 = std::max(b.x, c.x), y0 = std::max(b.y, c.y);
+        int x1 = std::min(b.x + b.w, c.x + c.w), y1 = std::min(b.y + b.h, c.y + c.h);
+        if (x0 >= x1 || y0 >= y1) continue;
+        SDL_Rect piece{x0, y0, x1 - x0, y1 - y0};
+        opaque_ += look.entry->blend.blendOnto(*target, b.x, b.y, copyCores_, piece);
+        copiedPixels_ += std::size_t(piece.w) * std::size_t(piece.h);
+        drawn.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+}
+
 void PictureCache::copy(const Entry& e, int x, int y) {
+    if (!e.blend.empty()) {
+        if (SDL_Surface* target = blendTarget()) {
+            opaque_ += e.blend.blendOnto(*target, x, y, copyCores_);
+            return;
+        }
+    }
     const PixelRect& c = e.core;
     if (!copyCores_ || c.w == 0) {
         SDL_Rect dst{x, y, e.width, e.height};
@@ -276,6 +339,7 @@ PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
     const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
     SDL_UpdateTexture(e.texture, nullptr, kept, w * 4);
     e.core = opaqueCore(kept, w, e.width, e.height);
+    if (software_) e.blend = BlendPicture(kept, w, e.width, e.height);
     return e;
 }
 

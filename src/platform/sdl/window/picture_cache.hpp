@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "platform/draw/vertex_canvas.hpp"
 #include "platform/math.hpp"
 #include "platform/sdl/window/sdl_geometry.hpp"
+#include "platform/sdl/window/surface_blend.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace qv::sdl {
 
@@ -55,6 +58,28 @@ class PictureCache {
     // picture cannot be kept (no texture could be made): the caller draws it directly.
     // `drawn` (when given) gets the screen box the copy covered, empty when nothing was drawn.
     bool draw(const Sprite& sprite, PixelRect* drawn = nullptr);
+
+  private:
+    struct Entry;
+
+  public:
+    // Where and what a sprite's picture would be copied, found without copying it: two
+    // frames with equal looks for a sprite show the same pixels for it.
+    struct Look {
+        const Entry* entry = nullptr;  // null: nothing to draw (a finished burst)
+        PixelRect box{0, 0, 0, 0};
+        bool operator==(const Look& o) const {
+            return entry == o.entry && box.x == o.box.x && box.y == o.box.y;
+        }
+    };
+    // False when the picture cannot be kept (as draw). Counts as a use of the picture.
+    bool look(const Sprite& sprite, Look& out);
+    // Whether kept pictures can be blended straight into the output now (copyLook).
+    bool canCopyLooks() { return blendTarget() != nullptr; }
+    // Blends a looked-up picture into the output, only inside `clips` (output pixels);
+    // `drawn` gets each piece blended, for presenting.
+    void copyLook(const Look& look, std::span<const PixelRect> clips,
+                  std::vector<PixelRect>& drawn);
     // Makes and keeps every picture the sprite can show: each moment of its animation, each
     // variant, and each turn when the picture turns in play (else the sprite's own turn).
     // Kept until releasePrepared. Stops once `deadline` (SDL's performance counter) has
@@ -98,6 +123,8 @@ class PictureCache {
         // The largest box of fully opaque pixels, in the texture: copied without blending,
         // which costs the software renderer a fraction of a blended copy. Empty: none.
         PixelRect core{0, 0, 0, 0};
+        // The same pixels for blending straight into the window's surface.
+        BlendPicture blend;
     };
     // The key of a sprite's picture at one turn and moment.
     Key keyOf(const Sprite& sprite, const PictureKeeping& p, int turn, int moment) const;
@@ -108,6 +135,9 @@ class PictureCache {
     // The largest box of opaque pixels in the trimmed picture (rows of `stride` pixels).
     PixelRect opaqueCore(const std::uint32_t* pixels, int stride, int width, int height);
     void copy(const Entry& e, int x, int y);
+    // The window surface the renderer draws into, when kept pictures can be blended into it
+    // directly (nothing scales, offsets or clips the drawing); else null.
+    SDL_Surface* blendTarget();
     Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
 
     SDL_Renderer* renderer_;
@@ -125,6 +155,7 @@ class PictureCache {
     std::size_t copiedPixels_ = 0, made_ = 0, opaque_ = 0;
     std::size_t lastCopied_ = 0, lastMade_ = 0, lastOpaque_ = 0;
     bool copyCores_ = true;
+    bool software_ = false;
 };
 
 }  // namespace qv::sdl

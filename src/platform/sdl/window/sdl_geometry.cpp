@@ -17,6 +17,10 @@ static_assert(sizeof(PixelRect) == sizeof(SDL_Rect));
 
 void SdlGeometry::drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
                                 bool blend) {
+    if (record_) {
+        recordedTriangles_ = recordedTriangles_ || !vertices.empty();
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                        int(vertices.size()), indices.data(), int(indices.size()));
@@ -33,6 +37,10 @@ void SdlGeometry::drawTriangles(std::span<const Vertex> vertices, std::span<cons
 }
 
 void SdlGeometry::fillRects(std::span<const PixelRect> rects, Rgba color) {
+    if (record_) {
+        for (const PixelRect& r : rects) record_->push_back({r, color});
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRects(renderer_, reinterpret_cast<const SDL_Rect*>(rects.data()),

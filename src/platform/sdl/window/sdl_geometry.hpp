@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/draw/vertex_canvas.hpp"
 
 struct SDL_Renderer;
@@ -17,9 +19,24 @@ class SdlGeometry : public GeometrySink {
     // Where what is drawn from now on is noted; null: nowhere.
     void setDamage(DamageRegion* damage) { damage_ = damage; }
 
+    // A filled box, as recorded.
+    struct Fill {
+        PixelRect rect;
+        Rgba color;
+    };
+    // While `into` is set nothing is drawn: filled boxes are noted there, and triangles only
+    // as having been asked for (recordedTriangles).
+    void record(std::vector<Fill>* into) {
+        record_ = into;
+        recordedTriangles_ = false;
+    }
+    bool recordedTriangles() const { return recordedTriangles_; }
+
   private:
     SDL_Renderer* renderer_;
     DamageRegion* damage_ = nullptr;
+    std::vector<Fill>* record_ = nullptr;
+    bool recordedTriangles_ = false;
 };
 
 }  // namespace qv::sdl

@@ -38,10 +38,13 @@ float pointsForBox(const Camera& camera, Vec2 size) {
     return 0.5f * size.y * 720.0f / (2.0f * camera.orthographicSize);
 }
 
-void card(VertexCanvas& canvas, const Placement& at, Color fill, Color edge) {
-    float radius = at.height() * 0.18f;
+// A rounded box whose corners and edge are sized for a box `rowHeight` pixels tall: the open
+// list of a dropdown is several rows tall but keeps the corners of one row, so its rounding
+// and its edge do not eat into the first and the last row.
+void card(VertexCanvas& canvas, const Placement& at, Color fill, Color edge, float rowHeight) {
+    float radius = rowHeight * 0.18f;
     Points outline = roundedRectPoints(at, radius, 3);
-    float w = std::max(1.5f, at.height() * 0.04f);
+    float w = std::max(1.5f, rowHeight * 0.04f);
     Points inner = grownBy(outline, at.centre, -w);
     canvas.fan(at.centre, toRgba(lighten(fill, 0.06f)), inner, toRgba(fill));
     canvas.band(inner, toRgba(edge), outline, toRgba(edge));
@@ -61,10 +64,10 @@ WidgetPainter::WidgetPainter(SDL_Renderer* renderer, VertexCanvas& canvas, Label
     : renderer_(renderer), canvas_(canvas), labels_(labels) {}
 
 void WidgetPainter::paintDropdown(const Dropdown& d, const Camera& camera) {
-    Placement at = boxAt(camera, d.gameObject().transform().position(), d.size);
+    Placement at = boxAt(camera, d.gameObject().transform().position(), d.drawnSize());
     Color fill = d.expanded() ? d.tints[Dropdown::Pressed] : d.tints[Dropdown::Normal];
     Color ink = inkOn(fill);
-    card(canvas_, at, fill, darken(fill, 0.35f));
+    card(canvas_, at, fill, darken(fill, 0.35f), at.height());
 
     // The chevron points down while closed and up while open.
     float h = at.height(), w = at.width();
@@ -80,7 +83,7 @@ void WidgetPainter::paintDropdown(const Dropdown& d, const Camera& camera) {
     int value = d.value();
     if (!d.captionText && value >= 0 && value < int(d.options.size())) {
         TextLook look;
-        look.pointSize = pointsForBox(camera, d.size);
+        look.pointSize = pointsForBox(camera, d.drawnSize());
         look.color = ink;
         look.maxWidth = w - h * 1.35f;  // clear of the chevron
         labels_.draw(d.options[value], look, {at.centre.x - w * 0.5f + h * 0.35f, cy},
@@ -91,13 +94,14 @@ void WidgetPainter::paintDropdown(const Dropdown& d, const Camera& camera) {
 void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
     if (!d.expanded() || d.options.empty()) return;
     Vec3 c = d.gameObject().transform().position();
+    Vec2 box = d.drawnSize();
     int rows = int(d.options.size());
     // The rows hang from the closed box's bottom edge, one box height each.
-    Vec3 listCentre{c.x, c.y - d.size.y * 0.5f - d.size.y * float(rows) * 0.5f, 0};
-    Placement list = boxAt(camera, listCentre, {d.size.x, d.size.y * float(rows)});
+    Vec3 listCentre{c.x, c.y - box.y * 0.5f - box.y * float(rows) * 0.5f, 0};
+    Placement list = boxAt(camera, listCentre, {box.x, box.y * float(rows)});
     Color normal = d.tints[Dropdown::Normal];
-    card(canvas_, list, normal, darken(normal, 0.35f));
     float h = list.height() / float(rows), w = list.width();
+    card(canvas_, list, normal, darken(normal, 0.35f), h);
     float top = list.centre.y - list.height() * 0.5f;
     int value = d.value();
     if (value >= 0 && value < rows) {
@@ -108,7 +112,7 @@ void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
     }
     canvas_.flush();
     TextLook look;
-    look.pointSize = pointsForBox(camera, d.size);
+    look.pointSize = pointsForBox(camera, box);
     // The rows are written in the caption's font, so they share its script.
     if (d.captionText) {
         look.fontName = d.captionText->fontName;
@@ -130,7 +134,7 @@ void WidgetPainter::paintInputField(const InputField& f, const Camera& camera, d
     Placement at = boxAt(camera, f.gameObject().transform().position(), size);
     Color edge = f.focused() ? lighten(f.backgroundColor, 0.55f) : lighten(f.backgroundColor, 0.2f);
     edge.a = 1;
-    card(canvas_, at, f.backgroundColor, edge);
+    card(canvas_, at, f.backgroundColor, edge, at.height());
     canvas_.flush();
 
     float w = at.width(), h = at.height();

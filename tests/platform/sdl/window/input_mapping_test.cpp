@@ -25,6 +25,8 @@ TEST(InputMapping, WindowClickBecomesEngineScreenPoint) {
         {"HiDPI top-left", hiDpi, {0, 0}, {0, 1440}},
         {"HiDPI point", hiDpi, {100, 20}, {200, 1400}},
         {"odd aspect", {800, 600, 1200, 900}, {400, 150}, {600, 675}},
+        {"left of and above the window", plain, {-5, -3}, {0, 720}},
+        {"right of and below the window", plain, {1300, 800}, {1280, 0}},
     };
     for (const Case& c : cases) {
         Vec2 s = windowToScreen(c.window, c.metrics);

@@ -2,7 +2,9 @@
 //  - it keeps the sky in the window's surface and each frame repaints it only where the last
 //    frame drew: a frame drawn that way has exactly the pixels of the same frame painted in full;
 //  - it copies the opaque core of each kept picture without blending: the same frame with every
-//    picture blended whole has the same pixels.
+//    picture blended whole has the same pixels;
+//  - on a screen that mostly stands still (the home screen) it draws again only the tiles where
+//    anything changed: that frame too has exactly the pixels of a full repaint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "platform/sdl/window/desktop_share_sheet.hpp"
 #include "platform/sdl/window/front_end_overlay.hpp"
 #include "scenes/game_scene.hpp"
+#include "scenes/home_scene.hpp"
 #include "window_rig.hpp"
 
 namespace qv::sdl::testing {
@@ -68,7 +71,9 @@ struct BusyScene {
 struct TwoDrawings {
     Frame first, second;
     bool firstPartial = false, secondWhole = false;
-    std::size_t firstOpaquePixels = 0;  // copied without blending in the first drawing
+    std::size_t firstOpaquePixels = 0;   // copied without blending in the first drawing
+    bool firstChangedTilesOnly = false;  // the first drawing drew only the changed tiles
+    int changedTilesFrames = 0;          // frames of the busy second drawn that way
 };
 
 // What the window draws over each frame after the painter, if anything: the muted sign.
@@ -80,12 +85,11 @@ struct Over {
     }
 };
 
-// Plays a busy second, then draws the next frame twice at the same moment of its step: as
-// the window draws it, then again after `change` (which may switch a shortcut off).
-TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over) {
-    Scene& scene = rig.fixture().open("game", buildGameScene);
-    rig.fixture().steps(2);  // the pools fill when their owners start
-    BusyScene busy(scene);
+// Plays a second of `scene` (moved on by `advance` each frame), then draws the next frame twice
+// at the same moment of its step: as the window draws it, then again after `change` (which may
+// switch a shortcut off) from nothing.
+template <typename Advance>
+TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over, Advance advance) {
     struct Hook {
         WindowRig* rig;
         Over* over;
@@ -95,6 +99,7 @@ TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over)
             auto* h = static_cast<Hook*>(self);
             h->rig->painter().draw(engine);
             h->over->draw(*h->rig);
+            h->result.changedTilesFrames += h->rig->painter().stats().changedTilesOnly;
         }
         static void twice(void* self, Engine& engine) {
             auto* h = static_cast<Hook*>(self);
@@ -102,6 +107,7 @@ TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over)
             frame(self, engine);
             h->result.first = h->rig->readFrame();
             h->result.firstPartial = !painter.changedRects().empty();
+            h->result.firstChangedTilesOnly = painter.stats().changedTilesOnly;
             if (const PictureCache* cache = painter.pictureCache())
                 h->result.firstOpaquePixels = cache->opaquePixels();
             h->change(painter);
@@ -113,16 +119,24 @@ TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over)
     };
     Hook hook{&rig, &over, change, {}};
     for (int frame = 0; frame < 60; ++frame) {
-        busy.advance(frame);
+        advance(frame);
         rig.engine().setDrawHook(&Hook::frame, &hook);
         rig.engine().step();
         rig.window().present(rig.painter().changedRects());
     }
-    busy.advance(60);
+    advance(60);
     rig.engine().setDrawHook(&Hook::twice, &hook);
     rig.engine().step();
     rig.engine().setDrawHook(nullptr, nullptr);
     return hook.result;
+}
+
+// The game scene in a busy second.
+TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over) {
+    Scene& scene = rig.fixture().open("game", buildGameScene);
+    rig.fixture().steps(2);  // the pools fill when their owners start
+    BusyScene busy(scene);
+    return drawTwice(rig, change, over, [&](int frame) { busy.advance(frame); });
 }
 
 std::size_t differingBytes(const TwoDrawings& d, const WindowRig& rig, const char* name) {
@@ -175,6 +189,35 @@ TEST(SoftwareShortcuts, KeptSkyUnderTheWindowsOwnSignsMatchesAFullRepaint) {
     ASSERT_TRUE(d.firstPartial);
     EXPECT_EQ(differingBytes(d, *rig, "kept_sky_signs"), 0u)
         << "see kept_sky_signs_*.png in " << outputDir();
+}
+
+// The home screen waits with its panels, buttons and title still, the stars twinkling over a
+// second, one button sliding across another and the stars of the sky: only the tiles where
+// anything changed are drawn again, and the frame is the one a full repaint gives.
+TEST(SoftwareShortcuts, ChangedTilesOnlyMatchAFullRepaint) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Scene& scene = rig->fixture().open("home", buildHomeScene);
+    rig->fixture().steps(2);
+    GameObject* mover = nullptr;
+    for (const auto& holder : scene.objects())
+        if (holder->sprite() && holder->activeSelf() && holder->tag() != "Stars")
+            mover = holder.get();
+    ASSERT_NE(mover, nullptr);
+    Vec3 from = mover->transform().position();
+    Over none;
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter&) {}, none,
+        [&](int frame) {
+            // Still for a while, then sliding (over whatever lies below it).
+            float k = frame < 20 ? 0.0f : float(frame - 20) * 0.05f;
+            mover->transform().setPosition({from.x + k, from.y - k * 0.5f, from.z});
+        });
+    EXPECT_GT(d.changedTilesFrames, 30) << "most frames drew only their changed tiles";
+    ASSERT_TRUE(d.firstChangedTilesOnly);
+    EXPECT_TRUE(d.secondWhole);
+    EXPECT_EQ(differingBytes(d, *rig, "changed_tiles"), 0u)
+        << "see changed_tiles_*.png in " << outputDir();
 }
 
 }  // namespace

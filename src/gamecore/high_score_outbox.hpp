@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+namespace qv {
+
+class Engine;
+class Log;
+
+// Where a failed update is reported: the centre dot's FailureCallback.
+using ReportFailure = void (*)(Log& log, std::string_view report);
+
+// The way of a best time to the leaderboard service's statistic "High Score". Each best goes
+// into the outbox in the data folder first, with the recording of the game that made it, and
+// then out: the service's "yes" or "no" takes it out of the outbox (a "no" is logged), while a
+// service that cannot be reached leaves it there until the next sign-in or the next answer of
+// the service. So a best made offline reaches the leaderboard later, and none is lost when the
+// game is closed in between.
+void submitHighScore(Engine& engine, int playerScore, ReportFailure report);
+// Sends every best still waiting that is not on its way already.
+void sendWaitingHighScores(Engine& engine, ReportFailure report);
+
+// Outbox ids on their way now; process-wide, as the answers outlive the scene that sent them.
+struct HighScoresInFlight {
+    static std::set<std::int64_t> ids;
+};
+
+inline constexpr const char* highScoreStatistic = "High Score";
+
+}  // namespace qv

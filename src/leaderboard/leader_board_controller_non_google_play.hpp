@@ -1,0 +1,75 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "leaderboard/leader_board_data_copy.hpp"
+#include "platform/behaviour.hpp"
+#include "platform/device_services.hpp"
+#include "platform/math.hpp"
+
+namespace qv {
+
+class TextLabel;
+
+// The game's own leaderboard screen: the service's top 100 of "High Score", five rows a page,
+// the device's own row in red. When the device has a row the screen also shows its top
+// percent, the top-100 note and the name field. The first display comes 1 s after the screen
+// opens, whether or not the service has answered by then; an answer that comes later redraws
+// it.
+class LeaderBoardControllerNonGooglePlay : public Behaviour {
+  public:
+    TextLabel* percentileText = nullptr;
+    TextLabel *rank1 = nullptr, *rank2 = nullptr, *rank3 = nullptr, *rank4 = nullptr,
+              *rank5 = nullptr;
+    TextLabel *name1 = nullptr, *name2 = nullptr, *name3 = nullptr, *name4 = nullptr,
+              *name5 = nullptr;
+    TextLabel *score1 = nullptr, *score2 = nullptr, *score3 = nullptr, *score4 = nullptr,
+              *score5 = nullptr;
+    int usersPage = 1;
+    int usersIndex = -1;
+    int currentPageNumber = 1;
+    std::string usersBackendId;
+    // The screen that last finished its first display. Weak: it reads empty once that screen
+    // is gone, so the fields of a later screen never reach a dead one.
+    static Ref<LeaderBoardControllerNonGooglePlay> instance;
+    std::vector<LeaderBoardDataCopy> leaderboardTestList;
+
+    static constexpr int rowsPerPage = 5;
+    static constexpr int requestedRows = 100;
+    static constexpr float firstDisplayDelay = 1.0f;
+    static constexpr Color red{1, 0, 0, 1};
+    static constexpr Color yellow{1, 1, 0, 1};
+
+    void start() override;
+
+    void RequestLeaderboard();
+    void DisplayLeaderboard(const std::vector<BackendService::Entry>& entries);
+    void FailureCallback(const BackendService::Error& error);
+    // The first display.
+    void restOfStart();
+    int getTotalNumberOfPages() const;
+    // The page of a rank (counted from 1).
+    static int getCurrentPageNumber(int position);
+    void fetchLeaderboardDisplayPageNumber(int pageNumber);
+
+    // The name label of a row on screen, 0 to 4.
+    TextLabel* nameLabel(int row) const;
+
+  private:
+    enum class Answer { None, Rows, Failed };
+
+    void findRowLabels();
+    void findDevicesRow();
+    void showDevicesElements();
+    void fillRow(int row, const LeaderBoardDataCopy& entry, int listIndex);
+    void clearRow(int row);
+    void showEmptyLine();
+    static void setText(TextLabel* label, std::string_view text);
+
+    bool displayed = false;
+    Answer answer = Answer::None;
+    TextLabel* emptyText = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,154 @@
+#include "platform/backend/backend_client.hpp"
+
+#include <chrono>
+
+#include "platform/backend/backend_answer_codec.hpp"
+
+namespace qv {
+
+namespace {
+
+const char* callName(BackendRequest::Call call) {
+    switch (call) {
+        case BackendRequest::Call::SignIn:
+            return "login";
+        case BackendRequest::Call::UpdateStatistic:
+            return "update_statistic";
+        case BackendRequest::Call::GetLeaderboard:
+            return "get_leaderboard";
+        case BackendRequest::Call::UpdateDisplayName:
+            return "update_display_name";
+    }
+    return "?";
+}
+
+// A transport that forgets to answer must not hold a headless run for ever: past every
+// request's own time-out the wait gives up.
+constexpr double kLongestWaitSeconds = 120.0;
+
+}  // namespace
+
+BackendClient::BackendClient(std::unique_ptr<BackendTransport> transport, Trace& trace)
+    : transport_(std::move(transport)), trace_(trace) {}
+
+void BackendClient::send(BackendRequest request, Pending pending) {
+    request.id = nextId_++;
+    pending_.emplace(request.id, std::move(pending));
+    transport_->send(std::move(request));
+}
+
+void BackendClient::login(std::string_view customId, std::function<void(std::string_view)> ok,
+                          OnError err) {
+    // The custom id is what signs this install in: it stays out of the trace.
+    trace_.event("backend").field("call", "login").field("id", std::int64_t(nextId_));
+    BackendRequest r;
+    r.call = BackendRequest::Call::SignIn;
+    r.text = customId;
+    send(std::move(r), {BackendRequest::Call::SignIn, std::move(ok), {}, {}, std::move(err)});
+}
+
+void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
+                                    std::string_view recording, std::function<void()> ok,
+                                    OnError err) {
+    trace_.event("backend")
+        .field("call", "update_statistic")
+        .field("id", std::int64_t(nextId_))
+        .field("name", name)
+        .field("value", value);
+    BackendRequest r;
+    r.call = BackendRequest::Call::UpdateStatistic;
+    r.text = name;
+    r.value = value;
+    r.recording = recording;
+    send(std::move(r),
+         {BackendRequest::Call::UpdateStatistic, {}, std::move(ok), {}, std::move(err)});
+}
+
+void BackendClient::getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
+                                   std::function<void(const std::vector<Entry>&)> ok, OnError err) {
+    trace_.event("backend")
+        .field("call", "get_leaderboard")
+        .field("id", std::int64_t(nextId_))
+        .field("statistic", statistic)
+        .field("start_position", startPosition)
+        .field("max_results", maxResults);
+    BackendRequest r;
+    r.call = BackendRequest::Call::GetLeaderboard;
+    r.text = statistic;
+    r.startPosition = startPosition;
+    r.maxResults = maxResults;
+    send(std::move(r),
+         {BackendRequest::Call::GetLeaderboard, {}, {}, std::move(ok), std::move(err)});
+}
+
+void BackendClient::updateDisplayName(std::string_view name, std::function<void()> ok,
+                                      OnError err) {
+    trace_.event("backend")
+        .field("call", "update_display_name")
+        .field("id", std::int64_t(nextId_))
+        .field("display_name", name);
+    BackendRequest r;
+    r.call = BackendRequest::Call::UpdateDisplayName;
+    r.text = name;
+    send(std::move(r),
+         {BackendRequest::Call::UpdateDisplayName, {}, std::move(ok), {}, std::move(err)});
+}
+
+void BackendClient::collectAnswers(std::vector<InputEvent>& inputs) {
+    ready_.clear();
+    transport_->poll(ready_);
+    for (const BackendAnswer& a : ready_)
+        inputs.push_back({InputEvent::Kind::Backend, 0, 0, true, encodeBackendAnswer(a)});
+    ready_.clear();
+}
+
+void BackendClient::deliverAnswer(std::string_view text) {
+    std::optional<BackendAnswer> answer = decodeBackendAnswer(text);
+    auto found = answer ? pending_.find(answer->id) : pending_.end();
+    if (found == pending_.end()) {
+        // A recording from another version of the game, or an answer to nothing: dropped.
+        trace_.event("backend_answer").field("call", "unknown").field("result", "dropped");
+        return;
+    }
+    Pending p = std::move(found->second);
+    pending_.erase(found);
+    const BackendAnswer& a = *answer;
+    {
+        TraceEvent te = trace_.event("backend_answer");
+        te.field("call", callName(p.call)).field("id", std::int64_t(a.id));
+        if (a.ok) {
+            te.field("result", "ok");
+            if (p.call == BackendRequest::Call::GetLeaderboard)
+                te.field("entries", std::int64_t(a.entries.size()));
+        } else {
+            te.field("result", a.error.kind == Error::Kind::Refused ? "refused" : "unreachable");
+        }
+    }
+    if (!a.ok) {
+        if (p.err) p.err(a.error);
+        return;
+    }
+    switch (p.call) {
+        case BackendRequest::Call::SignIn:
+            if (p.signedIn) p.signedIn(a.playerId);
+            break;
+        case BackendRequest::Call::GetLeaderboard:
+            if (p.page) p.page(a.entries);
+            break;
+        default:
+            if (p.done) p.done();
+            break;
+    }
+}
+
+void BackendClient::waitForAnswers() {
+    auto start = std::chrono::steady_clock::now();
+    while (transport_->inFlight() > 0) {
+        double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (waited > kLongestWaitSeconds) return;
+        transport_->wait(0.05);
+    }
+}
+
+}  // namespace qv

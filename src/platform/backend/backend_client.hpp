@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend_transport.hpp"
+#include "platform/device_services.hpp"
+#include "platform/trace.hpp"
+
+namespace qv {
+
+// The game's side of the hosted back-end. It numbers each request, hands it to a transport and
+// keeps its callbacks; each answer the transport gives back joins the inputs of the next frame
+// (so a recording holds it with its step, and a replay needs no network) and reaches its
+// callbacks when that frame's input phase handles it. Calls and answers go into the trace.
+class BackendClient : public BackendService {
+  public:
+    BackendClient(std::unique_ptr<BackendTransport> transport, Trace& trace);
+
+    void login(std::string_view customId, std::function<void(std::string_view)> ok,
+               OnError err) override;
+    void updateStatistic(std::string_view name, std::int64_t value, std::string_view recording,
+                         std::function<void()> ok, OnError err) override;
+    void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
+                        std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
+    void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
+    bool worksOffline() const override { return transport_->local(); }
+    void collectAnswers(std::vector<InputEvent>& inputs) override;
+    void deliverAnswer(std::string_view answer) override;
+
+    // For the headless runner between two steps: blocks until the transport has given back every
+    // request in flight, each within its own time-out, so every answer joins the next step
+    // whatever the speed of the machine and of the service.
+    void waitForAnswers();
+    // Requests whose answer has not reached its callbacks yet.
+    std::size_t unanswered() const { return pending_.size(); }
+    BackendTransport& transport() { return *transport_; }
+
+  private:
+    struct Pending {
+        BackendRequest::Call call;
+        std::function<void(std::string_view)> signedIn;
+        std::function<void()> done;
+        std::function<void(const std::vector<Entry>&)> page;
+        OnError err;
+    };
+    void send(BackendRequest request, Pending pending);
+
+    std::unique_ptr<BackendTransport> transport_;
+    Trace& trace_;
+    std::uint64_t nextId_ = 1;
+    std::map<std::uint64_t, Pending> pending_;
+    std::vector<BackendAnswer> ready_;
+};
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/device_services.hpp"
+
+namespace qv {
+
+// One request to the hosted back-end, numbered by the client in the order the game made them.
+struct BackendRequest {
+    enum class Call { SignIn, UpdateStatistic, GetLeaderboard, UpdateDisplayName };
+    std::uint64_t id = 0;
+    Call call = Call::SignIn;
+    std::string text;        // the custom id, the statistic's name or the display name
+    std::int64_t value = 0;  // the statistic's value
+    std::string recording;   // the replay that made the value
+    int startPosition = 0, maxResults = 0;
+};
+
+// What came back for one request.
+struct BackendAnswer {
+    std::uint64_t id = 0;
+    bool ok = false;
+    BackendService::Error error;                 // when not ok
+    std::string playerId;                        // a sign-in's player
+    std::vector<BackendService::Entry> entries;  // a leaderboard page
+};
+
+// How requests reach a back-end: the network, a library in the game, or nothing at all. A
+// transport never calls back: the client polls it once a frame on the frame loop's thread.
+class BackendTransport {
+  public:
+    virtual ~BackendTransport() = default;
+    virtual void send(BackendRequest request) = 0;
+    // Adds the answers that are ready now, without waiting.
+    virtual void poll(std::vector<BackendAnswer>& answers) = 0;
+    // Requests sent whose answer is not ready yet (poll would not give it back now).
+    virtual std::size_t inFlight() const = 0;
+    // Blocks up to `seconds` until an answer may be ready; returns at once with none in flight.
+    virtual void wait(double seconds) {}
+    // True for a back-end inside the game, which answers without any network.
+    virtual bool local() const { return false; }
+};
+
+// No leaderboard service to talk to: every request is answered "unreachable" in the next
+// frame, so a best time waits in the outbox until a service is there.
+class NoServiceTransport : public BackendTransport {
+  public:
+    explicit NoServiceTransport(std::string why) : why_(std::move(why)) {}
+    void send(BackendRequest request) override { waiting_.push_back(request.id); }
+    void poll(std::vector<BackendAnswer>& answers) override {
+        for (std::uint64_t id : waiting_) {
+            BackendAnswer a;
+            a.id = id;
+            a.error = {BackendService::Error::Kind::Unreachable, why_};
+            answers.push_back(std::move(a));
+        }
+        waiting_.clear();
+    }
+    std::size_t inFlight() const override { return 0; }
+
+  private:
+    std::string why_;
+    std::vector<std::uint64_t> waiting_;
+};
+
+// A replay's transport: nothing goes out, and the answers come from the recording as inputs.
+// It is as local as the back-end of the recorded run was.
+class ReplayTransport : public BackendTransport {
+  public:
+    explicit ReplayTransport(bool local) : local_(local) {}
+    void send(BackendRequest) override {}
+    void poll(std::vector<BackendAnswer>&) override {}
+    std::size_t inFlight() const override { return 0; }
+    bool local() const override { return local_; }
+
+  private:
+    bool local_;
+};
+
+}  // namespace qv

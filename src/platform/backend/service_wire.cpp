@@ -1,0 +1,98 @@
+#include "platform/backend/service_wire.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace qv {
+
+using json = nlohmann::json;
+using Kind = BackendService::Error::Kind;
+
+namespace {
+
+std::string dump(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+BackendAnswer failure(std::uint64_t id, Kind kind, std::string report) {
+    BackendAnswer a;
+    a.id = id;
+    a.error = {kind, std::move(report)};
+    return a;
+}
+
+}  // namespace
+
+BackendAnswer unreachableAnswer(std::uint64_t id, std::string report) {
+    return failure(id, Kind::Unreachable, std::move(report));
+}
+
+WireRequest wireRequest(const BackendRequest& r) {
+    WireRequest w;
+    switch (r.call) {
+        case BackendRequest::Call::SignIn:
+            w.method = "POST";
+            w.path = "/v1/sign-in";
+            w.body = dump({{"custom_id", r.text}});
+            break;
+        case BackendRequest::Call::UpdateStatistic:
+            w.method = "POST";
+            w.path = "/v1/statistics";
+            w.body = dump({{"name", r.text}, {"value", r.value}, {"recording", r.recording}});
+            w.needsPlayer = true;
+            break;
+        case BackendRequest::Call::GetLeaderboard:
+            w.method = "GET";
+            w.path = "/v1/leaderboard";
+            w.query = {{"statistic", r.text},
+                       {"start", std::to_string(r.startPosition)},
+                       {"max", std::to_string(r.maxResults)}};
+            break;
+        case BackendRequest::Call::UpdateDisplayName:
+            w.method = "PUT";
+            w.path = "/v1/display-name";
+            w.body = dump({{"display_name", r.text}});
+            w.needsPlayer = true;
+            break;
+    }
+    return w;
+}
+
+BackendAnswer wireAnswer(const BackendRequest& request, long status, const std::string& body,
+                         const std::string& where, std::string& token) {
+    const std::uint64_t id = request.id;
+    std::string said = "HTTP " + std::to_string(status) + " from " + where + ": " + body;
+    if (status == 401) token.clear();
+    if (status >= 500 || status == 401 || status == 408 || status == 429)
+        return failure(id, Kind::Unreachable, said);
+    if (status < 200 || status >= 300) return failure(id, Kind::Refused, said);
+    BackendAnswer a;
+    a.id = id;
+    a.ok = true;
+    if (request.call != BackendRequest::Call::SignIn &&
+        request.call != BackendRequest::Call::GetLeaderboard)
+        return a;
+    json j = json::parse(body, nullptr, false);
+    try {
+        if (request.call == BackendRequest::Call::SignIn) {
+            a.playerId = j.at("player_id").get<std::string>();
+            token = j.at("token").get<std::string>();
+            return a;
+        }
+        for (const json& row : j.at("entries")) {
+            BackendService::Entry e;
+            e.position = row.at("position").get<int>();
+            e.playerId = row.at("player_id").get<std::string>();
+            e.value = row.at("value").get<std::int64_t>();
+            if (auto name = row.find("display_name"); name != row.end() && name->is_string()) {
+                e.displayName = name->get<std::string>();
+                e.hasDisplayName = true;
+            }
+            a.entries.push_back(std::move(e));
+        }
+        return a;
+    } catch (const json::exception&) {
+        return failure(id, Kind::Unreachable, "unreadable answer: " + said);
+    }
+}
+
+}  // namespace qv

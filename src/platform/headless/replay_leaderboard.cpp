@@ -1,0 +1,23 @@
+#include "platform/headless/replay_leaderboard.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+std::vector<WaitingScore> waitingAtStart(const Recording& r) {
+    std::vector<WaitingScore> out;
+    for (const Recording::WaitingScore& w : r.outbox)
+        out.push_back({w.id, w.statistic, w.value, {}});
+    return out;
+}
+
+}  // namespace
+
+ReplayLeaderboard::ReplayLeaderboard(const Recording& recording, Trace& trace)
+    : backend(std::make_unique<ReplayTransport>(recording.localLeaderboard), trace),
+      outbox(waitingAtStart(recording)) {}
+
+}  // namespace qv

@@ -1,0 +1,200 @@
+#include "platform/net/http_transport.hpp"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <utility>
+
+#include "platform/backend/service_wire.hpp"
+
+namespace qv {
+
+namespace {
+
+// An answer larger than this is not a leaderboard page: the transfer stops.
+constexpr std::size_t kMaxAnswerBytes = 4u << 20;
+
+struct Transfer {
+    BackendRequest request;
+    WireRequest wire;
+    std::string where;  // "GET http://host/v1/leaderboard", for reports
+    std::string answer;
+    bool tooLong = false;
+    // A sign-in of the transport's own after the service said the session ended; its answer
+    // only renews the token.
+    bool renewal = false;
+    curl_slist* headers = nullptr;
+    CURL* easy = nullptr;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* context) {
+    auto* t = static_cast<Transfer*>(context);
+    std::size_t n = size * count;
+    if (t->answer.size() + n > kMaxAnswerBytes) {
+        t->tooLong = true;
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    t->answer.append(data, n);
+    return n;
+}
+
+std::string escaped(const std::string& text) {
+    char* e = curl_easy_escape(nullptr, text.c_str(), int(text.size()));
+    std::string out = e ? e : "";
+    curl_free(e);
+    return out;
+}
+
+}  // namespace
+
+struct HttpTransport::Impl {
+    HttpTransportSettings settings;
+    CURLM* multi = nullptr;
+    std::vector<std::unique_ptr<Transfer>> running;
+    std::vector<BackendAnswer> ready;  // answered without waiting for the network
+    std::string token;
+    std::string customId;  // of the last sign-in the game asked for
+    bool renewing = false;
+
+    void start(std::unique_ptr<Transfer> t) {
+        std::string url = settings.baseUrl + t->wire.path;
+        for (std::size_t i = 0; i < t->wire.query.size(); ++i)
+            url += (i == 0 ? "?" : "&") + t->wire.query[i].first + "=" +
+                   escaped(t->wire.query[i].second);
+        t->where = t->wire.method + " " + settings.baseUrl + t->wire.path;
+        CURL* e = curl_easy_init();
+        if (!e) {
+            ready.push_back(unreachableAnswer(t->request.id, t->where + ": cannot start"));
+            return;
+        }
+        t->easy = e;
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(settings.timeoutSeconds * 1000));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutSeconds * 1000));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        // The service's own address only: a redirect elsewhere is an error, not a detour, and
+        // certificates are checked as libcurl does by default.
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "quorvane");
+        t->headers = curl_slist_append(t->headers, "Accept: application/json");
+        if (!token.empty())
+            t->headers = curl_slist_append(t->headers, ("Authorization: Bearer " + token).c_str());
+        if (t->wire.method != "GET") {
+            t->headers = curl_slist_append(t->headers, "Content-Type: application/json");
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t->wire.method.c_str());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->wire.body.c_str());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->wire.body.size()));
+        }
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl_multi_add_handle(multi, e);
+        running.push_back(std::move(t));
+    }
+
+    BackendAnswer finish(Transfer& t, CURLcode code) {
+        if (t.tooLong) return unreachableAnswer(t.request.id, t.where + ": the answer is too long");
+        if (code != CURLE_OK)
+            return unreachableAnswer(t.request.id, t.where + ": " + curl_easy_strerror(code));
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        BackendAnswer a = wireAnswer(t.request, status, t.answer, t.where, token);
+        // The session ended (a token past its time): sign in again at once, so the score that
+        // got this answer goes through when the outbox sends it next.
+        if (status == 401 && t.request.call != BackendRequest::Call::SignIn) renew();
+        return a;
+    }
+
+    void renew() {
+        if (renewing || customId.empty()) return;
+        renewing = true;
+        auto t = std::make_unique<Transfer>();
+        t->renewal = true;
+        t->request.call = BackendRequest::Call::SignIn;
+        t->request.text = customId;
+        t->wire = wireRequest(t->request);
+        start(std::move(t));
+    }
+
+    // Moves every finished transfer's answer to `answers`.
+    void drive(std::vector<BackendAnswer>& answers) {
+        int still = 0;
+        curl_multi_perform(multi, &still);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            if (m->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+            BackendAnswer a = finish(*t, m->data.result);
+            if (t->renewal)
+                renewing = false;
+            else
+                answers.push_back(std::move(a));
+            release(*t);
+            std::erase_if(running,
+                          [t](const std::unique_ptr<Transfer>& r) { return r.get() == t; });
+        }
+    }
+
+    void release(Transfer& t) {
+        curl_multi_remove_handle(multi, t.easy);
+        curl_easy_cleanup(t.easy);
+        curl_slist_free_all(t.headers);
+        t.easy = nullptr;
+        t.headers = nullptr;
+    }
+};
+
+HttpTransport::HttpTransport(HttpTransportSettings settings) : impl_(std::make_unique<Impl>()) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    while (!settings.baseUrl.empty() && settings.baseUrl.back() == '/') settings.baseUrl.pop_back();
+    impl_->settings = std::move(settings);
+    impl_->multi = curl_multi_init();
+}
+
+HttpTransport::~HttpTransport() {
+    for (auto& t : impl_->running) impl_->release(*t);
+    curl_multi_cleanup(impl_->multi);
+}
+
+void HttpTransport::send(BackendRequest r) {
+    auto t = std::make_unique<Transfer>();
+    t->wire = wireRequest(r);
+    // A score or a name before any sign-in would only be refused: it waits for the sign-in.
+    if (t->wire.needsPlayer && impl_->token.empty()) {
+        impl_->ready.push_back(
+            unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
+        return;
+    }
+    if (r.call == BackendRequest::Call::SignIn) impl_->customId = r.text;
+    t->request = std::move(r);
+    impl_->start(std::move(t));
+    // Start connecting now rather than at the next frame.
+    int still = 0;
+    curl_multi_perform(impl_->multi, &still);
+}
+
+void HttpTransport::poll(std::vector<BackendAnswer>& answers) {
+    for (BackendAnswer& a : impl_->ready) answers.push_back(std::move(a));
+    impl_->ready.clear();
+    if (!impl_->running.empty()) impl_->drive(answers);
+}
+
+// A renewal counts too: a headless run waits for it, so the request after it always has the
+// new token.
+std::size_t HttpTransport::inFlight() const {
+    return impl_->running.size();
+}
+
+void HttpTransport::wait(double seconds) {
+    if (impl_->running.empty()) return;
+    int events = 0;
+    curl_multi_poll(impl_->multi, nullptr, 0, int(seconds * 1000), &events);
+    // Finished transfers wait for the next poll with the answers made without the network.
+    impl_->drive(impl_->ready);
+}
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Rect;
+
+namespace qv::sdl {
+
+// A finished picture kept for blending straight into a 32-bit surface whose channels sit where
+// ARGB8888 puts them (the software renderer's window surface): SDL's own blender takes more
+// than a nanosecond a translucent pixel, this one a fraction of that. Colours are kept
+// premultiplied by their alpha, so a pixel costs one multiply per channel; each row keeps only
+// its span of pixels that show and, inside it, its longest run of opaque ones, copied as is.
+class BlendPicture {
+  public:
+    BlendPicture() = default;
+    // `pixels`: `height` rows of `stride` ARGB8888 pixels with straight alpha.
+    BlendPicture(const std::uint32_t* pixels, int stride, int width, int height);
+
+    bool empty() const { return rows_.empty(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Blends the picture over `target` with its top-left at (x, y), cut to the surface's box.
+    // With `copyCores` off every pixel is blended, which gives the same result: an opaque
+    // pixel blended is itself. Returns the pixels copied without blending.
+    std::size_t blendOnto(SDL_Surface& target, int x, int y, bool copyCores) const;
+    // The same, only inside `clip` (surface pixels).
+    std::size_t blendOnto(SDL_Surface& target, int x, int y, bool copyCores,
+                          const SDL_Rect& clip) const;
+
+    // The premultiplied colour of one straight-alpha ARGB8888 pixel.
+    static std::uint32_t premultiply(std::uint32_t argb);
+    // One pixel of `under` with the premultiplied `over` on top: what blendOnto writes.
+    static std::uint32_t over(std::uint32_t premultiplied, std::uint32_t under);
+
+  private:
+    struct Row {
+        // Pixels [begin, end) show; [coreBegin, coreEnd) of them are opaque.
+        std::uint16_t begin = 0, end = 0, coreBegin = 0, coreEnd = 0;
+    };
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<Row> rows_;
+};
+
+// Whether blendOnto can write into this surface (32 bits, ARGB8888's channel places, no lock).
+bool canBlendOnto(const SDL_Surface& surface);
+
+}  // namespace qv::sdl

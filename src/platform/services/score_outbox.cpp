@@ -1,0 +1,98 @@
+#include "platform/services/score_outbox.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace qv {
+
+MemoryScoreOutbox::MemoryScoreOutbox(std::vector<WaitingScore> initial)
+    : scores_(std::move(initial)) {
+    for (const WaitingScore& s : scores_) nextId_ = std::max(nextId_, s.id + 1);
+}
+
+std::int64_t MemoryScoreOutbox::add(std::string_view statistic, std::int64_t value,
+                                    std::string_view recording) {
+    scores_.push_back({nextId_, std::string(statistic), value, std::string(recording)});
+    return nextId_++;
+}
+
+void MemoryScoreOutbox::remove(std::int64_t id) {
+    std::erase_if(scores_, [id](const WaitingScore& s) { return s.id == id; });
+}
+
+namespace {
+
+constexpr std::array<SqliteColumn, 4> kColumns = {{
+    {"id", "INTEGER"},
+    {"statistic", "TEXT"},
+    {"value", "INTEGER"},
+    {"recording", "TEXT"},
+}};
+
+// AUTOINCREMENT: an id is never given twice, so a late answer can never remove a newer score.
+constexpr SqliteSchema kSchema{
+    "score outbox",
+    "scores",
+    kColumns,
+    "CREATE TABLE scores ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " statistic TEXT NOT NULL,"
+    " value INTEGER NOT NULL,"
+    " recording TEXT NOT NULL"
+    ")",
+    1,
+};
+
+}  // namespace
+
+std::unique_ptr<SqliteScoreOutbox> SqliteScoreOutbox::open(const std::filesystem::path& file,
+                                                           Log& log) {
+    return std::unique_ptr<SqliteScoreOutbox>(
+        new SqliteScoreOutbox(SqliteDatabase::open(file, kSchema, log), log));
+}
+
+SqliteScoreOutbox::SqliteScoreOutbox(SqliteDatabase database, Log& log)
+    : database_(std::move(database)), log_(log) {
+    insert_ =
+        database_.prepare("INSERT INTO scores (statistic, value, recording) VALUES (?1, ?2, ?3)");
+    lastId_ = database_.prepare("SELECT max(id) FROM scores");
+    delete_ = database_.prepare("DELETE FROM scores WHERE id = ?1");
+    selectAll_ =
+        database_.prepare("SELECT id, statistic, value, recording FROM scores ORDER BY id");
+}
+
+std::int64_t SqliteScoreOutbox::add(std::string_view statistic, std::int64_t value,
+                                    std::string_view recording) {
+    insert_.bind(1, statistic);
+    insert_.bind(2, value);
+    insert_.bind(3, recording);
+    if (!database_.write(insert_)) {
+        log_.error("keeping the score " + std::to_string(value) +
+                   " for the leaderboard failed: " + database_.lastError());
+        return 0;
+    }
+    // One game process writes its own outbox; the newest row is the one just added.
+    SqliteStatement::ResetOnExit reset(lastId_);
+    return lastId_.step() == StepResult::Row ? lastId_.integer(0) : 0;
+}
+
+void SqliteScoreOutbox::remove(std::int64_t id) {
+    delete_.bind(1, id);
+    if (!database_.write(delete_))
+        log_.error("taking a sent score out of the outbox failed: " + database_.lastError());
+}
+
+std::vector<WaitingScore> SqliteScoreOutbox::waiting() {
+    SqliteStatement::ResetOnExit reset(selectAll_);
+    std::vector<WaitingScore> out;
+    StepResult result;
+    while ((result = selectAll_.step()) == StepResult::Row)
+        out.push_back({selectAll_.integer(0), std::string(selectAll_.text(1)),
+                       selectAll_.integer(2), std::string(selectAll_.text(3))});
+    if (result == StepResult::Failed)
+        log_.error("reading the score outbox failed: " + std::string(selectAll_.errorMessage()));
+    return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A run killed part way leaves a recording and a trace on disk: the recording replays up to its
+# last step with an input, and the replay's trace is the killed run's trace line for line.
+set -uo pipefail
+game="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+"$game" --headless --autoplay --seconds 1000000 --record "$tmp/run.qvreplay" \
+  --trace "$tmp/run.jsonl" &
+pid=$!
+sleep 1
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+if ! grep -q '^input ' "$tmp/run.qvreplay"; then
+  echo "the killed run left no inputs in its recording"
+  exit 1
+fi
+if ! "$game" --headless --replay "$tmp/run.qvreplay" --trace "$tmp/replay.jsonl"; then
+  echo "the killed run's recording does not replay"
+  exit 1
+fi
+lines=$(wc -l <"$tmp/replay.jsonl")
+if [[ $lines -lt 100 ]] || ! head -n "$lines" "$tmp/run.jsonl" | cmp -s - "$tmp/replay.jsonl"; then
+  echo "the replay's trace ($lines lines) is not the start of the killed run's trace"
+  exit 1
+fi
+
+# The same for a window killed while it plays: its recording replays to within a second.
+if command -v xvfb-run >/dev/null; then
+  # shellcheck disable=SC2016
+  timeout 60 xvfb-run -a sh -c '"$1" --data-dir "$2" --software-renderer --mute --autoplay &
+    echo $! >"$3"; wait' sh "$game" "$tmp/window" "$tmp/window.pid" >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    [[ -s "$tmp/window.pid" ]] && break
+    sleep 0.1
+  done
+  sleep 4
+  kill -KILL "$(cat "$tmp/window.pid")"
+  wait
+  recording="$tmp/window/replays/last.qvreplay"
+  steps=$(grep '^frames ' "$recording" | tail -n 1 | cut -d' ' -f2)
+  if ! "$game" --headless --replay "$recording" >/dev/null 2>&1 || [[ ${steps:-0} -lt 60 ]]; then
+    echo "the killed window's recording does not replay its steps (${steps:-none})"
+    exit 1
+  fi
+fi

@@ -1,0 +1,145 @@
+// Best times on their way to the leaderboard: kept in the outbox until the service has them,
+// sent again at the next sign-in, dropped when refused, clamped to the statistic's 32 bits.
+#include "gamecore/high_score_outbox.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "game/dot_and_time_controller.hpp"
+#include "game/process_values.hpp"
+#include "leaderboard/leader_boards_setup.hpp"
+#include "menus/test.hpp"
+#include "platform/scene.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace qv::testing {
+namespace {
+
+constexpr ReportFailure report = &DotAndTimeController::FailureCallback;
+
+std::vector<std::int64_t> scoresSent(const TableTransport& board) {
+    std::vector<std::int64_t> out;
+    for (const BackendRequest& r : board.requests)
+        if (r.call == BackendRequest::Call::UpdateStatistic) out.push_back(r.value);
+    return out;
+}
+
+class HighScoreOutbox : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetProcessValues();
+        f.open("empty", [](Scene&) {});
+    }
+    void TearDown() override { resetProcessValues(); }
+    // The start-up of the networked services, as the boot or home screen runs it.
+    void startNetworkedServices() {
+        qv::Test::kickoffNetworkedServices = true;
+        LeaderBoardsSetup setup(*f.engine);
+        setup.initializeLeaderboards();
+        f.steps(1);
+    }
+    std::string me() const { return TableTransport::playerFor(f.device.installId); }
+    EngineFixture f;
+};
+
+TEST_F(HighScoreOutbox, ABestMadeOfflineWaitsAndGoesOutAtTheNextSignIn) {
+    f.board->unreachable = true;
+    submitHighScore(*f.engine, 75, report);
+    f.steps(1);
+    ASSERT_EQ(f.outbox.waiting().size(), 1u);
+    EXPECT_EQ(f.outbox.waiting()[0].value, 75);
+    EXPECT_EQ(f.outbox.waiting()[0].recording, f.recorder.text);
+    // Logged as the failure it is.
+    ASSERT_EQ(f.log.lines.size(), 2u);
+    EXPECT_EQ(f.log.lines[0].first, LogLevel::Warning);
+    EXPECT_EQ(f.log.lines[1].second, "connection refused");
+
+    f.board->unreachable = false;
+    startNetworkedServices();  // sign-in answered
+    f.steps(1);                // the waiting best answered
+    EXPECT_EQ(scoresSent(*f.board), (std::vector<std::int64_t>{75, 75}));
+    EXPECT_TRUE(f.outbox.waiting().empty());
+    ASSERT_NE(f.board->player(me()), nullptr);
+    EXPECT_EQ(f.board->player(me())->best, 75);
+    EXPECT_EQ(f.log.lines.back().second, "Successfully submitted high score");
+}
+
+TEST_F(HighScoreOutbox, ARefusedBestIsLoggedAndDropped) {
+    f.board->refuse = true;
+    submitHighScore(*f.engine, 30, report);
+    f.steps(1);
+    EXPECT_TRUE(f.outbox.waiting().empty());
+    EXPECT_EQ(f.log.count(LogLevel::Warning), 1u);
+    EXPECT_EQ(f.log.count(LogLevel::Error), 1u);
+    f.board->refuse = false;
+    startNetworkedServices();
+    EXPECT_EQ(scoresSent(*f.board).size(), 1u) << "nothing is sent again";
+}
+
+TEST_F(HighScoreOutbox, ANewBestReplacesTheLowerOnesStillWaiting) {
+    f.board->unreachable = true;
+    submitHighScore(*f.engine, 20, report);
+    f.steps(1);
+    submitHighScore(*f.engine, 50, report);
+    f.steps(1);
+    ASSERT_EQ(f.outbox.waiting().size(), 1u);
+    EXPECT_EQ(f.outbox.waiting()[0].value, 50);
+}
+
+TEST_F(HighScoreOutbox, AnAnswerOfTheServiceSendsWhatWaited) {
+    f.board->signedIn = me();
+    f.board->unreachable = true;
+    submitHighScore(*f.engine, 40, report);
+    f.steps(1);
+    f.board->unreachable = false;
+    submitHighScore(*f.engine, 45, report);  // replaces 40
+    f.steps(2);
+    EXPECT_TRUE(f.outbox.waiting().empty());
+    EXPECT_EQ(f.board->player(me())->best, 45);
+}
+
+TEST(StatisticClamp, ClockSecondsAboveThirtyTwoBitsAreClampedNeverWrapped) {
+    const std::int64_t max32 = std::numeric_limits<std::int32_t>::max();
+    const std::pair<std::int64_t, int> cases[] = {
+        {0, 0},
+        {75, 75},
+        {max32, int(max32)},
+        {max32 + 1, int(max32)},
+        {std::int64_t(1) << 40, int(max32)},
+        {std::numeric_limits<std::int64_t>::max(), int(max32)},
+    };
+    for (auto [seconds, expected] : cases)
+        EXPECT_EQ(DotAndTimeController::clampToStatistic(seconds), expected) << seconds;
+}
+
+TEST(SqliteScoreOutbox, KeepsScoresAcrossOpeningsAndNeverReusesAnId) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("qv_outbox_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    MemoryLog log;
+    std::int64_t first = 0;
+    {
+        auto box = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+        first = box->add("High Score", 12, "quorvane-replay 1\nseed 3\n");
+        box->add("High Score", 14, "r2");
+    }
+    {
+        auto box = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+        auto waiting = box->waiting();
+        ASSERT_EQ(waiting.size(), 2u);
+        EXPECT_EQ(waiting[0].value, 12);
+        EXPECT_EQ(waiting[0].recording, "quorvane-replay 1\nseed 3\n");
+        box->remove(waiting[1].id);
+        box->remove(first);
+        EXPECT_TRUE(box->waiting().empty());
+        EXPECT_GT(box->add("High Score", 1, "r3"), waiting[1].id);
+    }
+    EXPECT_TRUE(log.lines.empty());
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qv::testing

@@ -1,0 +1,131 @@
+// How the game reads the leaderboard service's answers, and how an answer keeps its content
+// through the recording's text.
+#include "platform/backend/service_wire.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/backend/backend_answer_codec.hpp"
+
+namespace qv {
+namespace {
+
+using Kind = BackendService::Error::Kind;
+
+BackendRequest request(BackendRequest::Call call) {
+    BackendRequest r;
+    r.id = 9;
+    r.call = call;
+    return r;
+}
+
+TEST(ServiceWire, StatusCodesSayWhetherToTryAgain) {
+    struct Case {
+        long status;
+        bool ok;
+        Kind kind;
+    } cases[] = {
+        {200, true, {}},
+        {202, true, {}},  // queued for verification
+        {400, false, Kind::Refused},
+        {403, false, Kind::Refused},  // another install's recording
+        {404, false, Kind::Refused},
+        {413, false, Kind::Refused},
+        {422, false, Kind::Refused},
+        {401, false, Kind::Unreachable},  // the session ended: sign in again and retry
+        {408, false, Kind::Unreachable},
+        {429, false, Kind::Unreachable},
+        {500, false, Kind::Unreachable},
+        {503, false, Kind::Unreachable},
+    };
+    for (const Case& c : cases) {
+        std::string token = "t";
+        BackendAnswer a = wireAnswer(request(BackendRequest::Call::UpdateStatistic), c.status,
+                                     "{\"status\":\"queued\"}", "POST /v1/statistics", token);
+        EXPECT_EQ(a.id, 9u);
+        EXPECT_EQ(a.ok, c.ok) << c.status;
+        if (!c.ok) {
+            EXPECT_EQ(a.error.kind, c.kind) << c.status;
+            EXPECT_NE(a.error.report.find(std::to_string(c.status)), std::string::npos);
+        }
+        EXPECT_EQ(token.empty(), c.status == 401) << c.status;
+    }
+}
+
+TEST(ServiceWire, ASignInKeepsItsTokenAndAPageItsRowsNamelessOnesIncluded) {
+    std::string token;
+    BackendAnswer in = wireAnswer(request(BackendRequest::Call::SignIn), 200,
+                                  R"({"player_id":"abc","token":"T0K"})", "here", token);
+    ASSERT_TRUE(in.ok);
+    EXPECT_EQ(in.playerId, "abc");
+    EXPECT_EQ(token, "T0K");
+
+    BackendAnswer page =
+        wireAnswer(request(BackendRequest::Call::GetLeaderboard), 200,
+                   R"({"entries":[{"position":0,"player_id":"a","display_name":"Ann","value":90},)"
+                   R"({"position":1,"player_id":"b","value":80}],"total":2})",
+                   "here", token);
+    ASSERT_TRUE(page.ok);
+    ASSERT_EQ(page.entries.size(), 2u);
+    EXPECT_EQ(page.entries[0].displayName, "Ann");
+    EXPECT_TRUE(page.entries[0].hasDisplayName);
+    EXPECT_FALSE(page.entries[1].hasDisplayName);
+    EXPECT_EQ(page.entries[1].value, 80);
+}
+
+TEST(ServiceWire, AnUnreadableAnswerIsNoSuccess) {
+    std::string token;
+    for (const char* body : {"", "not json", R"({"entries":5})", R"({"player_id":1})"}) {
+        BackendAnswer a =
+            wireAnswer(request(BackendRequest::Call::GetLeaderboard), 200, body, "here", token);
+        EXPECT_FALSE(a.ok) << body;
+        EXPECT_EQ(a.error.kind, Kind::Unreachable);
+    }
+}
+
+TEST(ServiceWire, RequestsCarryWhatTheServiceReads) {
+    BackendRequest r = request(BackendRequest::Call::UpdateStatistic);
+    r.text = "High Score";
+    r.value = 75;
+    r.recording = "quorvane-replay 1\n";
+    WireRequest w = wireRequest(r);
+    EXPECT_EQ(w.method, "POST");
+    EXPECT_EQ(w.path, "/v1/statistics");
+    EXPECT_TRUE(w.needsPlayer);
+    EXPECT_EQ(w.body, R"({"name":"High Score","recording":"quorvane-replay 1\n","value":75})");
+    BackendRequest page = request(BackendRequest::Call::GetLeaderboard);
+    page.text = "High Score";
+    page.maxResults = 100;
+    WireRequest g = wireRequest(page);
+    EXPECT_FALSE(g.needsPlayer);
+    ASSERT_EQ(g.query.size(), 3u);
+    EXPECT_EQ(g.query[0].second, "High Score");
+    EXPECT_EQ(g.query[2].second, "100");
+}
+
+TEST(AnswerCodec, AnAnswerReadsBackTheSameFromItsText) {
+    BackendAnswer a;
+    a.id = 41;
+    a.ok = true;
+    a.entries = {{0, "Zoë \"Z\" <b>", true, "p1", 120}, {1, "", false, "p2", 7}};
+    std::optional<BackendAnswer> b = decodeBackendAnswer(encodeBackendAnswer(a));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->id, 41u);
+    ASSERT_EQ(b->entries.size(), 2u);
+    EXPECT_EQ(b->entries[0].displayName, "Zoë \"Z\" <b>");
+    EXPECT_FALSE(b->entries[1].hasDisplayName);
+
+    BackendAnswer f;
+    f.id = 2;
+    f.error = {Kind::Refused, "HTTP 400"};
+    std::optional<BackendAnswer> g = decodeBackendAnswer(encodeBackendAnswer(f));
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->ok);
+    EXPECT_EQ(g->error.kind, Kind::Refused);
+    EXPECT_EQ(g->error.report, "HTTP 400");
+
+    EXPECT_FALSE(decodeBackendAnswer("{"));
+    EXPECT_FALSE(decodeBackendAnswer(R"({"ok":true})"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,98 @@
+// The blender that copies kept pictures into the window's surface: the wide paths give the
+// pixels of the one-pixel formula, opaque and clear pixels come out exact, and a picture is
+// cut to the surface's box.
+#include "platform/sdl/window/surface_blend.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace qv::sdl::testing {
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+SurfacePtr makeSurface(int w, int h, std::uint32_t fill) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+    auto* p = static_cast<std::uint32_t*>(s->pixels);
+    for (int i = 0; i < w * h; ++i) p[i] = fill;
+    return s;
+}
+
+std::uint32_t pixel(const SDL_Surface& s, int x, int y) {
+    return static_cast<const std::uint32_t*>(s.pixels)[y * (s.pitch / 4) + x];
+}
+
+TEST(SurfaceBlend, OverIsTheExactBlendWithinOneStep) {
+    // Every alpha against a spread of colours: within one step of the real-valued blend,
+    // and exact for clear and opaque pixels.
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t c : {0u, 1u, 77u, 128u, 200u, 255u}) {
+            for (std::uint32_t d : {0u, 3u, 90u, 254u, 255u}) {
+                std::uint32_t src = (a << 24) | (c << 16) | (c << 8) | c;
+                std::uint32_t out = BlendPicture::over(BlendPicture::premultiply(src), d);
+                double want = (double(c) * a + double(d) * (255 - a)) / 255.0;
+                EXPECT_LE(std::fabs(double(out & 255) - want), 1.0) << a << " " << c << " " << d;
+                if (a == 0) {
+                    EXPECT_EQ(out & 0xFFFFFFu, d);
+                }
+                if (a == 255) {
+                    EXPECT_EQ(out & 0xFFFFFFu, (c << 16) | (c << 8) | c);
+                }
+            }
+        }
+    }
+}
+
+TEST(SurfaceBlend, WideRowsMatchThePixelFormulaAndCoresChangeNothing) {
+    std::mt19937 random(7);
+    const int w = 37, h = 9;  // rows long enough for the wide paths, with odd tails
+    std::vector<std::uint32_t> picture(std::size_t(w * h));
+    for (std::uint32_t& p : picture) {
+        std::uint32_t a = random() % 4 == 0 ? 255 : random() % 256;
+        p = (a << 24) | (random() & 0xFFFFFFu);
+    }
+    BlendPicture blend(picture.data(), w, w, h);
+    SurfacePtr under = makeSurface(50, 20, 0x00336699u);
+    auto* base = static_cast<std::uint32_t*>(under->pixels);
+    for (int i = 0; i < 50 * 20; ++i) base[i] = random() & 0xFFFFFFu;
+    SurfacePtr whole = makeSurface(50, 20, 0), cored = makeSurface(50, 20, 0);
+    SDL_BlitSurface(under.get(), nullptr, whole.get(), nullptr);
+    SDL_BlitSurface(under.get(), nullptr, cored.get(), nullptr);
+    blend.blendOnto(*whole, 5, 3, false);
+    blend.blendOnto(*cored, 5, 3, true);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            std::uint32_t want = pixel(*under, x, y);
+            if (x >= 5 && x < 5 + w && y >= 3 && y < 3 + h)
+                want = BlendPicture::over(
+                    BlendPicture::premultiply(picture[std::size_t((y - 3) * w + x - 5)]), want);
+            ASSERT_EQ(pixel(*whole, x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << "," << y;
+            ASSERT_EQ(pixel(*cored, x, y), pixel(*whole, x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(SurfaceBlend, APictureIsCutToTheSurface) {
+    std::vector<std::uint32_t> picture(16 * 16, 0xFF112233u);
+    BlendPicture blend(picture.data(), 16, 16, 16);
+    SurfacePtr s = makeSurface(20, 20, 0);
+    for (auto [x, y] : {std::pair{-8, -8}, std::pair{12, 12}, std::pair{-20, 0}, std::pair{0, 30}})
+        blend.blendOnto(*s, x, y, true);
+    int painted = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) painted += (pixel(*s, x, y) & 0xFFFFFFu) == 0x112233u;
+    EXPECT_EQ(painted, 8 * 8 + 8 * 8);
+    EXPECT_TRUE(canBlendOnto(*s));
+}
+
+}  // namespace
+}  // namespace qv::sdl::testing
