@@ -87,9 +87,9 @@
     shareAnswer(-1, 'download');
   }
 
-  // The game's service worker once it runs: phones show notifications only through it
-  // (Android's Chrome refuses the Notification constructor in a page).
-  let worker = null;
+  // The registration of the game's service worker once it runs: phones show notifications only
+  // through it (Android's Chrome refuses the Notification constructor in a page).
+  let registration = null;
 
   // Shows a due reminder. Answers 1 shown; 0 not allowed yet, -1 refused, -2 no notifications
   // in this browser, -3 only a service worker may show one and none runs: the game keeps the
@@ -100,8 +100,8 @@
     if (Notification.permission !== 'granted') return 0;
     const options = { body };
     if (icon) options.icon = icon;
-    if (worker && worker.active) {
-      worker.showNotification(title, options)
+    if (registration && registration.active) {
+      registration.showNotification(title, options)
         .catch((e) => console.error('the reminder "' + title + '" was not shown: ' + e));
       return 1;
     }
@@ -165,7 +165,7 @@
         addRunDependency('service worker');
         let waited = false;
         const done = () => { if (!waited) { waited = true; removeRunDependency('service worker'); } };
-        navigator.serviceWorker.ready.then((r) => { worker = r; }).finally(done);
+        navigator.serviceWorker.ready.then((r) => { registration = r; }).finally(done);
         setTimeout(done, 2000);
       }
     }],
@@ -189,7 +189,7 @@
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play: ' + e));
-    navigator.serviceWorker.ready.then((r) => { worker = r; });
+    navigator.serviceWorker.ready.then((r) => { registration = r; });
   }
 
   const game = document.createElement('script');
