@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Builds every library the game uses for the browser, from Debian's source packages (the
 # versions in scripts/web/libs.txt), into build-web/prefix. A library already built at its
-# version is kept: later runs only build what is missing.
+# version, against the libraries it needs as they are now, is kept: later runs only build what
+# is missing or changed, and a library rebuilt at a new version rebuilds those built against
+# it. With --dry-run it only says what it would build.
 set -euo pipefail
+dry_run=0
+case ${1:-} in
+--dry-run) dry_run=1 ;;
+"") ;;
+*) echo "usage: scripts/web/libs.sh [--dry-run]" >&2; exit 2 ;;
+esac
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=env.sh
 source "$here/env.sh"
@@ -87,6 +95,18 @@ Libs: -L\${libdir} $libs
 Cflags: -I\${includedir} $cflags
 EOF
 }
+
+# The libraries each one is built against (each listed before it in libs.txt). A library's
+# stamp holds its version and the stamps of these, so a new version of one rebuilds it too.
+declare -A needs=(
+    [libpng1.6]="zlib"
+    [freetype]="zlib"
+    [harfbuzz]="freetype"
+    [fontconfig]="freetype expat"
+    [libsdl2-ttf]="libsdl2 freetype harfbuzz"
+    [libsdl2-mixer]="libsdl2"
+    [libsdl2-image]="libsdl2 libpng1.6"
+)
 
 build() {
     local name=$1 P=$web_prefix
@@ -180,12 +200,36 @@ build() {
     esac
 }
 
-ensure_sources
+((dry_run)) || ensure_sources
+declare -A want rebuilt
 while read -r name version; do
     [[ -z "$name" || "$name" == \#* ]] && continue
+    # What the stamp must say: "VERSION [NEED ITS-STAMP] ...", e.g.
+    # "2.6.3+dfsg-1 [libsdl2 2.26.5+dfsg-1] [libpng1.6 1.6.39-2+deb12u5 [zlib 1:1.2.13.dfsg-1]]".
+    want[$name]=$version
+    after=""
+    for need in ${needs[$name]:-}; do
+        if [[ -z ${want[$need]:-} ]]; then
+            echo "web libs: $name needs $need, which libs.txt must list before it" >&2
+            exit 1
+        fi
+        want[$name]+=" [$need ${want[$need]}]"
+        [[ -n ${rebuilt[$need]:-} ]] && after+=" $need"
+    done
     stamp="$stamps/$name"
-    if [[ -f "$stamp" && "$(cat "$stamp")" == "$version" ]]; then continue; fi
-    echo "web libs: $name $version"
+    have="$(cat "$stamp" 2> /dev/null || true)"
+    # Kept when its stamp says what it must and nothing it needs is rebuilt now (a library
+    # rebuilt at the same version, its stamp removed by hand, still rebuilds those after it).
+    [[ "$have" == "${want[$name]}" && -z $after ]] && continue
+    # A stamp written before the needed libraries were stamped holds the version alone: it was
+    # built against them as they are, unless one of them is rebuilt now.
+    if [[ "$have" == "$version" && -z $after ]]; then
+        ((dry_run)) || echo "${want[$name]}" > "$stamp"
+        continue
+    fi
+    rebuilt[$name]=1
+    echo "web libs: $name $version${after:+ (after$after)}"
+    ((dry_run)) && continue
     fetch "$name" "$version"
     # In a subshell of its own so that any failing step of a recipe stops it.
     set +e
@@ -197,5 +241,5 @@ while read -r name version; do
         tail -n 30 "$work/$name.log" >&2
         exit 1
     fi
-    echo "$version" > "$stamp"
+    echo "${want[$name]}" > "$stamp"
 done < "$here/libs.txt"

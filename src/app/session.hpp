@@ -32,10 +32,11 @@ struct FrontEndServices {
     ShareService* share = nullptr;
     GameNetworkService* gameNetwork = nullptr;
     BackendService* backend = nullptr;
-    // Shows due reminders (desktop notifications); without one they only go into the trace.
+    // Shows due reminders (desktop or browser notifications); without one they only go into
+    // the trace.
     ReminderPresenter* reminderPresenter = nullptr;
-    // Called after every write of the preference and analytics stores (the browser copies
-    // its data folder to IndexedDB then).
+    // Called after every write of the preference, analytics and reminder stores (the browser
+    // copies its data folder to IndexedDB then).
     void (*afterStoreWrite)() = nullptr;
 };
 

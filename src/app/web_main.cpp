@@ -1,5 +1,6 @@
 // The browser front-end: the game on the page's canvas, its frames driven by the browser's
-// animation frames, and the browser's own services (saved data, share sheet, links).
+// animation frames, and the browser's own services (saved data, share sheet, links,
+// notifications).
 #include "app/web_main.hpp"
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "platform/sdl/window/sdl_window.hpp"
 #include "platform/web/web_links.hpp"
 #include "platform/web/web_page.hpp"
+#include "platform/web/web_reminders.hpp"
 #include "platform/web/web_share.hpp"
 #include "platform/web/web_storage.hpp"
 
@@ -47,6 +49,7 @@ struct WebGame {
     std::unique_ptr<web::WebLinks> links;
     std::unique_ptr<sdl::SdlScreenCapture> capture;
     web::WebShare share;
+    web::WebReminderPresenter reminders;
     std::unique_ptr<Session> session;
     std::unique_ptr<sdl::TextRenderer> text;
     GamePictureBook pictures;
@@ -211,6 +214,7 @@ int runWeb(const RunOptions& options) {
     frontEnd.links = g->links.get();
     frontEnd.capture = g->capture.get();
     frontEnd.share = &g->share;
+    frontEnd.reminderPresenter = &g->reminders;
     frontEnd.afterStoreWrite = web::persistSavedData;
 
     auto created = Session::create(o, frontEnd, true);

@@ -20,6 +20,7 @@ void StoredReminders::registerChannel(const Channel& channel) {
     row.body = channel.description;
     row.state = "registered";
     store_.putChannel(row);
+    if (afterWrite_) afterWrite_();
     trace_.event("reminder_channel").field("id", channel.id).field("name", channel.name);
 }
 
@@ -36,7 +37,9 @@ bool StoredReminders::schedule(const Notification& n, std::string_view channelId
     row.fireTime = n.fireTime;
     row.fireUnixSeconds = n.fireUnixSeconds;
     if (!store_.add(row)) return false;
+    if (afterWrite_) afterWrite_();
     traceReminder(trace_, n, channelId);
+    presenter_.reminderScheduled();
     return true;
 }
 
@@ -46,12 +49,12 @@ int StoredReminders::showDue(std::int64_t unixSeconds) {
         if (presenter_.show(r) == ReminderPresenter::Result::NoServer) {
             if (!noServerLogged_) {
                 noServerLogged_ = true;
-                log_.warning("no desktop notification service is running; the reminder \"" +
-                             r.title + "\" waits for a later launch");
+                log_.warning(presenter_.waitingMessage(r));
             }
             return shown;
         }
         if (!store_.markShown(r.id)) return shown;
+        if (afterWrite_) afterWrite_();
         ++shown;
         trace_.event("reminder_shown")
             .field("title", r.title)

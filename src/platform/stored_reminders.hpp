@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/device_services.hpp"
@@ -19,7 +20,17 @@ class ReminderPresenter {
   public:
     enum class Result { Shown, NoServer };
     virtual ~ReminderPresenter() = default;
+    // NoServer: nothing can show it now (no notification server, notifications not allowed);
+    // the reminder stays scheduled.
     virtual Result show(const StoredReminder& reminder) = 0;
+    // A reminder was just scheduled: a presenter that needs the player's leave to show
+    // notifications asks for it from here on.
+    virtual void reminderScheduled() {}
+    // The one line logged when `show` gave NoServer.
+    virtual std::string waitingMessage(const StoredReminder& reminder) const {
+        return "no desktop notification service is running; the reminder \"" + reminder.title +
+               "\" waits for a later launch";
+    }
 };
 
 // Headless: a due reminder is "shown" by its trace line only.
@@ -36,6 +47,9 @@ class StoredReminders : public NotificationService {
     StoredReminders(ReminderStore& store, ReminderPresenter& presenter, Trace& trace, Log& log)
         : store_(store), presenter_(presenter), trace_(trace), log_(log) {}
 
+    // Called after each write of the store, e.g. to copy the file somewhere safer.
+    void setAfterWrite(void (*after)()) { afterWrite_ = after; }
+
     void registerChannel(const Channel& channel) override;
     bool schedule(const Notification& n, std::string_view channelId) override;
 
@@ -47,6 +61,7 @@ class StoredReminders : public NotificationService {
     ReminderPresenter& presenter_;
     Trace& trace_;
     Log& log_;
+    void (*afterWrite_)() = nullptr;
     bool noServerLogged_ = false;
 };
 

@@ -109,9 +109,17 @@ class FakeServer : public ReminderPresenter {
         shown.push_back(r.title);
         return Result::Shown;
     }
+    void reminderScheduled() override { ++scheduled; }
     bool running = true;
     std::vector<std::string> shown;
+    int scheduled = 0;
 };
+
+// The browser copies its data folder to safer storage after each write of a store.
+int storeWrites = 0;
+void countStoreWrite() {
+    ++storeWrites;
+}
 
 class StoredRemindersTest : public ::testing::Test {
   protected:
@@ -161,6 +169,24 @@ TEST_F(StoredRemindersTest, WithNoServerLogsOneLineAndShowsTheReminderAtALaterLa
     server.running = true;
     EXPECT_EQ(reminders.showDue(3000), 2);
     EXPECT_EQ(reminders.showDue(3000), 0);
+}
+
+TEST_F(StoredRemindersTest,
+       EveryWriteIsFollowedByTheAfterWriteCallAndThePresenterHearsOfEachReminder) {
+    storeWrites = 0;
+    reminders.setAfterWrite(countStoreWrite);
+    reminders.registerChannel({"default_channel", "Default Channel", "For Generic Notifications"});
+    EXPECT_EQ(storeWrites, 1);
+    ASSERT_TRUE(reminders.schedule(reminder("Rate Us!", 1000), "default_channel"));
+    ASSERT_TRUE(reminders.schedule(reminder("Looooot!", 2000), "default_channel"));
+    EXPECT_EQ(storeWrites, 3);
+    EXPECT_EQ(server.scheduled, 2);
+    server.running = false;
+    EXPECT_EQ(reminders.showDue(5000), 0);
+    EXPECT_EQ(storeWrites, 3) << "nothing shown, nothing written";
+    server.running = true;
+    EXPECT_EQ(reminders.showDue(5000), 2);
+    EXPECT_EQ(storeWrites, 5) << "each reminder marked shown is a write";
 }
 
 TEST_F(StoredRemindersTest, RegisteringTheChannelAgainKeepsOneRecord) {

@@ -2,7 +2,8 @@
 // with touch: it boots to the home screen, a touch on Play and on the tutorial fires a bullet,
 // the page installs (manifest, icons, service worker) and asks a portrait phone to turn, an
 // autoplayed first game pauses while the page is hidden, ends, and its best time shows on
-// home, a reload keeps it, and with the server gone the service worker still starts the game.
+// home, a reload keeps it, the reminders wait while notifications are blocked and show once
+// allowed, and with the server gone the service worker still starts the game.
 // Pictures of the home screen and of the game are left in build-web/pictures.
 //
 // Usage: tests/web/run.sh   (QV_WEB_SITE overrides build-web/site, CHROMIUM the browser)
@@ -180,6 +181,101 @@ test('a full-screen landscape manifest with icons, and a portrait phone is asked
     await page.setViewport(phone);
     const landscape = await page.$eval('#turn', (e) => getComputedStyle(e).display);
     assert.strictEqual(landscape, 'none', 'held sideways there is no message');
+  } finally {
+    await context.close();
+  }
+});
+
+// The page's clock a month on, as a player who comes back a month later finds it (the game
+// reads the wall clock through Date.now).
+function aMonthLater(page, days = 30) {
+  return page.evaluateOnNewDocument((ms) => {
+    const now = Date.now;
+    Date.now = () => now() + ms;
+  }, days * 86400 * 1000);
+}
+
+// The reminders file as the page's IndexedDB holds it (Emscripten's IDBFS keeps each file of
+// /data under its path), as text, or '' while it is not there.
+function storedReminders(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => resolve('');
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(''); return; }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/reminders.sqlite');
+      get.onsuccess = () => {
+        db.close();
+        const entry = get.result;
+        resolve(entry && entry.contents ? new TextDecoder('latin1').decode(entry.contents) : '');
+      };
+      get.onerror = () => { db.close(); resolve(''); };
+    };
+  }));
+}
+
+test('reminders stay in the browser, wait while notifications are blocked, and show when allowed', async () => {
+  const context = await browser.createBrowserContext();
+  const origin = new URL(url).origin;
+  const titles = ['Rate Us!', 'Looooot!'];
+  try {
+    // A first visit schedules the reminders; the question for notifications waits for a tap.
+    const first = await openPage(context);
+    await first.page.goto(url + '?trace=-&seed=5');
+    await waitFor(first, scene('home'), 'home scene', 20000);
+    const scheduled = first.events.filter((e) => e.event === 'reminder').map((e) => e.title);
+    assert.deepStrictEqual(scheduled, titles, 'the first visit schedules both reminders');
+    const deadline = Date.now() + 10000;
+    let kept = '';
+    while (!titles.every((t) => kept.includes(t)) && Date.now() < deadline) {
+      await new Promise((r) => setTimeout(r, 200));
+      kept = await storedReminders(first.page);
+    }
+    assert.ok(titles.every((t) => kept.includes(t)), 'the reminders reached IndexedDB');
+    // Headless Chromium answers the question at once (it refuses), so an answer is the sign
+    // that the page asked: not at load, but at the first tap.
+    const answers = () => first.lines.filter((l) => l.startsWith('notifications for the reminders: '));
+    assert.deepStrictEqual(answers(), [], 'the page does not ask before a tap');
+    await first.page.touchscreen.tap(20, phone.height / 2);
+    const asked = Date.now() + 5000;
+    while (answers().length === 0 && Date.now() < asked) await new Promise((r) => setTimeout(r, 100));
+    assert.strictEqual(answers().length, 1, 'the first tap asks for notifications once');
+    await first.page.close();
+
+    // Blocked: the due reminders stay scheduled, and the page says so once.
+    await context.overridePermissions(origin, []);
+    const blocked = await openPage(context);
+    await aMonthLater(blocked.page);
+    await blocked.page.goto(url + '?trace=-&seed=5');
+    await waitFor(blocked, scene('home'), 'home scene', 20000);
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.deepStrictEqual(blocked.events.filter((e) => e.event === 'reminder_shown'), [], 'nothing shown while blocked');
+    const waiting = blocked.events.filter((e) => e.event === 'log' && e.text.includes('notifications are blocked for this page'));
+    assert.strictEqual(waiting.length, 1, 'one line says why:\n' + blocked.lines.slice(-25).join('\n'));
+    await blocked.page.close();
+
+    // Allowed: both show, through the service worker, once.
+    await context.overridePermissions(origin, ['notifications']);
+    const allowed = await openPage(context);
+    await aMonthLater(allowed.page);
+    await allowed.page.goto(url + '?trace=-&seed=5');
+    await waitFor(allowed, scene('home'), 'home scene', 20000);
+    const shown = allowed.events.filter((e) => e.event === 'reminder_shown').map((e) => e.title);
+    assert.deepStrictEqual(shown, titles, 'both reminders are shown at the visit after they came due');
+    const notifications = await allowed.page.evaluate(() => navigator.serviceWorker.ready
+      .then((r) => r.getNotifications()).then((list) => list.map((n) => ({ title: n.title, body: n.body }))));
+    console.log('notifications: ' + JSON.stringify(notifications));
+    assert.deepStrictEqual(notifications.map((n) => n.title).sort(), [...titles].sort(), 'the service worker shows them');
+    await allowed.page.close();
+
+    const later = await openPage(context);
+    await aMonthLater(later.page, 31);
+    await later.page.goto(url + '?trace=-&seed=5');
+    await waitFor(later, scene('home'), 'home scene', 20000);
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.deepStrictEqual(later.events.filter((e) => e.event === 'reminder_shown'), [], 'never shown twice');
+    await later.page.close();
   } finally {
     await context.close();
   }

@@ -87,6 +87,49 @@
     shareAnswer(-1, 'download');
   }
 
+  // The registration of the game's service worker once it runs: phones show notifications only
+  // through it (Android's Chrome refuses the Notification constructor in a page).
+  let registration = null;
+
+  // Shows a due reminder. Answers 1 shown; 0 not allowed yet, -1 refused, -2 no notifications
+  // in this browser, -3 only a service worker may show one and none runs: the game keeps the
+  // reminder for a later visit then.
+  function showReminder(title, body, icon) {
+    if (typeof Notification === 'undefined') return -2;
+    if (Notification.permission === 'denied') return -1;
+    if (Notification.permission !== 'granted') return 0;
+    const options = { body };
+    if (icon) options.icon = icon;
+    if (registration && registration.active) {
+      registration.showNotification(title, options)
+        .catch((e) => console.error('the reminder "' + title + '" was not shown: ' + e));
+      return 1;
+    }
+    try {
+      new Notification(title, options);
+      return 1;
+    } catch (e) {
+      return -3;
+    }
+  }
+
+  // Called when the game schedules reminders: browsers ask the player for leave to show
+  // notifications only from a tap or a key, so the question waits for the next one.
+  let asking = false;
+  function askForNotifications() {
+    if (asking || typeof Notification === 'undefined' || Notification.permission !== 'default') return;
+    asking = true;
+    const gestures = ['touchend', 'click', 'keydown'];
+    const ask = () => {
+      for (const g of gestures) window.removeEventListener(g, ask, true);
+      const answer = Notification.requestPermission((permission) => {
+        console.log('notifications for the reminders: ' + permission);
+      });
+      if (answer && answer.catch) answer.catch(() => {});
+    };
+    for (const g of gestures) window.addEventListener(g, ask, true);
+  }
+
   const canvas = document.getElementById('canvas');
   canvas.addEventListener('webglcontextlost', (e) => {
     e.preventDefault();
@@ -116,9 +159,20 @@
         }
         removeRunDependency('script fonts');
       });
+      // A page the service worker already serves waits for it, so reminders due at the start
+      // go through it (a first visit has none yet: its page shows them itself).
+      if (navigator.serviceWorker && navigator.serviceWorker.controller) {
+        addRunDependency('service worker');
+        let waited = false;
+        const done = () => { if (!waited) { waited = true; removeRunDependency('service worker'); } };
+        navigator.serviceWorker.ready.then((r) => { registration = r; }).finally(done);
+        setTimeout(done, 2000);
+      }
     }],
     persistSavedData,
     sharePicture,
+    showReminder,
+    askForNotifications,
     firstFrameDrawn: () => {
       performance.mark('qv-first-frame');
       document.getElementById('loading').classList.add('done');
@@ -135,6 +189,7 @@
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play: ' + e));
+    navigator.serviceWorker.ready.then((r) => { registration = r; });
   }
 
   const game = document.createElement('script');

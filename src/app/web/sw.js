@@ -1,6 +1,7 @@
 // Keeps the whole game for offline play: everything the first download needs is stored when
 // the service worker installs; fonts fetched later for a locale are stored on first use.
-// scripts/web.sh fills in the version (a hash of the site) and the list of files.
+// scripts/web.sh fills in the version (a hash of the site) and the list of files. The game's
+// reminders are shown through it (phones show notifications only from a service worker).
 'use strict';
 const VERSION = 'quorvane-@VERSION@';
 const FILES = @FILES@;
@@ -24,4 +25,13 @@ self.addEventListener('fetch', (event) => {
       if (response.ok) cache.put(request, response.clone());
       return response;
     }))));
+});
+
+// A touch on a reminder brings the game to the front, or starts it.
+self.addEventListener('notificationclick', (event) => {
+  event.notification.close();
+  event.waitUntil(self.clients.matchAll({ type: 'window' }).then((windows) => {
+    const open = windows.find((w) => new URL(w.url).pathname.startsWith(new URL(self.registration.scope).pathname));
+    return open ? open.focus() : self.clients.openWindow(self.registration.scope);
+  }));
 });
