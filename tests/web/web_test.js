@@ -288,22 +288,36 @@ function catalogText(code, english) {
   return JSON.parse(found[1]);
 }
 
-// The texts of the home screen the headless runner shows in a locale, where the desktop build
-// is there (null otherwise).
-function headlessHomeTexts(code) {
+// The texts of the home screen the headless runner shows in a locale, and its trace up to
+// there, where the desktop build is there (null otherwise).
+function headlessHome(code) {
   const game = path.join(root, 'build/quorvane');
   if (!fs.existsSync(game)) return null;
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-headless-'));
   try {
     const dump = path.join(out, 'home.jsonl');
+    const trace = path.join(out, 'trace.jsonl');
     // Home opens 9 s after the boot scene; a second later its texts are in place.
     execFileSync(game, ['--headless', '--lang', code, '--screen', phone.width + 'x' + phone.height,
-      '--seconds', '10', '--data-dir', path.join(out, 'data'), '--dump-scene', dump], { stdio: 'ignore' });
-    return fs.readFileSync(dump, 'utf8').trim().split('\n').map((l) => JSON.parse(l))
-      .filter((o) => o.active && typeof o.text === 'string' && o.text !== '').map((o) => o.text);
+      '--seconds', '10', '--data-dir', path.join(out, 'data'), '--dump-scene', dump, '--trace', trace],
+    { stdio: 'ignore' });
+    const read = (file) => fs.readFileSync(file, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    return {
+      texts: read(dump).filter((o) => o.active && typeof o.text === 'string' && o.text !== '').map((o) => o.text),
+      events: read(trace),
+    };
   } finally {
     fs.rmSync(out, { recursive: true, force: true });
   }
+}
+
+// The events that show the catalogs at work, up to home: the locale chosen and the frame the
+// texts arrive in (the fonts picked for them, the reminders written in the language). A
+// reminder's fire time follows the wall clock, so it is left out.
+function localizedEvents(events) {
+  const home = events.findIndex(scene('home'));
+  return events.slice(0, home + 1).filter((e) => ['locale', 'font', 'reminder', 'scene_loaded'].includes(e.event))
+    .map(({ t, fire_time: fireTime, online, ...rest }) => rest);
 }
 
 // The player's language in the browser: the catalogs are in the first download and load as on
@@ -324,11 +338,14 @@ for (const { code, picture } of [{ code: 'fr' }, { code: 'ar', picture: 'home-ar
           english + '":\n' + text);
         assert.ok(!lines.includes(english), 'home shows the English "' + english + '":\n' + text);
       }
-      const headless = headlessHomeTexts(code);
+      const headless = headlessHome(code);
       if (headless) {
         for (const line of lines) {
-          assert.ok(headless.includes(line), 'the headless home has no "' + line + '" but ' + JSON.stringify(headless));
+          assert.ok(headless.texts.includes(line), 'the headless home has no "' + line + '" but ' +
+            JSON.stringify(headless.texts));
         }
+        // The same frames as the desktop: the catalogs complete on the frame after they start.
+        assert.deepStrictEqual(localizedEvents(view.events), localizedEvents(headless.events));
       }
       const untranslated = view.lines.filter((l) => /showing (the )?English/.test(l));
       assert.deepStrictEqual(untranslated, [], 'every text was found in the ' + code + ' catalog');
