@@ -311,12 +311,13 @@ function headlessHome(code) {
   }
 }
 
-// The events that show the catalogs at work, up to home: the locale chosen and the frame the
-// texts arrive in (the fonts picked for them, the reminders written in the language). A
-// reminder's fire time follows the wall clock, so it is left out.
+// The events that show the catalogs at work, to the end of home's first frame: the locale
+// chosen and the frame the texts arrive in (the fonts picked for them, the reminders written
+// in the language). A reminder's fire time follows the wall clock, so it is left out.
 function localizedEvents(events) {
-  const home = events.findIndex(scene('home'));
-  return events.slice(0, home + 1).filter((e) => ['locale', 'font', 'reminder', 'scene_loaded'].includes(e.event))
+  const home = events.find(scene('home'));
+  assert.ok(home, 'the trace reaches home');
+  return events.filter((e) => e.frame <= home.frame && ['locale', 'font', 'reminder', 'scene_loaded'].includes(e.event))
     .map(({ t, fire_time: fireTime, online, ...rest }) => rest);
 }
 
