@@ -1,6 +1,6 @@
 # The browser build of the game: quorvane.js, quorvane.wasm and quorvane.data (the files the
-# game opens: the fonts of the first download and their fontconfig setup). scripts/web.sh puts
-# them into the site with the page around them.
+# game opens: the fonts of the first download, their fontconfig setup and the scene texts).
+# scripts/web.sh puts them into the site with the page around them.
 set(QV_WEB_PREFIX "" CACHE PATH "Prefix of the libraries built for the browser")
 set(QV_WEB_FONT_DIR "/usr/share/fonts/truetype/noto" CACHE PATH "Where the first download's fonts come from")
 
@@ -25,6 +25,8 @@ target_link_options(quorvane PRIVATE
   # Latin, Greek and Cyrillic in the first download; other scripts come when a locale needs them.
   "SHELL:--preload-file ${QV_WEB_FONT_DIR}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"
   "SHELL:--preload-file ${QV_WEB_FONT_DIR}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf"
-  "SHELL:--preload-file ${page}/fonts.conf@/etc/fonts/fonts.conf")
-set_property(TARGET quorvane APPEND PROPERTY LINK_DEPENDS ${page}/fonts.conf)
+  "SHELL:--preload-file ${page}/fonts.conf@/etc/fonts/fonts.conf"
+  # Every locale's compiled scene texts (about 70 KB), where the game looks beside its files.
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/locale@/locale")
+set_property(TARGET quorvane APPEND PROPERTY LINK_DEPENDS ${page}/fonts.conf ${QV_SCENE_TEXT_FILES})
 set_target_properties(quorvane PROPERTIES SUFFIX ".js")

@@ -193,6 +193,31 @@ build() {
     nlohmann-json3)
         cmake_lib nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
         ;;
+    boost1.74)
+        # Boost.Locale alone, compiled source by source: this source package leaves out the
+        # generated parser that its b2 build tool is bootstrapped from. The std backend (musl
+        # has only the C locales, so no posix one), musl's iconv for conversions, no ICU; its
+        # Boost.Thread mutexes are headers over the C library's pthread stubs (no threads).
+        local top="$src/boost1.74" out="$work/boost1.74" flags=(-O2 -std=c++14 -DNDEBUG
+            -DBOOST_LOCALE_WITH_ICONV=1 -DBOOST_LOCALE_NO_WINAPI_BACKEND=1
+            -DBOOST_LOCALE_NO_POSIX_BACKEND=1 -DBOOST_THREAD_NO_LIB=1 -DBOOST_ALL_NO_LIB=1 -MD)
+        for d in "$top"/libs/*/include "$top"/libs/numeric/*/include; do flags+=("-I$d"); done
+        rm -rf "$out" && mkdir -p "$out"
+        printf '%s\n' encoding/codepage shared/date_time shared/format shared/formatting \
+            shared/generator shared/ids shared/localization_backend shared/message \
+            shared/mo_lambda util/codecvt_converter util/default_locale util/info \
+            util/locale_data util/gregorian std/codecvt std/collate std/converter std/numeric \
+            std/std_backend |
+            (cd "$top/libs/locale/src" && xargs -P "$web_jobs" -I{} sh -c \
+                'em++ "$@" -c {}.cpp -o "$0/$(echo {} | tr / _).o"' "$out" "${flags[@]}") \
+            > "$work/boost1.74.log" 2>&1
+        emar rcs "$P/lib/libboost_locale.a" "$out"/*.o
+        # The headers of the Boost libraries those sources read (the game reads some of them),
+        # not all of Boost's.
+        cat "$out"/*.d | tr ' \\' '\n\n' | sed -n 's|^\(.*/include\)/boost/.*|\1|p' | sort -u |
+            while read -r d; do cp -r "$d/boost" "$P/include/"; done
+        write_pc boost_locale 1.74.0 "-lboost_locale" ""
+        ;;
     *)
         echo "web libs: no recipe for $name" >&2
         return 1

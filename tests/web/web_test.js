@@ -3,8 +3,10 @@
 // the page installs (manifest, icons, service worker) and asks a portrait phone to turn, an
 // autoplayed first game pauses while the page is hidden, ends, and its best time shows on
 // home, a reload keeps it, the reminders wait while notifications are blocked and show once
-// allowed, and with the server gone the service worker still starts the game.
-// Pictures of the home screen and of the game are left in build-web/pictures.
+// allowed, with the server gone the service worker still starts the game, and home shows the
+// texts of the player's language (French, and Arabic in its own script).
+// Pictures of the home screen (in English and Arabic) and of the game are left in
+// build-web/pictures.
 //
 // Usage: tests/web/run.sh   (QV_WEB_SITE overrides build-web/site, CHROMIUM the browser)
 'use strict';
@@ -373,6 +375,87 @@ test('a reload keeps the best time, and Share hands the picture to the browser',
   await view.page.close();
 });
 
+// The msgstr of an English key in a locale's catalog (locale/<code>.po; one-line entries).
+function catalogText(code, english) {
+  const po = fs.readFileSync(path.join(root, 'locale', code + '.po'), 'utf8');
+  const quoted = JSON.stringify(english);
+  const found = po.match(new RegExp('^msgid ' + quoted.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '\\nmsgstr (".*")$', 'm'));
+  assert.ok(found, 'locale/' + code + '.po has ' + quoted);
+  return JSON.parse(found[1]);
+}
+
+// The texts of the home screen the headless runner shows in a locale, and its trace up to
+// there, where the desktop build is there (null otherwise).
+function headlessHome(code) {
+  const game = path.join(root, 'build/quorvane');
+  if (!fs.existsSync(game)) return null;
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-headless-'));
+  try {
+    const dump = path.join(out, 'home.jsonl');
+    const trace = path.join(out, 'trace.jsonl');
+    // Home opens 9 s after the boot scene; a second later its texts are in place.
+    execFileSync(game, ['--headless', '--lang', code, '--screen', phone.width + 'x' + phone.height,
+      '--seconds', '10', '--data-dir', path.join(out, 'data'), '--dump-scene', dump, '--trace', trace],
+    { stdio: 'ignore' });
+    const read = (file) => fs.readFileSync(file, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    return {
+      texts: read(dump).filter((o) => o.active && typeof o.text === 'string' && o.text !== '').map((o) => o.text),
+      events: read(trace),
+    };
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+}
+
+// The events that show the catalogs at work, to the end of home's first frame: the locale
+// chosen and the frame the texts arrive in (the fonts picked for them, the reminders written
+// in the language). A reminder's fire time follows the wall clock, so it is left out.
+function localizedEvents(events) {
+  const home = events.find(scene('home'));
+  assert.ok(home, 'the trace reaches home');
+  return events.filter((e) => e.frame <= home.frame && ['locale', 'font', 'reminder', 'scene_loaded'].includes(e.event))
+    .map(({ t, fire_time: fireTime, online, ...rest }) => rest);
+}
+
+// The player's language in the browser: the catalogs are in the first download and load as on
+// the desktop, so home shows the same translated texts as the headless runner; a script
+// beyond Latin, Greek and Cyrillic draws with the font the page fetched for it.
+for (const { code, picture } of [{ code: 'fr' }, { code: 'ar', picture: 'home-ar.png' }]) {
+  test('home in "' + code + '" shows the translated texts', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const view = await openPage(context);
+      await view.page.goto(url + '?trace=-&lang=' + code);
+      await waitFor(view, scene('home'), 'home scene', 30000);
+      const best = catalogText(code, 'Best');
+      const text = await waitForText(view.page, best, 10000);
+      const lines = text.split('\n');
+      for (const english of ['Best', 'Last']) {
+        assert.ok(lines.includes(catalogText(code, english)), 'home shows the ' + code + ' text of "' +
+          english + '":\n' + text);
+        assert.ok(!lines.includes(english), 'home shows the English "' + english + '":\n' + text);
+      }
+      const headless = headlessHome(code);
+      if (headless) {
+        for (const line of lines) {
+          assert.ok(headless.texts.includes(line), 'the headless home has no "' + line + '" but ' +
+            JSON.stringify(headless.texts));
+        }
+        // The same frames as the desktop: the catalogs complete on the frame after they start.
+        assert.deepStrictEqual(localizedEvents(view.events), localizedEvents(headless.events));
+      }
+      const untranslated = view.lines.filter((l) => /showing (the )?English/.test(l));
+      assert.deepStrictEqual(untranslated, [], 'every text was found in the ' + code + ' catalog');
+      if (picture) {
+        await new Promise((r) => setTimeout(r, 1500));
+        await view.page.screenshot({ path: path.join(pictures, picture) });
+      }
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 test('the page installs, and with the server gone the service worker still starts the game', async () => {
   const view = await openPage(browser.defaultBrowserContext());
   // Visited before, so the service worker has installed and stored the site.
@@ -392,3 +475,4 @@ test('the page installs, and with the server gone the service worker still start
   await waitFor(offline, scene('home'), 'home scene offline', 20000);
   await offline.page.close();
 });
+

@@ -1,9 +1,7 @@
 #include "platform/services/localization_settings.hpp"
 
-#ifndef __EMSCRIPTEN__
 #include <boost/locale/gnu_gettext.hpp>
 #include <boost/locale/message.hpp>
-#endif
 #include <system_error>
 
 #include "platform/services/game_files.hpp"
@@ -24,12 +22,6 @@ LocalizationSettings::~LocalizationSettings() {
 }
 
 void LocalizationSettings::load() {
-#ifdef __EMSCRIPTEN__
-    // Boost.Locale is not built for the browser yet: the page shows the English texts.
-    loadProblems_.push_back("the browser build reads no scene texts yet; showing English");
-    loaded_ = true;
-    return;
-#else
     namespace gettext = boost::locale::gnu_gettext;
     for (const Locale& l : available_) {
         std::filesystem::path file = catalogDir_ / l.code / "LC_MESSAGES" / (domain_ + ".mo");
@@ -55,7 +47,6 @@ void LocalizationSettings::load() {
         }
     }
     loaded_ = true;
-#endif
 }
 
 void LocalizationSettings::beginInitialization(std::uint64_t frame) {
@@ -63,7 +54,8 @@ void LocalizationSettings::beginInitialization(std::uint64_t frame) {
     started_ = true;
     startFrame_ = frame;
 #ifdef __EMSCRIPTEN__
-    // A page has no threads here.
+    // A page has no threads: the catalogs load now, on the frame loop, and the initialisation
+    // still completes on the next frame, as on the desktop.
     load();
 #else
     worker_ = std::thread([this] { load(); });
@@ -94,7 +86,6 @@ void LocalizationSettings::setSelectedLocale(const Locale& locale) {
 std::optional<std::string> LocalizationSettings::lookup(std::string_view code,
                                                         std::string_view englishKey) const {
     if (!completed_) return std::nullopt;
-#ifndef __EMSCRIPTEN__
     for (const auto& [catalogCode, loc] : catalogs_) {
         if (catalogCode != code) continue;
         const auto& messages = std::use_facet<boost::locale::message_format<char>>(loc);
@@ -102,7 +93,6 @@ std::optional<std::string> LocalizationSettings::lookup(std::string_view code,
         if (const char* found = messages.get(0, nullptr, key.c_str())) return std::string(found);
         return std::nullopt;
     }
-#endif
     return std::nullopt;
 }
 

@@ -33,7 +33,9 @@ struct Locale {
 // beginInitialization() or initialized() and completes at the first frame after the one it
 // started in: the frame that asks then waits for the worker if it is still busy, so every run
 // completes on the same frame whatever the machine (replays stay exact). Everything but the
-// worker runs on the frame loop's thread.
+// worker runs on the frame loop's thread. A browser page has no threads: there the catalogs
+// load on the frame loop in the frame that starts the initialisation, which still completes
+// on the frame after it.
 class LocalizationSettings {
   public:
     LocalizationSettings(std::vector<Locale> available, std::filesystem::path catalogDir,
