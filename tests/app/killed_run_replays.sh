@@ -8,7 +8,11 @@ trap 'rm -rf "$tmp"' EXIT
 "$game" --headless --autoplay --seconds 1000000 --record "$tmp/run.qvreplay" \
   --trace "$tmp/run.jsonl" &
 pid=$!
-sleep 1
+# Killed once its recording holds an input (within 20 s, however busy the machine is).
+for _ in $(seq 200); do
+  grep -qs '^input ' "$tmp/run.qvreplay" && break
+  sleep 0.1
+done
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
 if ! grep -q '^input ' "$tmp/run.qvreplay"; then
@@ -34,10 +38,14 @@ if command -v xvfb-run >/dev/null; then
     [[ -s "$tmp/window.pid" ]] && break
     sleep 0.1
   done
-  sleep 4
+  # Killed once its recording holds a second of steps (within 30 s).
+  recording="$tmp/window/replays/last.qvreplay"
+  for _ in $(seq 300); do
+    [[ $(grep -s '^frames ' "$recording" | tail -n 1 | cut -d' ' -f2) -ge 60 ]] 2>/dev/null && break
+    sleep 0.1
+  done
   kill -KILL "$(cat "$tmp/window.pid")"
   wait
-  recording="$tmp/window/replays/last.qvreplay"
   steps=$(grep '^frames ' "$recording" | tail -n 1 | cut -d' ' -f2)
   if ! "$game" --headless --replay "$recording" >/dev/null 2>&1 || [[ ${steps:-0} -lt 60 ]]; then
     echo "the killed window's recording does not replay its steps (${steps:-none})"
