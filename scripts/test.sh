@@ -38,8 +38,9 @@ for target in "${!fuzzers[@]}"; do
     fuzz_failed=1
   fi
 done
-# The browser build's test, where scripts/web.sh has built the site.
-if [[ -d build-web/site ]]; then
+# The browser build's test, where scripts/web.sh has built the site (unless the caller runs it
+# itself, as CI does once its own browser build is done).
+if [[ -d build-web/site && -z "${QV_NO_WEB_TEST:-}" ]]; then
   tests/web/run.sh
 fi
 exit "$fuzz_failed"
