@@ -222,6 +222,7 @@ void FramePainter::draw(Engine& engine) {
     geometry_.setDamage(nullptr);
     labels_.setDamage(nullptr);
     text_.endFrame();
+    labels_.endFrame();
     if (cache_) cache_->endFrame();
 
     // Only part of the output changed when this frame was built on the last one.

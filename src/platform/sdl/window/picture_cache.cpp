@@ -116,25 +116,7 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
 }
 
 SDL_Surface* PictureCache::blendTarget() {
-    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    if (!window) return nullptr;
-    int logicalW = 0, logicalH = 0, w = 0, h = 0;
-    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    if (logicalW != 0 || scaleX != 1 || scaleY != 1 || SDL_RenderIsClipEnabled(renderer_))
-        return nullptr;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Rect view{};
-    SDL_RenderGetViewport(renderer_, &view);
-    if (view.x != 0 || view.y != 0 || view.w != w || view.h != h) return nullptr;
-    // What was asked of the renderer before lands first; the renderer draws into this
-    // surface too.
-    SDL_RenderFlush(renderer_);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != w || surface->h != h || !canBlendOnto(*surface)) return nullptr;
-    return surface;
+    return software_ ? directBlendTarget(renderer_) : nullptr;
 }
 
 bool PictureCache::look(const Sprite& s, Look& out) {
