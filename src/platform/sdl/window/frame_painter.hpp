@@ -78,6 +78,12 @@ class FramePainter {
         if (cache_) cache_->setCopyOpaqueCores(on);
     }
 
+    // Labels are blended straight into the window's surface where they can be (the default);
+    // off, SDL copies them. For the test that compares the two.
+    void setBlendLabelsDirectly(bool on) { labels_.setBlendDirectly(on); }
+    // Labels the last frame blended straight into the window's surface.
+    std::size_t labelsBlended() const { return labels_.blendedLastFrame(); }
+
     // What the last frame drew, for benchmarks and tests.
     struct Stats {
         // Sprites of active objects, and those of them that were on the screen.

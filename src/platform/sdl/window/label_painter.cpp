@@ -63,6 +63,7 @@ bool LabelPainter::blendDirectly(std::string_view text, const TextStyle& style,
     const BlendPicture* picture = kept_.find(key_, r.texture);
     if (!picture) return false;
     picture->blendOnto(*target, at.x, at.y, true);
+    ++blended_;
     return true;
 }
 

@@ -59,7 +59,13 @@ class LabelPainter {
     // With the software renderer on a window, labels are blended straight into its surface
     // (see LabelPictures); off, SDL copies them (for the test that compares the two).
     void setBlendDirectly(bool on) { blendDirectly_ = on; }
-    void endFrame() { kept_.endFrame(); }
+    void endFrame() {
+        kept_.endFrame();
+        lastBlended_ = blended_;
+        blended_ = 0;
+    }
+    // Labels blended straight into the window surface in the last finished frame.
+    std::size_t blendedLastFrame() const { return lastBlended_; }
 
   private:
     // Blends the label, faded to `alpha`, into the window surface at `d`; false when it
@@ -74,6 +80,7 @@ class LabelPainter {
     LabelPictures kept_;
     LabelPictures::Key key_;
     bool software_ = false, blendDirectly_ = true;
+    std::size_t blended_ = 0, lastBlended_ = 0;
 };
 
 }  // namespace qv::sdl
