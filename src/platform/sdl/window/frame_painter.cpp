@@ -161,6 +161,8 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
 }
 
 void FramePainter::draw(Engine& engine) {
+    // Before any picture is made this frame, in the form the drawing needs now.
+    if (cache_) cache_->beginFrame();
     collect(engine);
     // The pictures of the scene are made from its second frame on, so its first one (the
     // game's first of all) is up without waiting for them.
