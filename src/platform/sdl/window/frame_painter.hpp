@@ -177,6 +177,8 @@ class FramePainter {
     // and the stars' boxes, so the next frame can compare with it.
     bool layered_ = false, lastLayered_ = false, agesKnown_ = false;
     bool looked_ = false, lastLooked_ = false;
+    // Frames in a row this way lost to restoring the boxes drawn, and frames it rests for.
+    int tilesLost_ = 0, tilesRestFor_ = 0;
 };
 
 }  // namespace qv::sdl
