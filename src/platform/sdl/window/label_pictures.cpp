@@ -61,9 +61,10 @@ BlendPicture LabelPictures::make(const Key& key, SDL_Texture* texture) {
 
 void LabelPictures::endFrame() {
     ++frame_;
-    if (frame_ % 30 != 0) return;
+    // A few dozen labels at most: looked over every frame.
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastUsed > kEvictAfterFrames)
+        std::uint64_t unused = frame_ - it->second.lastUsed;
+        if (unused > (it->first.alpha == 255 ? kEvictAfterFrames : 1))
             it = entries_.erase(it);
         else
             ++it;

@@ -19,8 +19,8 @@ namespace qv::sdl {
 // and then blended by the wide blender, a fraction of a nanosecond a pixel.
 class LabelPictures {
   public:
-    // A label unused for this many frames (a second) lets its picture go: a clock's or a
-    // fade's pictures are each shown for a moment only.
+    // A label unused for this many frames (a second) lets its picture go; a faded one as soon
+    // as a frame passes without it, as a fade shows each of its steps once.
     static constexpr std::uint64_t kEvictAfterFrames = 60;
 
     explicit LabelPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
