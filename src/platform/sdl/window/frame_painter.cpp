@@ -161,6 +161,8 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
 }
 
 void FramePainter::draw(Engine& engine) {
+    // Before any picture is made this frame, in the form the drawing needs now.
+    if (cache_) cache_->beginFrame();
     collect(engine);
     // The pictures of the scene are made from its second frame on, so its first one (the
     // game's first of all) is up without waiting for them.
@@ -222,6 +224,7 @@ void FramePainter::draw(Engine& engine) {
     geometry_.setDamage(nullptr);
     labels_.setDamage(nullptr);
     text_.endFrame();
+    labels_.endFrame();
     if (cache_) cache_->endFrame();
 
     // Only part of the output changed when this frame was built on the last one.
@@ -325,6 +328,13 @@ void FramePainter::replayStars() {
 
 bool FramePainter::drawChangedTiles(Engine& engine, GameObject& backdrop) {
     if (!cache_ || !cache_->canCopyLooks()) return false;
+    // Where this way lost frame after frame (the sky scrolls in play) it rests for a while
+    // rather than find every look only to decide against itself. A full paint ends the rest.
+    if (full_) tilesRestFor_ = 0;
+    if (tilesRestFor_ > 0) {
+        --tilesRestFor_;
+        return false;
+    }
     PictureBook& book = pictures_.book();
     for (std::size_t i = 1; i < sprites_.size(); ++i)
         if (book.isBackdrop(sprites_[i].object->sprite()->picture)) return false;
@@ -373,7 +383,17 @@ bool FramePainter::drawChangedTiles(Engine& engine, GameObject& backdrop) {
         }
     }
     for (const PixelRect& d : dirty_) tiles += area(d);
-    if (!full_ && tiles >= boxes) return false;
+    if (!full_ && tiles >= boxes) {
+        // A frame with no last looks to compare with loses anyway: it does not count, so after
+        // a rest the second frame is the one that decides.
+        constexpr int kLossesBeforeRest = 4, kRestFrames = 30;
+        if (lastLooked_ && ++tilesLost_ >= kLossesBeforeRest) {
+            tilesLost_ = 0;
+            tilesRestFor_ = kRestFrames;
+        }
+        return false;
+    }
+    tilesLost_ = 0;
     // The sky in the changed tiles, then the stars and every picture there, in their order.
     // (An empty list would paint all of the sky.)
     if (!dirty_.empty()) book.paintBackdropBase(canvas_, camera, sky.color, dirty_);

@@ -78,6 +78,12 @@ class FramePainter {
         if (cache_) cache_->setCopyOpaqueCores(on);
     }
 
+    // Labels are blended straight into the window's surface where they can be (the default);
+    // off, SDL copies them. For the test that compares the two.
+    void setBlendLabelsDirectly(bool on) { labels_.setBlendDirectly(on); }
+    // Labels the last frame blended straight into the window's surface.
+    std::size_t labelsBlended() const { return labels_.blendedLastFrame(); }
+
     // What the last frame drew, for benchmarks and tests.
     struct Stats {
         // Sprites of active objects, and those of them that were on the screen.
@@ -171,6 +177,8 @@ class FramePainter {
     // and the stars' boxes, so the next frame can compare with it.
     bool layered_ = false, lastLayered_ = false, agesKnown_ = false;
     bool looked_ = false, lastLooked_ = false;
+    // Frames in a row this way lost to restoring the boxes drawn, and frames it rests for.
+    int tilesLost_ = 0, tilesRestFor_ = 0;
 };
 
 }  // namespace qv::sdl

@@ -15,6 +15,7 @@ void FrontEndOverlay::draw(DesktopShareSheet& sheet, bool muted, const Screen& s
     if (muted) drawMuted(screen);
     sheet.draw(renderer_, canvas_, labels_, screen, now);
     canvas_.flush();
+    labels_.endFrame();
 }
 
 void FrontEndOverlay::drawMuted(const Screen& screen) {

@@ -10,6 +10,7 @@
 #include "platform/game_object.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/damage_region.hpp"
+#include "platform/sdl/window/surface_blend.hpp"
 
 namespace qv::sdl {
 
@@ -36,7 +37,35 @@ TextStyle styleOf(const TextLook& look, int pixelSize, Color color) {
 }  // namespace
 
 LabelPainter::LabelPainter(SDL_Renderer* renderer, TextRenderer& text)
-    : renderer_(renderer), text_(text) {}
+    : renderer_(renderer), text_(text), kept_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+bool LabelPainter::blendDirectly(std::string_view text, const TextStyle& style,
+                                 const RenderedText& r, std::uint8_t alpha, const SDL_FRect& d) {
+    if (!software_ || !blendDirectly_) return false;
+    // The box SDL's software renderer copies to: the float box cut to whole pixels.
+    SDL_Rect at{int(d.x), int(d.y), int(d.w), int(d.h)};
+    if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0) return false;
+    SDL_Surface* target = directBlendTarget(renderer_);
+    // A label cut by the screen's edge is left to SDL, which samples a cut stretch its own way.
+    if (!target || at.x + at.w > target->w || at.y + at.h > target->h) return false;
+    key_.text.assign(text);
+    key_.fontName.assign(style.fontName);
+    key_.pixelSize = style.pixelSize;
+    key_.colour = (std::uint32_t(style.r) << 24) | (std::uint32_t(style.g) << 16) |
+                  (std::uint32_t(style.b) << 8) | style.a;
+    key_.rightToLeft = style.rightToLeft;
+    key_.width = at.w;
+    key_.height = at.h;
+    key_.alpha = alpha;
+    const BlendPicture* picture = kept_.find(key_, r.texture);
+    if (!picture) return false;
+    picture->blendOnto(*target, at.x, at.y, true);
+    ++blended_;
+    return true;
+}
 
 int LabelPainter::pixelSize(float pointSize) const {
     return std::max(4, int(std::lround(pointSize * float(screenHeight_) / 720.0f)));
@@ -104,9 +133,12 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
         drawDark(std::max(1.0f, std::round(float(px) / 18.0f)),
                  std::max(1.0f, std::round(float(px) / 18.0f)), 0.55f);
     }
-    SDL_SetTextureAlphaMod(r.texture, channel(alpha));
     SDL_FRect d{box.x, box.y, box.w, box.h};
-    SDL_RenderCopyF(renderer_, r.texture, nullptr, &d);
+    TextStyle style = styleOf(look, px, look.color);
+    if (!blendDirectly(text, style, r, channel(alpha), d)) {
+        SDL_SetTextureAlphaMod(r.texture, channel(alpha));
+        SDL_RenderCopyF(renderer_, r.texture, nullptr, &d);
+    }
     if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
     return box;
 }

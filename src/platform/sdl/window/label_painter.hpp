@@ -1,10 +1,14 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "platform/math.hpp"
+#include "platform/sdl/text/text_style.hpp"
+#include "platform/sdl/window/label_pictures.hpp"
 #include "platform/text_label.hpp"
 
 struct SDL_Renderer;
+struct SDL_FRect;
 
 namespace qv {
 class Camera;
@@ -52,12 +56,31 @@ class LabelPainter {
     int pixelSize(float pointSize) const;
     // Where the text drawn from now on is noted; null: nowhere.
     void setDamage(DamageRegion* damage) { damage_ = damage; }
+    // With the software renderer on a window, labels are blended straight into its surface
+    // (see LabelPictures); off, SDL copies them (for the test that compares the two).
+    void setBlendDirectly(bool on) { blendDirectly_ = on; }
+    void endFrame() {
+        kept_.endFrame();
+        lastBlended_ = blended_;
+        blended_ = 0;
+    }
+    // Labels blended straight into the window surface in the last finished frame.
+    std::size_t blendedLastFrame() const { return lastBlended_; }
 
   private:
+    // Blends the label, faded to `alpha`, into the window surface at `d`; false when it
+    // cannot be (SDL's copy draws it then).
+    bool blendDirectly(std::string_view text, const TextStyle& style, const RenderedText& r,
+                       std::uint8_t alpha, const SDL_FRect& d);
+
     SDL_Renderer* renderer_;
     DamageRegion* damage_ = nullptr;
     TextRenderer& text_;
     int screenHeight_ = 720;
+    LabelPictures kept_;
+    LabelPictures::Key key_;
+    bool software_ = false, blendDirectly_ = true;
+    std::size_t blended_ = 0, lastBlended_ = 0;
 };
 
 }  // namespace qv::sdl

@@ -37,6 +37,24 @@ PictureCache::PictureCache(SDL_Renderer* renderer, PicturePainter& pictures)
     entries_.reserve(1024);
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    direct_ = software_;
+}
+
+void PictureCache::beginFrame() {
+    bool direct = blendTarget() != nullptr;
+    if (direct == direct_) return;
+    direct_ = direct;
+    // Made again from what they were made from, so they look as they did.
+    float step = 360.0f / kTurnSteps;
+    for (auto& [key, e] : entries_) {
+        Sprite s{e.picture, {}, {}, 0, e.color, 0, 0, 0};
+        Entry again = make(key, s, float(key.turn) * step,
+                           float(key.moment) * kFrame + kFrame * 0.5f, double(key.moment) * kFrame);
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        again.prepared = e.prepared;
+        again.lastUsed = e.lastUsed;
+        e = std::move(again);
+    }
 }
 
 PictureCache::~PictureCache() {
@@ -85,7 +103,7 @@ PictureCache::Entry* PictureCache::find(const Key& key, const Sprite& s) {
         float step = 360.0f / kTurnSteps;
         Entry made = make(key, s, float(key.turn) * step,
                           float(key.moment) * kFrame + kFrame * 0.5f, double(key.moment) * kFrame);
-        if (!made.texture) {
+        if (!this->made(made)) {
             failed_ = true;
             return nullptr;
         }
@@ -109,32 +127,14 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
     if (!e) return false;
     e->lastUsed = frame_;
     int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
-    copy(*e, x, y);
+    if (!copy(*e, x, y)) return false;
     if (drawn) *drawn = {x, y, e->width, e->height};
     copiedPixels_ += std::size_t(e->width) * std::size_t(e->height);
     return true;
 }
 
 SDL_Surface* PictureCache::blendTarget() {
-    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    if (!window) return nullptr;
-    int logicalW = 0, logicalH = 0, w = 0, h = 0;
-    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    if (logicalW != 0 || scaleX != 1 || scaleY != 1 || SDL_RenderIsClipEnabled(renderer_))
-        return nullptr;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Rect view{};
-    SDL_RenderGetViewport(renderer_, &view);
-    if (view.x != 0 || view.y != 0 || view.w != w || view.h != h) return nullptr;
-    // What was asked of the renderer before lands first; the renderer draws into this
-    // surface too.
-    SDL_RenderFlush(renderer_);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != w || surface->h != h || !canBlendOnto(*surface)) return nullptr;
-    return surface;
+    return software_ ? directBlendTarget(renderer_) : nullptr;
 }
 
 bool PictureCache::look(const Sprite& s, Look& out) {
@@ -170,18 +170,19 @@ void PictureCache::copyLook(const Look& look, std::span<const PixelRect> clips,
     }
 }
 
-void PictureCache::copy(const Entry& e, int x, int y) {
+bool PictureCache::copy(const Entry& e, int x, int y) {
     if (!e.blend.empty()) {
         if (SDL_Surface* target = blendTarget()) {
             opaque_ += e.blend.blendOnto(*target, x, y, copyCores_);
-            return;
+            return true;
         }
     }
+    if (!e.texture) return false;
     const PixelRect& c = e.core;
     if (!copyCores_ || c.w == 0) {
         SDL_Rect dst{x, y, e.width, e.height};
         SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
-        return;
+        return true;
     }
     // The core is copied as it is; the rim around it (above, below, left, right) is blended.
     // An opaque pixel blended comes out as itself, so the picture looks the same either way.
@@ -200,6 +201,7 @@ void PictureCache::copy(const Entry& e, int x, int y) {
         SDL_RenderCopy(renderer_, e.texture, &r, &dst);
     }
     opaque_ += std::size_t(c.w) * std::size_t(c.h);
+    return true;
 }
 
 PixelRect PictureCache::opaqueCore(const std::uint32_t* pixels, int stride, int width, int height) {
@@ -302,6 +304,8 @@ PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float ro
     Entry e = trim(drawn, tw, th);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(drawn);
+    e.picture = s.picture;
+    e.color = s.color;
     return e;
 }
 
@@ -332,14 +336,17 @@ PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
     e.height = bottom - top + 1;
     e.left = left - w / 2;
     e.top = top - h / 2;
+    const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
+    if (direct_) {
+        e.blend = BlendPicture(kept, w, e.width, e.height);
+        return e;
+    }
     e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                   e.width, e.height);
     if (!e.texture) return e;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
     SDL_UpdateTexture(e.texture, nullptr, kept, w * 4);
     e.core = opaqueCore(kept, w, e.width, e.height);
-    if (software_) e.blend = BlendPicture(kept, w, e.width, e.height);
     return e;
 }
 
@@ -353,7 +360,7 @@ void PictureCache::endFrame() {
     std::uint64_t oldest = frame_ - kEvictAfterFrames;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (!it->second.prepared && it->second.lastUsed < oldest) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
         } else {
             ++it;

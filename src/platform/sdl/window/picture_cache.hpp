@@ -28,6 +28,10 @@ class PicturePainter;
 // moment of its animation (one a frame), and let go when unused for a while. What a scene
 // will show in play is made when it loads (prepare) and kept as long as the scene lives, so no
 // frame of play pays for drawing a picture anew.
+// Each picture is kept in the one form the drawing needs: its premultiplied pixels, blended
+// straight into the window's surface, where nothing scales or offsets the drawing; an SDL
+// texture otherwise (a letterboxed or scaled view). When the view changes between the two
+// (at a resize), every kept picture is made again in the other form at once.
 class PictureCache {
   public:
     // A picture unused for this many drawn frames (five seconds) gives its texture back, long
@@ -58,6 +62,11 @@ class PictureCache {
     // picture cannot be kept (no texture could be made): the caller draws it directly.
     // `drawn` (when given) gets the screen box the copy covered, empty when nothing was drawn.
     bool draw(const Sprite& sprite, PixelRect* drawn = nullptr);
+    // At the start of each frame: finds which form the pictures are needed in now and, if it
+    // changed, makes every kept picture again in that form.
+    void beginFrame();
+    // Whether kept pictures are blended straight into the window's surface (else textures).
+    bool blendsDirectly() const { return direct_; }
 
   private:
     struct Entry;
@@ -113,6 +122,11 @@ class PictureCache {
         std::size_t operator()(const Key& k) const;
     };
     struct Entry {
+        // What the picture was made from, to make it again in the other form.
+        PictureId picture;
+        Color color;
+        // Only one of the two is kept: the texture when pictures are copied by SDL, the
+        // premultiplied pixels when they are blended straight into the window's surface.
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         // Where the kept picture's top-left lies from the picture's centre, in pixels: the
@@ -132,9 +146,11 @@ class PictureCache {
     Entry* find(const Key& key, const Sprite& sprite);
     // Cuts the drawn texture down to its visible pixels (most of a turned box is empty).
     Entry trim(SDL_Texture* drawn, int width, int height);
+    bool made(const Entry& e) const { return e.texture || !e.blend.empty(); }
     // The largest box of opaque pixels in the trimmed picture (rows of `stride` pixels).
     PixelRect opaqueCore(const std::uint32_t* pixels, int stride, int width, int height);
-    void copy(const Entry& e, int x, int y);
+    // False when the entry has no form the drawing can use now.
+    bool copy(const Entry& e, int x, int y);
     // The window surface the renderer draws into, when kept pictures can be blended into it
     // directly (nothing scales, offsets or clips the drawing); else null.
     SDL_Surface* blendTarget();
@@ -156,6 +172,8 @@ class PictureCache {
     std::size_t lastCopied_ = 0, lastMade_ = 0, lastOpaque_ = 0;
     bool copyCores_ = true;
     bool software_ = false;
+    // The form pictures are made in (see the class's comment).
+    bool direct_ = false;
 };
 
 }  // namespace qv::sdl

@@ -12,7 +12,7 @@ class DamageRegion;
 // Hands a canvas's triangles to SDL_RenderGeometry and its rectangles to SDL_RenderFillRects.
 class SdlGeometry : public GeometrySink {
   public:
-    explicit SdlGeometry(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit SdlGeometry(SDL_Renderer* renderer);
     void drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
                        bool blend) override;
     void fillRects(std::span<const PixelRect> rects, Rgba color) override;
@@ -33,7 +33,12 @@ class SdlGeometry : public GeometrySink {
     bool recordedTriangles() const { return recordedTriangles_; }
 
   private:
+    // Fills the boxes straight into the software renderer's window surface; false when the
+    // drawing cannot go there (SDL fills them then).
+    bool fillDirectly(std::span<const PixelRect> rects, Rgba color);
+
     SDL_Renderer* renderer_;
+    bool software_ = false;
     DamageRegion* damage_ = nullptr;
     std::vector<Fill>* record_ = nullptr;
     bool recordedTriangles_ = false;

@@ -167,4 +167,24 @@ bool canBlendOnto(const SDL_Surface& s) {
            f.Gmask == 0x0000FF00u && f.Bmask == 0x000000FFu;
 }
 
+SDL_Surface* directBlendTarget(SDL_Renderer* renderer) {
+    if (SDL_GetRenderTarget(renderer)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    if (!window) return nullptr;
+    int logicalW = 0, logicalH = 0, w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    if (logicalW != 0 || scaleX != 1 || scaleY != 1 || SDL_RenderIsClipEnabled(renderer))
+        return nullptr;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer, &view);
+    if (view.x != 0 || view.y != 0 || view.w != w || view.h != h) return nullptr;
+    SDL_RenderFlush(renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != w || surface->h != h || !canBlendOnto(*surface)) return nullptr;
+    return surface;
+}
+
 }  // namespace qv::sdl

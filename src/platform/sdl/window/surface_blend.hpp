@@ -4,6 +4,7 @@
 
 struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_Renderer;
 
 namespace qv::sdl {
 
@@ -47,5 +48,11 @@ class BlendPicture {
 
 // Whether blendOnto can write into this surface (32 bits, ARGB8888's channel places, no lock).
 bool canBlendOnto(const SDL_Surface& surface);
+
+// The window surface a software renderer draws into, when pictures can be blended straight
+// into it: no render target, nothing scaling, offsetting or clipping the drawing, a surface
+// blendOnto can write. What was asked of the renderer before lands first (it is flushed), so
+// what is blended goes over it. Null otherwise. Only for a software renderer.
+SDL_Surface* directBlendTarget(SDL_Renderer* softwareRenderer);
 
 }  // namespace qv::sdl

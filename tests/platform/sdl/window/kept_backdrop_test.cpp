@@ -4,7 +4,13 @@
 //  - it copies the opaque core of each kept picture without blending: the same frame with every
 //    picture blended whole has the same pixels;
 //  - on a screen that mostly stands still (the home screen) it draws again only the tiles where
-//    anything changed: that frame too has exactly the pixels of a full repaint.
+//    anything changed: that frame too has exactly the pixels of a full repaint;
+//  - it blends labels (stretched and faded ones too) straight into the window's surface: the
+//    frame is the one SDL's own copies give, to the blender's rounding;
+//  - it keeps each picture in the one form the drawing needs (pixels to blend, or a texture for
+//    a scaled view): made again in the other form when the view changes, the pictures land
+//    where they did.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +79,7 @@ struct TwoDrawings {
     bool firstPartial = false, secondWhole = false;
     std::size_t firstOpaquePixels = 0;   // copied without blending in the first drawing
     bool firstChangedTilesOnly = false;  // the first drawing drew only the changed tiles
+    std::size_t firstLabelsBlended = 0;  // labels blended straight into the surface
     int changedTilesFrames = 0;          // frames of the busy second drawn that way
 };
 
@@ -110,6 +117,7 @@ TwoDrawings drawTwice(WindowRig& rig, void (*change)(FramePainter&), Over& over,
             h->result.firstChangedTilesOnly = painter.stats().changedTilesOnly;
             if (const PictureCache* cache = painter.pictureCache())
                 h->result.firstOpaquePixels = cache->opaquePixels();
+            h->result.firstLabelsBlended = painter.labelsBlended();
             h->change(painter);
             painter.repaintAll();
             frame(self, engine);
@@ -173,6 +181,104 @@ TEST(SoftwareShortcuts, OpaqueCoresMatchBlendingWholePictures) {
     ASSERT_GT(d.firstOpaquePixels, 0u) << "some picture has an opaque core";
     EXPECT_EQ(differingBytes(d, *rig, "opaque_cores"), 0u)
         << "see opaque_cores_*.png in " << outputDir();
+}
+
+// Labels as the game shows them (the clock, the two halves of the tutorial panel), one of them
+// stretched and one faded: blended straight into the surface they land where SDL's copies put
+// them, each channel within the two blenders' rounding of the other.
+TEST(SoftwareShortcuts, LabelsBlendedDirectlyMatchSdlsCopies) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Scene& scene = rig->fixture().open("game", buildGameScene);
+    rig->fixture().steps(2);
+    BusyScene busy(scene);
+    std::vector<GameObject*> labels;
+    for (const auto& holder : scene.objects())
+        if (holder->text() && holder->activeSelf() && !holder->text()->text.empty())
+            labels.push_back(holder.get());
+    ASSERT_GE(labels.size(), 2u);
+    labels[0]->transform().setLocalScale({1.3f, 0.8f, 1});
+    labels[1]->text()->color.a = 0.55f;
+    Over none;
+    TwoDrawings d = drawTwice(
+        *rig, [](FramePainter& p) { p.setBlendLabelsDirectly(false); }, none,
+        [&](int frame) { busy.advance(frame); });
+    ASSERT_GE(d.firstLabelsBlended, labels.size());
+    ASSERT_EQ(d.first.rgb.size(), d.second.rgb.size());
+    std::size_t differing = 0, far = 0;
+    for (std::size_t i = 0; i < d.first.rgb.size(); ++i) {
+        int gap = std::abs(int(d.first.rgb[i]) - int(d.second.rgb[i]));
+        differing += gap != 0;
+        far += gap > 2;
+    }
+    if (far) {
+        rig->save(d.first, outputDir() / "labels_direct.png");
+        rig->save(d.second, outputDir() / "labels_sdl.png");
+    }
+    EXPECT_EQ(far, 0u) << differing << " bytes differ; see labels_*.png in " << outputDir();
+}
+
+// Channels more than `tolerance` apart; saves both frames when any are.
+std::size_t farBytes(const Frame& a, const Frame& b, int tolerance, const WindowRig& rig,
+                     const char* name) {
+    if (a.rgb.size() != b.rgb.size()) return std::max(a.rgb.size(), b.rgb.size());
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i)
+        far += std::abs(int(a.rgb[i]) - int(b.rgb[i])) > tolerance;
+    if (far) {
+        rig.save(a, outputDir() / (std::string(name) + "_a.png"));
+        rig.save(b, outputDir() / (std::string(name) + "_b.png"));
+    }
+    return far;
+}
+
+// The home screen drawn as the window draws it, then the same moment with a logical size set
+// (SDL then scales the drawing, at 1:1 here, so the pictures are made again as textures and
+// copied by SDL), then with it taken off again (made again as pixels to blend).
+TEST(SoftwareShortcuts, PicturesMadeAgainForAnotherViewLandWhereTheyDid) {
+    auto rig = WindowRig::open(Renderer::Software);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    rig->fixture().open("home", buildHomeScene);
+    rig->fixture().steps(2);
+    for (int i = 0; i < 30; ++i) rig->drawFrame();
+    struct Hook {
+        WindowRig* rig;
+        Frame direct, scaled, again;
+        bool directBefore = false, directScaled = true, directAgain = false;
+        static void draw(void* self, Engine& engine) {
+            auto* h = static_cast<Hook*>(self);
+            FramePainter& painter = h->rig->painter();
+            SDL_Renderer* renderer = h->rig->window().renderer();
+            Screen screen = engine.screen();
+            painter.draw(engine);
+            h->direct = h->rig->readFrame();
+            h->directBefore = painter.pictureCache()->blendsDirectly();
+            SDL_RenderSetLogicalSize(renderer, screen.width, screen.height);
+            painter.repaintAll();
+            painter.draw(engine);
+            h->scaled = h->rig->readFrame();
+            h->directScaled = painter.pictureCache()->blendsDirectly();
+            SDL_RenderSetLogicalSize(renderer, 0, 0);
+            painter.repaintAll();
+            painter.draw(engine);
+            h->again = h->rig->readFrame();
+            h->directAgain = painter.pictureCache()->blendsDirectly();
+        }
+    };
+    Hook hook{rig.get(), {}, {}, {}};
+    rig->engine().setDrawHook(&Hook::draw, &hook);
+    rig->engine().step();
+    rig->engine().setDrawHook(nullptr, nullptr);
+    ASSERT_TRUE(hook.directBefore);
+    ASSERT_FALSE(hook.directScaled) << "a scaled view draws the pictures as textures";
+    ASSERT_TRUE(hook.directAgain);
+    // SDL's blender cuts where the wide one rounds: where a label lies over a picture over the
+    // sky the two part by up to 4 steps. A picture a pixel off parts by far more at its edges.
+    EXPECT_EQ(farBytes(hook.direct, hook.scaled, 4, *rig, "pictures_as_textures"), 0u)
+        << "see pictures_as_textures_*.png in " << outputDir();
+    // Back in the first form, the frame is the first one exactly.
+    EXPECT_EQ(farBytes(hook.direct, hook.again, 0, *rig, "pictures_made_again"), 0u)
+        << "see pictures_made_again_*.png in " << outputDir();
 }
 
 // The muted sign is translucent and drawn over every frame: the sky comes back under it, or
