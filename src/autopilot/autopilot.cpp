@@ -160,9 +160,19 @@ bool Autopilot::pressPlay(Engine& engine, Scene& scene, double now) {
     return true;
 }
 
+// Whether this step's taps count: the app is in front, or a focus event queued for the step
+// brings it there. A tap made in the background is dropped, and a pilot that counted it as made
+// would wait out its tap interval and shoot late, playing another game than without the pause.
+bool Autopilot::inFront(Engine& engine) {
+    bool focused = engine.focused();
+    for (const InputEvent& e : engine.input().queue())
+        if (e.kind == InputEvent::Kind::Focus) focused = e.focused;
+    return focused;
+}
+
 void Autopilot::beforeStep(Engine& engine) {
     Scene* scene = engine.scene();
-    if (!scene) return;
+    if (!scene || !inFront(engine)) return;
     double now = engine.sceneTime();
     if (scene->name() == "home") {
         if (scene != scene_ || now < lastNow_) pressedPlay_ = false;

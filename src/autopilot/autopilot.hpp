@@ -38,6 +38,7 @@ class Autopilot : public InputDriver {
     void observe(Scene& scene, double now, float dt);
     Track* choose(double now);
     bool aim(const Track& t, Vec2& point, double& flight) const;
+    static bool inFront(Engine& engine);
     bool tapTutorial(Engine& engine, Scene& scene, double now);
     bool pressPlay(Engine& engine, Scene& scene, double now);
     // What findWithTag(tag) gives, from the object kept when the scene was new: the one
