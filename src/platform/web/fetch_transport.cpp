@@ -162,8 +162,7 @@ void FetchTransport::Impl::finished(unsigned serial, long status, const std::str
         ready.push_back(std::move(a));
 }
 
-FetchTransport::FetchTransport(FetchTransportSettings settings)
-    : impl_(std::make_unique<Impl>()) {
+FetchTransport::FetchTransport(FetchTransportSettings settings) : impl_(std::make_unique<Impl>()) {
     while (!settings.baseUrl.empty() && settings.baseUrl.back() == '/') settings.baseUrl.pop_back();
     impl_->settings = std::move(settings);
 }
@@ -201,7 +200,7 @@ std::size_t FetchTransport::inFlight() const {
 // From the page, when the browser has the answer: the status and text of the service's
 // answer, or an error for a request that got none. Both texts were made on the heap for us.
 extern "C" EMSCRIPTEN_KEEPALIVE void qv_web_fetch_answered(unsigned serial, int status, char* body,
-                                                          char* error) {
+                                                           char* error) {
     std::string bodyText = body ? body : "", errorText = error ? error : "";
     std::free(body);
     std::free(error);
