@@ -5,7 +5,8 @@
 // home, a reload keeps it, its score reaches the leaderboard service (started here from the
 // desktop build) and shows on the page's leaderboard screen, an address naming another
 // service is refused, and with the server gone the service worker still starts the game.
-// Pictures of the home screen and of the game are left in build-web/pictures.
+// Pictures of the home screen, the game and the leaderboard screen are left in
+// build-web/pictures.
 //
 // Usage: tests/web/run.sh   (QV_WEB_SITE overrides build-web/site, CHROMIUM the browser)
 'use strict';
@@ -360,6 +361,8 @@ test('the best reaches the leaderboard service, and the leaderboard screen shows
   assert.ok(page.entries >= 1, 'the page has the best on it');
   const text = await waitForText(view.page, best, 10000);
   assert.ok(text.split('\n').includes(best), 'the leaderboard screen shows ' + best + ':\n' + text);
+  // The canvas shows the rows a moment after the page's text has them.
+  await new Promise((r) => setTimeout(r, 1500));
   await view.page.screenshot({ path: path.join(pictures, 'leaderboard.png') });
   await view.page.close();
 });
