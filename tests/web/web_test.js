@@ -330,7 +330,7 @@ test('a reload keeps the best time, and Share hands the picture to the browser',
   await view.page.close();
 });
 
-test('the best reaches the leaderboard service, and the leaderboard screen shows it', async (t) => {
+test('the best reaches the leaderboard service, the leaderboard screen shows it, and a name typed there goes to the service', async (t) => {
   if (!service) return t.skip('no desktop build, so no leaderboard service');
   assert.ok(best, 'the autoplayed game gave a best time');
   // The service counts a score once its verifier has played the game again from the recording
@@ -364,6 +364,23 @@ test('the best reaches the leaderboard service, and the leaderboard screen shows
   // The canvas shows the rows a moment after the page's text has them.
   await new Promise((r) => setTimeout(r, 1500));
   await view.page.screenshot({ path: path.join(pictures, 'leaderboard.png') });
+
+  // A name typed into the player's row goes to the service as well (each change in turn).
+  const field = pagePoint(-1.55, -1.98);
+  const typing = view.events.length;
+  await view.page.touchscreen.tap(field.x, field.y);
+  await new Promise((r) => setTimeout(r, 500));
+  await view.page.keyboard.type('Ann', { delay: 150 });
+  const named = await waitFor(view, (e) => e.event === 'backend_answer' && e.call === 'update_display_name',
+    'the answer to the name', 10000, typing);
+  assert.strictEqual(named.result, 'ok', 'the service took the name: ' + JSON.stringify(named));
+  let row;
+  for (const deadline = Date.now() + 10000; ;) {
+    row = (await serviceBoard()).entries.find((e) => String(e.value) === best);
+    if ((row && row.display_name === 'Ann') || Date.now() > deadline) break;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  assert.strictEqual(row && row.display_name, 'Ann', 'the service has the name: ' + JSON.stringify(row));
   await view.page.close();
 });
 
