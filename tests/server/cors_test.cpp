@@ -32,6 +32,12 @@ TEST(Cors, OnlyOriginsAsABrowserSendsThemCanBeAllowed) {
         {"ftp://game.example.org", false},
         {"https://user@game.example.org", false},
         {"https://game.example.org, https://other.example.org", false},
+        {"https://-game.example.org", false},
+        {"https://game..example.org", false},
+        {"https://game.example.org:", false},
+        {"https://game.example.org:123456", false},
+        {"http://[::1", false},
+        {"http://[::1]x", false},
     };
     for (const Case& c : cases) {
         auto error = CorsPolicy::check({c.origin});
