@@ -2,15 +2,19 @@
 # Builds the game for the browser into build-web/site: the libraries from Debian's source
 # packages (once; later runs reuse them), the game with Emscripten, and the installable page
 # around it. With --serve it then serves the site on a loopback port (--port N, default 8016).
+# --backend URL builds in the leaderboard service the page talks to (kept for later builds;
+# --backend "" takes it out again).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=0
 port=8016
+backend=()
 while (($#)); do
   case $1 in
   --serve) serve=1 ;;
   --port) port=$2; shift ;;
-  *) echo "usage: scripts/web.sh [--serve [--port N]]" >&2; exit 2 ;;
+  --backend) backend=(-DQV_BACKEND_URL="$2"); shift ;;
+  *) echo "usage: scripts/web.sh [--backend URL] [--serve [--port N]]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -26,7 +30,7 @@ scripts/web/libs.sh
 game="$web_dir/game"
 emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
   -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
-  -DCMAKE_FIND_ROOT_PATH="$web_prefix" > "$web_dir/game-configure.log" 2>&1 ||
+  -DCMAKE_FIND_ROOT_PATH="$web_prefix" "${backend[@]}" > "$web_dir/game-configure.log" 2>&1 ||
   { tail -30 "$web_dir/game-configure.log"; exit 1; }
 cmake --build "$game" -j "$web_jobs" --target quorvane bare_loop
 

@@ -5,7 +5,9 @@
 #include <random>
 #include <sstream>
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "platform/web/fetch_transport.hpp"
+#else
 #include "app/embedded_leaderboard.hpp"
 #include "platform/net/http_transport.hpp"
 #endif
@@ -124,18 +126,22 @@ std::string idForThisRunOnly() {
     return text;
 }
 
-// Where the leaderboard's requests go: the service at --backend or the build's address, else
+// Where the leaderboard's requests go: the service at --backend or the build's address (a
+// page's address may name one only in a safe shape, checked by the page), else, on the desktop,
 // the game's own leaderboard in the data folder. (A replay sends nothing: the answers are in its
 // recording.)
 std::unique_ptr<BackendTransport> chooseTransport(
     const RunOptions& o, const std::optional<std::filesystem::path>& dataDir, Log& log) {
 #ifdef __EMSCRIPTEN__
-    // A page has neither libcurl nor the service's library (a client over fetch is still to
-    // come): its leaderboard says there is no service, and the game plays on without one.
-    (void)o;
+    // A page cannot run the service's own library (it re-plays games in child processes):
+    // without a service to talk to, its leaderboard says so, and the game plays on.
     (void)dataDir;
-    (void)log;
-    return std::make_unique<NoServiceTransport>("the browser build has no leaderboard service yet");
+    std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
+    if (!url.empty())
+        return std::make_unique<web::FetchTransport>(
+            web::FetchTransportSettings{url, settings::backendTimeoutSeconds});
+    log.info("no leaderboard service is set for this page");
+    return std::make_unique<NoServiceTransport>("this page has no leaderboard service set");
 #else
     std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
     if (!url.empty())

@@ -101,6 +101,28 @@ HttpServer::HttpServer(LeaderboardService& service, HttpOptions options, LogLine
                                                      req.matches[1], req.remote_addr);
                  });
              });
+    // A browser asks before it sends a page's request with a token or a JSON body. The answer
+    // says which methods and headers may follow; the origin itself is allowed (or not) below,
+    // as for every answer.
+    http.Options(R"(/.*)", [impl](const httplib::Request& req, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Allow", "GET, POST, PUT, OPTIONS");
+        if (!impl->options.cors.allows(req.get_header_value("Origin"))) return;
+        res.set_header("Access-Control-Allow-Methods", CorsPolicy::kMethods);
+        res.set_header("Access-Control-Allow-Headers", CorsPolicy::kHeaders);
+        res.set_header("Access-Control-Max-Age", CorsPolicy::kMaxAgeSeconds);
+    });
+    // Every answer, errors too (a page must be able to read why it was refused): an allowed
+    // page's origin may read it; other pages get no CORS header, so their browser keeps the
+    // answer from them. With origins allowed the answer depends on the Origin header, which
+    // caches between are told.
+    http.set_post_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
+        const CorsPolicy& cors = impl->options.cors;
+        if (!cors.any()) return;
+        res.set_header("Vary", "Origin");
+        std::string origin = req.get_header_value("Origin");
+        if (cors.allows(origin)) res.set_header("Access-Control-Allow-Origin", origin);
+    });
     http.Get("/health", [impl](const httplib::Request&, httplib::Response& res) {
         answer(res, [&] { return impl->service.health(); });
     });

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "server/cors.hpp"
 #include "server/leaderboard_service.hpp"
 
 namespace qv::server {
@@ -12,10 +13,13 @@ struct HttpOptions {
     int port = 8080;  // 0 picks a free port
     int threads = 64;
     bool logRequests = true;
+    // The web pages a browser may let call the service (none by default).
+    CorsPolicy cors;
 };
 
 // The service's HTTP surface on cpp-httplib: JSON bodies of at most 1 MiB, one info line per
-// request with its latency, store failures as 503.
+// request with its latency, store failures as 503. Pages of the allowed origins get the CORS
+// headers a browser needs to let them read the answers, and their preflights are answered.
 class HttpServer {
   public:
     using LogLine = std::function<void(const std::string&)>;

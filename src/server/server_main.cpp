@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/headless/checked_number.hpp"
 #include "server/http_server.hpp"
@@ -110,6 +112,13 @@ int main(int argc, char** argv) {
         ->envname("QUORVANE_HTTP_THREADS")
         ->check(inRange(1, 1024))
         ->capture_default_str();
+    std::vector<std::string> allowOrigins;
+    app.add_option("--allow-origin", allowOrigins,
+                   "a web page's origin whose browser may call the service, such as "
+                   "https://game.example.org (repeat it or separate them with commas; "
+                   "default: none)")
+        ->envname("QUORVANE_ALLOW_ORIGIN")
+        ->delimiter(',');
     app.add_option("--log-level", logLevel, "info: a line per request; warning: only problems")
         ->envname("QUORVANE_LOG_LEVEL")
         ->check(CLI::IsMember({"info", "warning"}))
@@ -143,6 +152,11 @@ int main(int argc, char** argv) {
                      listen.c_str());
         return 2;
     }
+    if (auto error = CorsPolicy::check(allowOrigins)) {
+        std::fprintf(stderr, "quorvane-server: error: --allow-origin: %s\n", error->c_str());
+        return 2;
+    }
+    http.cors = CorsPolicy(allowOrigins);
     http.threads = httpThreads;
     http.logRequests = logLevel == "info";
 
@@ -189,7 +203,10 @@ int main(int argc, char** argv) {
     });
     logLine("quorvane-server listening on " + http.host + ":" + std::to_string(server.port()) +
             " with " + std::to_string(verifiers) + " verifiers, store " +
-            storeUrl.substr(0, storeUrl.find(':')));
+            storeUrl.substr(0, storeUrl.find(':')) +
+            (allowOrigins.empty()
+                 ? std::string()
+                 : ", web pages of " + std::to_string(allowOrigins.size()) + " origins"));
     std::fflush(stderr);
     server.serve();
     pool.stop();

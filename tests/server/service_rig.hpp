@@ -19,7 +19,7 @@ inline const std::string kSecret = "a test secret of more than thirty-two bytes"
 // folder, with its verifiers re-playing games in child processes of the real server program.
 class ServiceRig {
   public:
-    explicit ServiceRig(double requestsPerSecond = 0) {
+    explicit ServiceRig(double requestsPerSecond = 0, server::CorsPolicy cors = {}) {
         std::string error;
         store = server::SqliteStore::open(folder / "board.db", error);
         service = std::make_unique<server::LeaderboardService>(
@@ -29,6 +29,7 @@ class ServiceRig {
         options.port = 0;
         options.threads = 8;
         options.logRequests = false;
+        options.cors = std::move(cors);
         http = std::make_unique<server::HttpServer>(*service, options, nullptr);
         http->bind();
         serving = std::thread([this] { http->serve(); });

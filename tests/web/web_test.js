@@ -2,10 +2,12 @@
 // with touch: it boots to the home screen, a touch on Play and on the tutorial fires a bullet,
 // the page installs (manifest, icons, service worker) and asks a portrait phone to turn, an
 // autoplayed first game pauses while the page is hidden, ends, and its best time shows on
-// home, a reload keeps it, the reminders wait while notifications are blocked and show once
+// home, a reload keeps it, its score reaches the leaderboard service (started here from the
+// desktop build) and shows on the page's leaderboard screen, an address naming another
+// service is refused, the reminders wait while notifications are blocked and show once
 // allowed, with the server gone the service worker still starts the game, and home shows the
 // texts of the player's language (French, and Arabic in its own script).
-// Pictures of the home screen (in English and Arabic) and of the game are left in
+// Pictures of the home screen (in English and Arabic), the game and the leaderboard screen are left in
 // build-web/pictures.
 //
 // Usage: tests/web/run.sh   (QV_WEB_SITE overrides build-web/site, CHROMIUM the browser)
@@ -29,6 +31,10 @@ const phone = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, h
 const unitsHigh = 7.2;
 
 let server, url, browser, profile;
+// The leaderboard service of the desktop build, on a loopback port of its own, which lets the
+// site's origin call it.
+const serviceProgram = path.join(root, 'build/quorvane-server');
+let service, serviceUrl, serviceFolder;
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -48,6 +54,47 @@ function stopServer() {
     child.once('exit', () => resolve());
     child.kill();
   });
+}
+
+// The service over SQLite in a temporary folder, on a free loopback port (it names the port it
+// took), with one verifier re-playing each submitted game.
+function startService(origin) {
+  serviceFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-service-'));
+  return new Promise((resolve, reject) => {
+    const child = spawn(serviceProgram, ['--listen', '127.0.0.1:0', '--store', 'sqlite:' + path.join(serviceFolder, 'board.db'),
+      '--verifiers', '1', '--allow-origin', origin, '--log-level', 'warning'], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+      env: { ...process.env, QUORVANE_SECRET: require('node:crypto').randomBytes(32).toString('hex') },
+    });
+    let said = '';
+    child.stderr.on('data', (chunk) => {
+      said += chunk.toString();
+      const listening = said.match(/listening on 127\.0\.0\.1:(\d+)/);
+      if (listening && !serviceUrl) {
+        serviceUrl = 'http://127.0.0.1:' + listening[1];
+        resolve(child);
+      }
+    });
+    child.once('exit', (code) => reject(new Error('the leaderboard service stopped (' + code + '):\n' + said)));
+  });
+}
+
+function stopService() {
+  if (!service) return Promise.resolve();
+  const child = service;
+  service = null;
+  return new Promise((resolve) => {
+    child.removeAllListeners('exit');
+    child.once('exit', () => resolve());
+    child.kill();
+  }).then(() => fs.rmSync(serviceFolder, { recursive: true, force: true }));
+}
+
+// The service's own leaderboard page, read as any client reads it.
+async function serviceBoard() {
+  const r = await fetch(serviceUrl + '/v1/leaderboard?statistic=High%20Score');
+  assert.strictEqual(r.status, 200, 'the service answers its leaderboard');
+  return r.json();
 }
 
 // A page whose console lines are collected; trace lines are parsed into events.
@@ -106,6 +153,8 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'quorvane.wasm')), 'no site in ' + site + ': run scripts/web.sh');
   fs.mkdirSync(pictures, { recursive: true });
   ({ child: server, url } = await startServer());
+  if (fs.existsSync(serviceProgram)) service = await startService(new URL(url).origin);
+  else console.log('no desktop build: the leaderboard service is left out');
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-web-'));
   browser = await puppeteer.launch({
     executablePath: chromium,
@@ -119,6 +168,7 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   await stopServer();
+  await stopService();
   if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
@@ -326,7 +376,9 @@ function sameGameAsHeadless(events) {
 
 test('an autoplayed first game pauses while hidden, reaches game over and shows the new best on home', { timeout: 480000 }, async () => {
   const view = await openPage(browser.defaultBrowserContext());
-  await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
+  // With the service, the best goes to it as the game ends (the next test looks for it).
+  const backend = service ? '&backend=' + encodeURIComponent(serviceUrl) : '';
+  await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed + backend);
 
   // A page sent to the background stands still, as a phone's app does: four seconds hidden
   // behind another tab move the game's clock by no more than the second it was in.
@@ -455,6 +507,75 @@ for (const { code, picture } of [{ code: 'fr' }, { code: 'ar', picture: 'home-ar
     }
   });
 }
+
+test('the best reaches the leaderboard service, the leaderboard screen shows it, and a name typed there goes to the service', async (t) => {
+  if (!service) return t.skip('no desktop build, so no leaderboard service');
+  assert.ok(best, 'the autoplayed game gave a best time');
+  // The service counts a score once its verifier has played the game again from the recording
+  // the page sent with it.
+  let board;
+  for (const deadline = Date.now() + 90000; ;) {
+    board = await serviceBoard();
+    if (board.entries.some((e) => String(e.value) === best) || Date.now() > deadline) break;
+    await new Promise((r) => setTimeout(r, 500));
+  }
+  assert.ok(board.entries.some((e) => String(e.value) === best),
+    'the service holds the best ' + best + ': ' + JSON.stringify(board));
+
+  // The same player (the same saved data) opens the leaderboard from home.
+  const view = await openPage(browser.defaultBrowserContext());
+  await view.page.goto(url + '?trace=-&backend=' + encodeURIComponent(serviceUrl));
+  await waitFor(view, scene('home'), 'home scene', 20000);
+  await new Promise((r) => setTimeout(r, 1000));
+  const button = pagePoint(2.35, -2.25);
+  const from = view.events.length;
+  await view.page.touchscreen.tap(button.x, button.y);
+  const tap = await waitFor(view, (e) => e.event === 'tap', 'tap on the leaderboard button', 5000, from);
+  assert.strictEqual(tap.target, 'LeaderboardSceneButton', 'the touch went to ' + tap.target);
+  await waitFor(view, scene('leaderboard'), 'leaderboard scene', 10000, from);
+  const page = await waitFor(view, (e) => e.event === 'backend_answer' && e.call === 'get_leaderboard',
+    'the leaderboard page from the service', 10000, from);
+  assert.strictEqual(page.result, 'ok', 'the service gave the page: ' + JSON.stringify(page));
+  assert.ok(page.entries >= 1, 'the page has the best on it');
+  const text = await waitForText(view.page, best, 10000);
+  assert.ok(text.split('\n').includes(best), 'the leaderboard screen shows ' + best + ':\n' + text);
+  // The canvas shows the rows a moment after the page's text has them.
+  await new Promise((r) => setTimeout(r, 1500));
+  await view.page.screenshot({ path: path.join(pictures, 'leaderboard.png') });
+
+  // A name typed into the player's row goes to the service as well (each change in turn).
+  const field = pagePoint(-1.55, -1.98);
+  const typing = view.events.length;
+  await view.page.touchscreen.tap(field.x, field.y);
+  await new Promise((r) => setTimeout(r, 500));
+  await view.page.keyboard.type('Ann', { delay: 150 });
+  const named = await waitFor(view, (e) => e.event === 'backend_answer' && e.call === 'update_display_name',
+    'the answer to the name', 10000, typing);
+  assert.strictEqual(named.result, 'ok', 'the service took the name: ' + JSON.stringify(named));
+  let row;
+  for (const deadline = Date.now() + 10000; ;) {
+    row = (await serviceBoard()).entries.find((e) => String(e.value) === best);
+    if ((row && row.display_name === 'Ann') || Date.now() > deadline) break;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  assert.strictEqual(row && row.display_name, 'Ann', 'the service has the name: ' + JSON.stringify(row));
+  await view.page.close();
+});
+
+test('an address naming a service elsewhere is refused, and the game plays on without one', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(url + '?trace=-&backend=' + encodeURIComponent('https://leaderboard.example.org'));
+    await waitFor(view, scene('home'), 'home scene', 20000);
+    assert.ok(view.lines.some((l) => l.includes('the address flag backend was refused')),
+      'the page says it refused the flag:\n' + view.lines.slice(-10).join('\n'));
+    assert.ok(view.lines.some((l) => l.includes('no leaderboard service is set for this page')),
+      'the game has no service:\n' + view.lines.slice(-10).join('\n'));
+  } finally {
+    await context.close();
+  }
+});
 
 test('the page installs, and with the server gone the service worker still starts the game', async () => {
   const view = await openPage(browser.defaultBrowserContext());

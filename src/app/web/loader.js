@@ -5,8 +5,28 @@
 (function () {
   const params = new URLSearchParams(location.search);
 
-  // The address is anyone's to write, so only these flags pass, each only in its own shape.
+  // A leaderboard service for development and tests: an http(s) address on this page's own
+  // origin or on this machine's loopback, nothing else. A link must not send a player's
+  // token and name to a stranger's server (a real deployment names its service in the build).
+  function safeBackend(value) {
+    let u;
+    try {
+      u = new URL(value);
+    } catch (e) {
+      return null;
+    }
+    const loopback = ['127.0.0.1', '[::1]', 'localhost'].includes(u.hostname);
+    if ((u.protocol !== 'http:' && u.protocol !== 'https:') || u.username || u.password ||
+        u.search || u.hash || !(u.origin === location.origin || loopback)) {
+      return null;
+    }
+    return u.origin + u.pathname.replace(/\/+$/, '');
+  }
+
+  // The address is anyone's to write, so only these flags pass, each only in its own shape
+  // (a pattern, or a function giving the value to pass or null).
   const flags = {
+    backend: safeBackend,
     trace: /^-$/, // the trace as JSON Lines on the console
     autoplay: null,
     seed: /^[0-9]{1,10}$/,
@@ -21,6 +41,10 @@
     const shape = flags[key];
     if (shape === null) {
       if (value === '') args.push('--' + key);
+    } else if (typeof shape === 'function') {
+      const safe = shape(value);
+      if (safe !== null) args.push('--' + key, safe);
+      else console.warn('the address flag ' + key + ' was refused: ' + value);
     } else if (shape.test(value)) {
       args.push('--' + key, value);
     }

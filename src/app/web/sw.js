@@ -19,6 +19,9 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // The game's requests to a leaderboard service on the site's own origin ask for no cache:
+  // a stored leaderboard page would never change.
+  if (request.cache === 'no-store') return;
   event.respondWith(caches.open(VERSION).then((cache) =>
     // The address's flags do not change the file.
     cache.match(request, { ignoreSearch: true }).then((stored) => stored || fetch(request).then((response) => {

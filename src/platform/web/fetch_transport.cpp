@@ -1,0 +1,212 @@
+#include "platform/web/fetch_transport.hpp"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "platform/backend/service_wire.hpp"
+
+namespace qv::web {
+
+namespace {
+
+// An answer larger than this is not a leaderboard page: it counts as no answer.
+constexpr int kMaxAnswerBytes = 4 << 20;
+
+struct Transfer {
+    BackendRequest request;
+    WireRequest wire;
+    std::string where;  // "GET http://host/v1/leaderboard", for reports
+    // A sign-in of the transport's own after the service said the session ended; its answer
+    // only renews the token.
+    bool renewal = false;
+};
+
+// Query values as a URL carries them: letters, digits and "-._~" as they are, every other byte
+// as %XX.
+std::string percentEncoded(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The request goes to the browser's fetch at once. The page's own cookies are never sent
+// (credentials omitted: the token travels in its header), a redirect is an error rather than a
+// detour, no cache answers in place of the service, and the page's address is not told. The
+// answer comes back through qv_web_fetch_answered with the text on the heap (the game frees
+// it); at the time-out the request is abandoned and answered with an error.
+// clang-format off
+EM_JS(void, qv_web_fetch_start, (unsigned serial, const char* method, const char* url,
+                                 const char* token, const char* body, int hasBody,
+                                 double timeoutMs, int maxBytes), {
+    const headers = { 'Accept': 'application/json' };
+    const tokenText = UTF8ToString(token);
+    if (tokenText) headers['Authorization'] = 'Bearer ' + tokenText;
+    const init = { method: UTF8ToString(method), headers: headers, mode: 'cors',
+                   credentials: 'omit', cache: 'no-store', redirect: 'error',
+                   referrerPolicy: 'no-referrer' };
+    if (hasBody) {
+        headers['Content-Type'] = 'application/json';
+        init.body = UTF8ToString(body);
+    }
+    const abort = typeof AbortController === 'function' ? new AbortController() : null;
+    if (abort) init.signal = abort.signal;
+    let answered = false;
+    function onHeap(text) {
+        const size = lengthBytesUTF8(text) + 1;
+        const at = _malloc(size);
+        stringToUTF8(text, at, size);
+        return at;
+    }
+    function answer(status, text, error) {
+        if (answered) return;
+        answered = true;
+        clearTimeout(timer);
+        _qv_web_fetch_answered(serial, status, onHeap(text), onHeap(error));
+    }
+    const timer = setTimeout(() => {
+        answer(0, "", 'no answer within ' + timeoutMs / 1000 + ' s');
+        if (abort) abort.abort();
+    }, timeoutMs);
+    fetch(UTF8ToString(url), init)
+        .then((response) => response.text().then((text) => {
+            if (text.length > maxBytes) answer(0, "", 'the answer is too long');
+            else answer(response.status, text, "");
+        }))
+        // A service that does not allow this page (no CORS answer) looks the same as none.
+        .catch((e) => answer(0, "", 'no answer (' + ((e && e.message) || String(e)) +
+                                        '), or the service does not allow this page'));
+});
+// clang-format on
+
+struct FetchTransport::Impl {
+    FetchTransportSettings settings;
+    std::map<unsigned, Transfer> running;
+    std::vector<BackendAnswer> ready;  // answered, waiting for the next poll
+    std::string token;
+    std::string customId;  // of the last sign-in the game asked for
+    bool renewing = false;
+
+    void start(Transfer t);
+    void finished(unsigned serial, long status, const std::string& body, const std::string& error);
+
+    void renew() {
+        if (renewing || customId.empty()) return;
+        renewing = true;
+        Transfer t;
+        t.renewal = true;
+        t.request.call = BackendRequest::Call::SignIn;
+        t.request.text = customId;
+        t.wire = wireRequest(t.request);
+        start(std::move(t));
+    }
+};
+
+namespace {
+
+// Which transport each request in the browser belongs to; a transport that is gone takes its
+// requests out, and their late answers are dropped.
+std::map<unsigned, FetchTransport::Impl*> owners;
+unsigned nextSerial = 1;
+
+}  // namespace
+
+void FetchTransport::Impl::start(Transfer t) {
+    std::string url = settings.baseUrl + t.wire.path;
+    for (std::size_t i = 0; i < t.wire.query.size(); ++i)
+        url += (i == 0 ? "?" : "&") + percentEncoded(t.wire.query[i].first) + "=" +
+               percentEncoded(t.wire.query[i].second);
+    t.where = t.wire.method + " " + settings.baseUrl + t.wire.path;
+    unsigned serial = nextSerial++;
+    bool hasBody = t.wire.method != "GET";
+    std::string method = t.wire.method, body = t.wire.body;
+    running.emplace(serial, std::move(t));
+    owners[serial] = this;
+    qv_web_fetch_start(serial, method.c_str(), url.c_str(), token.c_str(), body.c_str(),
+                       hasBody ? 1 : 0, settings.timeoutSeconds * 1000, kMaxAnswerBytes);
+}
+
+void FetchTransport::Impl::finished(unsigned serial, long status, const std::string& body,
+                                    const std::string& error) {
+    auto it = running.find(serial);
+    if (it == running.end()) return;
+    Transfer t = std::move(it->second);
+    running.erase(it);
+    BackendAnswer a;
+    if (!error.empty()) {
+        a = unreachableAnswer(t.request.id, t.where + ": " + error);
+    } else {
+        a = wireAnswer(t.request, status, body, t.where, token);
+        // The session ended (a token past its time): sign in again at once, so the score that
+        // got this answer goes through when the outbox sends it next.
+        if (status == 401 && t.request.call != BackendRequest::Call::SignIn) renew();
+    }
+    if (t.renewal)
+        renewing = false;
+    else
+        ready.push_back(std::move(a));
+}
+
+FetchTransport::FetchTransport(FetchTransportSettings settings) : impl_(std::make_unique<Impl>()) {
+    while (!settings.baseUrl.empty() && settings.baseUrl.back() == '/') settings.baseUrl.pop_back();
+    impl_->settings = std::move(settings);
+}
+
+FetchTransport::~FetchTransport() {
+    for (auto& [serial, transfer] : impl_->running) owners.erase(serial);
+}
+
+void FetchTransport::send(BackendRequest r) {
+    Transfer t;
+    t.wire = wireRequest(r);
+    // A score or a name before any sign-in would only be refused: it waits for the sign-in.
+    if (t.wire.needsPlayer && impl_->token.empty()) {
+        impl_->ready.push_back(
+            unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
+        return;
+    }
+    if (r.call == BackendRequest::Call::SignIn) impl_->customId = r.text;
+    t.request = std::move(r);
+    impl_->start(std::move(t));
+}
+
+void FetchTransport::poll(std::vector<BackendAnswer>& answers) {
+    for (BackendAnswer& a : impl_->ready) answers.push_back(std::move(a));
+    impl_->ready.clear();
+}
+
+// A renewal counts too, as on the desktop.
+std::size_t FetchTransport::inFlight() const {
+    return impl_->running.size();
+}
+
+}  // namespace qv::web
+
+// From the page, when the browser has the answer: the status and text of the service's
+// answer, or an error for a request that got none. Both texts were made on the heap for us.
+extern "C" EMSCRIPTEN_KEEPALIVE void qv_web_fetch_answered(unsigned serial, int status, char* body,
+                                                           char* error) {
+    std::string bodyText = body ? body : "", errorText = error ? error : "";
+    std::free(body);
+    std::free(error);
+    auto it = qv::web::owners.find(serial);
+    if (it == qv::web::owners.end()) return;
+    qv::web::FetchTransport::Impl* owner = it->second;
+    qv::web::owners.erase(it);
+    owner->finished(serial, status, bodyText, errorText);
+}
