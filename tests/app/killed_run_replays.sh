@@ -23,9 +23,15 @@ if ! "$game" --headless --replay "$tmp/run.qvreplay" --trace "$tmp/replay.jsonl"
   echo "the killed run's recording does not replay"
   exit 1
 fi
-lines=$(wc -l <"$tmp/replay.jsonl")
-if [[ $lines -lt 100 ]] || ! head -n "$lines" "$tmp/run.jsonl" | cmp -s - "$tmp/replay.jsonl"; then
-  echo "the replay's trace ($lines lines) is not the start of the killed run's trace"
+# The trace and the recording are written out on their own schedules, so either may be ahead
+# when the kill comes (and the trace's last line cut short): the two traces agree line for line
+# as far as both go.
+replayed=$(wc -l <"$tmp/replay.jsonl")
+written=$(wc -l <"$tmp/run.jsonl")
+lines=$((replayed < written ? replayed : written))
+if [[ $lines -lt 100 ]] ||
+  ! cmp -s <(head -n "$lines" "$tmp/run.jsonl") <(head -n "$lines" "$tmp/replay.jsonl"); then
+  echo "the replay's trace ($replayed lines) and the killed run's ($written) differ in their first $lines lines"
   exit 1
 fi
 
