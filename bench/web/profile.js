@@ -3,7 +3,7 @@
 // function. Best with a build that keeps the wasm's function names (a profiling build:
 // `--profiling-funcs` at link time); without them wasm functions show as numbers. Usage:
 //   NODE_PATH=build-web/web-test/node_modules node bench/web/profile.js [SITE [SECONDS]]
-// SITE defaults to build-web/site. Prints the self time per frame of the costliest functions,
+// SITE defaults to build-web/site (build-web/bench-site profiles the bare loop). Prints the self time per frame of the costliest functions,
 // then the same time grouped by what the function belongs to.
 'use strict';
 const path = require('path');
@@ -51,8 +51,14 @@ function serve(dir) {
       requestAnimationFrame(count);
     });
     await page.goto(server.url + '?autoplay&seed=670' + (process.env.QV_GAME_QUERY || ''));
-    await page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
-      Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 250 });
+    // The game's page shows the clock in #scene-text; the bare loop's page (bench-site) has
+    // none and is steady after a few seconds.
+    if (await page.$('#scene-text')) {
+      await page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
+        Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 250 });
+    } else {
+      await new Promise((r) => setTimeout(r, 3000));
+    }
     const audio = await page.evaluate(() => {
       const a = window.Module && Module.SDL2 && Module.SDL2.audioContext;
       const node = a && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
