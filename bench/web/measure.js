@@ -78,7 +78,8 @@ async function measure(browser, url, ready) {
 }
 
 (async () => {
-  const site = await serve(path.join(root, 'build-web/site'));
+  // QV_SITE: another build of the game's site to compare (the same page, other code).
+  const site = await serve(path.resolve(process.env.QV_SITE || path.join(root, 'build-web/site')));
   const bare = await serve(path.join(root, 'build-web/bench-site'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
