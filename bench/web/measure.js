@@ -2,9 +2,9 @@
 // and presents, both in the same headless Chromium (Debian's) and page size. Prints one JSON
 // object. Usage (after scripts/web.sh):
 //   NODE_PATH=build-web/web-test/node_modules node bench/web/measure.js [SECONDS [REPEATS]]
-// Two figures per page: the page's main thread (Chromium's TaskDuration: the game's wasm, its
-// JavaScript, WebGL calls) and every Chromium process together (its GPU process rasterizes in
-// software here), both per animation frame.
+// Three figures per page, each per animation frame: the page's main thread (Chromium's
+// TaskDuration: the game's wasm, its JavaScript, WebGL calls), as wall time and as the thread's
+// CPU time, and every Chromium process together (its GPU process rasterizes in software here).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -56,29 +56,37 @@ async function measure(browser, url, ready) {
     const count = () => { window.qvFrames++; requestAnimationFrame(count); };
     requestAnimationFrame(count);
   });
+  // The main thread's tasks twice: as wall time (what a task took, longer when the shared
+  // machine preempts the thread) and as the thread's own CPU time (which it is not).
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
+  const cpuSession = await page.createCDPSession();
+  await cpuSession.send('Performance.enable', { timeDomain: 'threadTicks' });
   await page.goto(url);
   await ready(page);
-  const metric = async () => {
-    const { metrics } = await session.send('Performance.getMetrics');
+  const metric = async (s) => {
+    const { metrics } = await s.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'TaskDuration').value;
   };
-  const t0 = await metric(), f0 = await page.evaluate(() => window.qvFrames), c0 = treeCpu(browser.process().pid);
+  const t0 = await metric(session), u0 = await metric(cpuSession);
+  const f0 = await page.evaluate(() => window.qvFrames), c0 = treeCpu(browser.process().pid);
   await new Promise((r) => setTimeout(r, seconds * 1000));
-  const t1 = await metric(), f1 = await page.evaluate(() => window.qvFrames), c1 = treeCpu(browser.process().pid);
+  const t1 = await metric(session), u1 = await metric(cpuSession);
+  const f1 = await page.evaluate(() => window.qvFrames), c1 = treeCpu(browser.process().pid);
   await page.close();
   const frames = f1 - f0;
   return {
     frames,
     fps: +(frames / seconds).toFixed(1),
     mainThreadMsPerFrame: +((t1 - t0) * 1000 / frames).toFixed(3),
+    mainThreadCpuMsPerFrame: +((u1 - u0) * 1000 / frames).toFixed(3),
     allProcessesMsPerFrame: +((c1 - c0) * 1000 / frames).toFixed(3),
   };
 }
 
 (async () => {
-  const site = await serve(path.join(root, 'build-web/site'));
+  // QV_SITE: another build of the game's site to compare (the same page, other code).
+  const site = await serve(path.resolve(process.env.QV_SITE || path.join(root, 'build-web/site')));
   const bare = await serve(path.join(root, 'build-web/bench-site'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
@@ -100,7 +108,7 @@ async function measure(browser, url, ready) {
     const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
     const pick = (page, key) => median(runs.map((r) => r[page][key]));
     const summary = {};
-    for (const key of ['mainThreadMsPerFrame', 'allProcessesMsPerFrame']) {
+    for (const key of ['mainThreadMsPerFrame', 'mainThreadCpuMsPerFrame', 'allProcessesMsPerFrame']) {
       summary[key] = { bareLoop: pick('bareLoop', key), game: pick('game', key),
         ratio: +(pick('game', key) / pick('bareLoop', key)).toFixed(2) };
     }

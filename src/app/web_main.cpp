@@ -25,6 +25,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/web/web_audio.hpp"
 #include "platform/web/web_links.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_reminders.hpp"
@@ -38,6 +39,11 @@ namespace {
 double now() {
     return sdl::clockSeconds();
 }
+
+// The page's audio runs its callbacks on the page's own thread, each with a fixed cost on top
+// of making the sound: 2048 frames at 48 kHz is 43 ms of sound a callback, 23 callbacks a
+// second instead of the window's 47, with effects still heard within a frame or three.
+constexpr int kAudioBufferFrames = 2048;
 
 // Everything the page's frames work on; it lives as long as the page.
 struct WebGame {
@@ -205,7 +211,8 @@ int runWeb(const RunOptions& options) {
     o.screen = {view.w, view.h};
     o.screenGiven = true;
 
-    g->audio = SdlAudioSink::open(g->log, WebGame::sounds);
+    int audioRate = web::prepareAudio(WebGame::sounds.sampleRate());
+    g->audio = SdlAudioSink::open(g->log, WebGame::sounds, kAudioBufferFrames);
     g->links = std::make_unique<web::WebLinks>(g->log);
     g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
     FrontEndServices frontEnd;
@@ -227,6 +234,9 @@ int runWeb(const RunOptions& options) {
     g->capture->setTrace(&engine.trace());
     g->share.setTrace(&engine.trace());
     engine.log().info(g->window->description());
+    if (audioRate != 0 && audioRate != WebGame::sounds.sampleRate())
+        engine.log().info("audio: the page's audio runs at " + std::to_string(audioRate) +
+                          " Hz; SDL converts the sound to it");
 
     g->text = std::make_unique<sdl::TextRenderer>(engine.log());
     g->painter = std::make_unique<sdl::FramePainter>(g->window->renderer(), *g->text, engine.log(),

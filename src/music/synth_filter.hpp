@@ -11,7 +11,26 @@ class Filter {
   public:
     // `resonance` in [0, 1): 0 is a gentle slope, near 1 it rings at the cutoff.
     void set(float cutoffHz, float resonance);
-    float process(float input, FilterMode mode);
+    // Inline: every voice filters every sample.
+    float process(float input, FilterMode mode) {
+        if (mode == FilterMode::Off) return input;
+        float v3 = input - ic2_;
+        float v1 = a1_ * ic1_ + a2_ * v3;
+        float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+        ic1_ = 2.0f * v1 - ic1_;
+        ic2_ = 2.0f * v2 - ic2_;
+        switch (mode) {
+            case FilterMode::LowPass:
+                return v2;
+            case FilterMode::BandPass:
+                return v1;
+            case FilterMode::HighPass:
+                return input - k_ * v1 - v2;
+            case FilterMode::Off:
+                break;
+        }
+        return input;
+    }
     void reset();
 
   private:

@@ -47,6 +47,8 @@ void Voice::start(const Instrument& instrument, float frequency, float velocity,
         float gain = u < count ? norm : 0.0f;
         panLeft_[std::size_t(u)] = gain * std::sqrt(0.5f * (1.0f - pan));
         panRight_[std::size_t(u)] = gain * std::sqrt(0.5f * (1.0f + pan));
+        float cents = count > 1 ? instrument.detune * (float(u) / float(count - 1) - 0.5f) : 0.0f;
+        detune_[std::size_t(u)] = u < count ? std::exp2(cents / 1200.0f) : 1.0f;
     }
     if (!wasActive) {
         // Spread starting phases so a stack of saws does not begin as one loud spike.
@@ -76,10 +78,7 @@ void Voice::updateControls(float cutoffOctaves) {
             steps_[std::size_t(u)] = base * kMetalRatios[std::size_t(u)];
         }
     } else {
-        for (int u = 0; u < count; ++u) {
-            float cents = count > 1 ? in.detune * (float(u) / float(count - 1) - 0.5f) : 0.0f;
-            steps_[std::size_t(u)] = base * std::exp2(cents / 1200.0f);
-        }
+        for (int u = 0; u < count; ++u) steps_[std::size_t(u)] = base * detune_[std::size_t(u)];
     }
     if (in.filter != FilterMode::Off) {
         float octaves = filterOffset_ + cutoffOctaves;
@@ -92,11 +91,45 @@ void Voice::updateControls(float cutoffOctaves) {
 
 void Voice::render(float* left, float* right, int frames, float cutoffOctaves) {
     if (!active()) return;
+    // The wave is fixed for the note, so the choice is made once here instead of per sample.
+    switch (instrument_->wave) {
+        case Wave::Sine:
+            renderWave<Wave::Sine>(left, right, frames, cutoffOctaves);
+            break;
+        case Wave::Triangle:
+            renderWave<Wave::Triangle>(left, right, frames, cutoffOctaves);
+            break;
+        case Wave::Saw:
+            renderWave<Wave::Saw>(left, right, frames, cutoffOctaves);
+            break;
+        case Wave::Square:
+            renderWave<Wave::Square>(left, right, frames, cutoffOctaves);
+            break;
+        case Wave::Noise:
+            renderWave<Wave::Noise>(left, right, frames, cutoffOctaves);
+            break;
+        case Wave::Fm:
+            renderWave<Wave::Fm>(left, right, frames, cutoffOctaves);
+            break;
+        case Wave::Metal:
+            renderWave<Wave::Metal>(left, right, frames, cutoffOctaves);
+            break;
+    }
+}
+
+template <Wave W>
+void Voice::renderWave(float* left, float* right, int frames, float cutoffOctaves) {
     const Instrument& in = *instrument_;
-    const int count = in.wave == Wave::Metal ? kMaxUnison : std::clamp(in.unison, 1, kMaxUnison);
-    const bool stereo = count > 1 && in.spread > 0.0f && in.wave != Wave::Metal;
+    const int count = W == Wave::Metal ? kMaxUnison : std::clamp(in.unison, 1, kMaxUnison);
+    const bool stereo = count > 1 && in.spread > 0.0f && W != Wave::Metal;
     const float drive = 1.0f + in.drive * 10.0f;
     const float vibratoStep = in.vibratoRate / float(kSampleRate);
+    const FilterMode filter = in.filter;
+    const float subLevel = in.subLevel;
+    const float noiseLevel = in.noiseLevel;
+    const bool driven = in.drive > 0.0f;
+    const int crush = in.crush;
+    const float gain = in.gain;
 
     for (int start = 0; start < frames; start += kControlFrames) {
         int n = std::min(kControlFrames, frames - start);
@@ -105,92 +138,81 @@ void Voice::render(float* left, float* right, int frames, float cutoffOctaves) {
             float l = 0.0f;
             float r = 0.0f;
             float mono = 0.0f;
-            switch (in.wave) {
-                case Wave::Noise:
-                    mono = noise_.next();
-                    break;
-                case Wave::Metal:
-                    for (int u = 0; u < kMaxUnison; ++u) {
-                        float& phase = phases_[std::size_t(u)];
-                        mono += square(phase, steps_[std::size_t(u)], 0.5f) * (1.0f / 6.0f);
-                        phase += steps_[std::size_t(u)];
-                        if (phase >= 1.0f) phase -= 1.0f;
-                    }
-                    break;
-                case Wave::Fm: {
-                    float modulation = fmIndex_ * sine(modPhase_) * kInvTwoPi;
-                    modPhase_ += steps_[0] * in.fmRatio;
-                    modPhase_ -= std::floor(modPhase_);
-                    fmIndex_ *= fmCoef_;
-                    for (int u = 0; u < count; ++u) {
-                        float& phase = phases_[std::size_t(u)];
-                        float s = sine(phase + modulation);
-                        l += s * panLeft_[std::size_t(u)];
-                        r += s * panRight_[std::size_t(u)];
-                        phase += steps_[std::size_t(u)];
-                        if (phase >= 1.0f) phase -= 1.0f;
-                    }
-                    break;
+            if constexpr (W == Wave::Noise) {
+                mono = noise_.next();
+            } else if constexpr (W == Wave::Metal) {
+                for (int u = 0; u < kMaxUnison; ++u) {
+                    float& phase = phases_[std::size_t(u)];
+                    mono += square(phase, steps_[std::size_t(u)], 0.5f) * (1.0f / 6.0f);
+                    phase += steps_[std::size_t(u)];
+                    if (phase >= 1.0f) phase -= 1.0f;
                 }
-                default:
-                    for (int u = 0; u < count; ++u) {
-                        float& phase = phases_[std::size_t(u)];
-                        float step = steps_[std::size_t(u)];
-                        float s = 0.0f;
-                        switch (in.wave) {
-                            case Wave::Sine:
-                                s = sine(phase);
-                                break;
-                            case Wave::Triangle:
-                                s = triangle(phase);
-                                break;
-                            case Wave::Saw:
-                                s = saw(phase, step);
-                                break;
-                            default:
-                                s = square(phase, step, in.pulseWidth);
-                                break;
-                        }
-                        l += s * panLeft_[std::size_t(u)];
-                        r += s * panRight_[std::size_t(u)];
-                        phase += step;
-                        if (phase >= 1.0f) phase -= 1.0f;
+            } else if constexpr (W == Wave::Fm) {
+                float modulation = fmIndex_ * sine(modPhase_) * kInvTwoPi;
+                modPhase_ += steps_[0] * in.fmRatio;
+                modPhase_ -= std::floor(modPhase_);
+                fmIndex_ *= fmCoef_;
+                for (int u = 0; u < count; ++u) {
+                    float& phase = phases_[std::size_t(u)];
+                    float s = sine(phase + modulation);
+                    l += s * panLeft_[std::size_t(u)];
+                    r += s * panRight_[std::size_t(u)];
+                    phase += steps_[std::size_t(u)];
+                    if (phase >= 1.0f) phase -= 1.0f;
+                }
+            } else {
+                for (int u = 0; u < count; ++u) {
+                    float& phase = phases_[std::size_t(u)];
+                    float step = steps_[std::size_t(u)];
+                    float s = 0.0f;
+                    if constexpr (W == Wave::Sine) {
+                        s = sine(phase);
+                    } else if constexpr (W == Wave::Triangle) {
+                        s = triangle(phase);
+                    } else if constexpr (W == Wave::Saw) {
+                        s = saw(phase, step);
+                    } else {
+                        s = square(phase, step, in.pulseWidth);
                     }
-                    break;
+                    l += s * panLeft_[std::size_t(u)];
+                    r += s * panRight_[std::size_t(u)];
+                    phase += step;
+                    if (phase >= 1.0f) phase -= 1.0f;
+                }
             }
-            if (count == 1 || in.wave == Wave::Metal || in.wave == Wave::Noise) {
+            if constexpr (W == Wave::Noise || W == Wave::Metal) {
                 // Centre: both sides carry the same signal at the level a centred pan gives.
-                if (in.wave == Wave::Noise || in.wave == Wave::Metal) {
-                    l = mono * 0.70710678f;
-                }
+                l = mono * 0.70710678f;
                 r = l;
+            } else {
+                if (count == 1) r = l;
             }
             float extra = 0.0f;
-            if (in.subLevel > 0.0f) {
-                extra += sine(subPhase_) * in.subLevel * 0.70710678f;
+            if (subLevel > 0.0f) {
+                extra += sine(subPhase_) * subLevel * 0.70710678f;
                 subPhase_ += steps_[0] * 0.5f;
                 if (subPhase_ >= 1.0f) subPhase_ -= 1.0f;
             }
-            if (in.noiseLevel > 0.0f) extra += noise_.next() * in.noiseLevel * 0.70710678f;
+            if (noiseLevel > 0.0f) extra += noise_.next() * noiseLevel * 0.70710678f;
             l += extra;
             r += extra;
 
-            l = filterLeft_.process(l, in.filter);
-            r = stereo ? filterRight_.process(r, in.filter) : l;
-            if (in.drive > 0.0f) {
+            l = filterLeft_.process(l, filter);
+            r = stereo ? filterRight_.process(r, filter) : l;
+            if (driven) {
                 l = softSaturate(l * drive);
                 r = softSaturate(r * drive);
             }
-            if (in.crush > 1) {
+            if (crush > 1) {
                 if (crushCount_ == 0) {
                     heldLeft_ = l;
                     heldRight_ = r;
                 }
-                crushCount_ = (crushCount_ + 1) % in.crush;
+                crushCount_ = (crushCount_ + 1) % crush;
                 l = heldLeft_;
                 r = heldRight_;
             }
-            float amplitude = envelope_.next() * velocity_ * in.gain;
+            float amplitude = envelope_.next() * velocity_ * gain;
             left[i] += l * amplitude;
             right[i] += r * amplitude;
             pitchOffset_ *= pitchCoef_;

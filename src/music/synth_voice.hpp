@@ -24,6 +24,8 @@ class Voice {
 
   private:
     void updateControls(float cutoffOctaves);
+    template <Wave W>
+    void renderWave(float* left, float* right, int frames, float cutoffOctaves);
 
     const Instrument* instrument_ = nullptr;
     float frequency_ = 440.0f;
@@ -31,6 +33,8 @@ class Voice {
     int gate_ = 0;
     std::array<float, kMaxUnison> phases_{};
     std::array<float, kMaxUnison> steps_{};
+    // Each unison oscillator's pitch ratio from its detune, fixed for the note.
+    std::array<float, kMaxUnison> detune_{};
     std::array<float, kMaxUnison> panLeft_{};
     std::array<float, kMaxUnison> panRight_{};
     float subPhase_ = 0.0f;

@@ -1,13 +1,39 @@
 #pragma once
+#include <array>
+#include <cmath>
 
 namespace qv::synth {
+
+inline constexpr int kSineTableSize = 4096;
+
+// One period of sin(2 pi x) in kSineTableSize steps, one more entry to interpolate the last.
+struct SineTable {
+    std::array<float, kSineTableSize + 1> values;
+    SineTable();
+};
+
+inline const SineTable& sineTable() {
+    static const SineTable table;
+    return table;
+}
 
 // Band-limited oscillator shapes. `phase` is in [0, 1) and `step` is the phase advance per
 // sample; the polyBLEP correction rounds off the jumps of saw and square so high notes do not
 // alias into a harsh fizz.
 
-// sin(2 pi phase) from a table, so dozens of voices cost little on the audio thread.
-float sine(float phase);
+// sin(2 pi phase) from a table, so dozens of voices cost little on the audio thread. Inline:
+// the voices call it for every sample.
+inline float sine(float phase) {
+    // Most phases are in [0, 1) already, where taking the floor away changes nothing.
+    if (!(phase >= 0.0f && phase < 1.0f)) phase -= std::floor(phase);
+    float position = phase * kSineTableSize;
+    int index = int(position);
+    if (index >= kSineTableSize) index = kSineTableSize - 1;
+    float fraction = position - float(index);
+    const auto& values = sineTable().values;
+    float a = values[std::size_t(index)];
+    return a + (values[std::size_t(index) + 1] - a) * fraction;
+}
 
 inline float polyBlep(float t, float step) {
     if (t < step) {

@@ -17,7 +17,6 @@ namespace qv {
 namespace {
 
 constexpr int kMixChannels = 32;
-constexpr int kChunkFrames = 1024;
 
 // What the audio thread may touch: the song being streamed and the mute flag, nothing else.
 struct MusicFeed {
@@ -72,13 +71,14 @@ struct SdlAudioSink::Device {
 };
 
 std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& bank,
+                                                               int bufferFrames,
                                                                std::string& message, bool& failed) {
     failed = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         message = std::string("audio: no sound, audio driver unavailable: ") + SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), kChunkFrames, nullptr,
+    if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), bufferFrames, nullptr,
                             0) != 0) {
         message = std::string("audio: no sound, no audio device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -112,10 +112,11 @@ std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& 
     return device;
 }
 
-std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank) {
+std::unique_ptr<SdlAudioSink> SdlAudioSink::open(Log& log, const SoundBank& bank,
+                                                 int bufferFrames) {
     std::string message;
     bool failed = false;
-    std::unique_ptr<Device> device = openDevice(bank, message, failed);
+    std::unique_ptr<Device> device = openDevice(bank, bufferFrames, message, failed);
     if (failed)
         log.warning(message);
     else
@@ -146,7 +147,7 @@ void SdlAudioSink::beginOpening() {
     Opening* o = opening_.get();
     const SoundBank* bank = bank_;
     o->thread = std::thread([o, bank] {
-        o->device = openDevice(*bank, o->message, o->failed);
+        o->device = openDevice(*bank, kDefaultBufferFrames, o->message, o->failed);
         o->done.store(true, std::memory_order_release);
     });
 }

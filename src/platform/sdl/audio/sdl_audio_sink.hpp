@@ -22,8 +22,13 @@ class Log;
 // and starts once the device is there.
 class SdlAudioSink : public AudioSink {
   public:
+    // Frames the device asks for at a time: about 21 ms at 48 kHz, quick enough for effects.
+    static constexpr int kDefaultBufferFrames = 1024;
+
     // Never null. Logs one line: what device it plays on, or why it stays silent.
-    static std::unique_ptr<SdlAudioSink> open(Log& log, const SoundBank& bank);
+    // `bufferFrames` is the device's buffer (a power of two).
+    static std::unique_ptr<SdlAudioSink> open(Log& log, const SoundBank& bank,
+                                              int bufferFrames = kDefaultBufferFrames);
     // A sink that stays silent until beginOpening, which opens the device on another thread;
     // `bank` outlives the sink.
     static std::unique_ptr<SdlAudioSink> openLater(Log& log, const SoundBank& bank);
@@ -54,8 +59,8 @@ class SdlAudioSink : public AudioSink {
     };
 
     SdlAudioSink(Log& log, std::unique_ptr<Device> device);
-    static std::unique_ptr<Device> openDevice(const SoundBank& bank, std::string& message,
-                                              bool& failed);
+    static std::unique_ptr<Device> openDevice(const SoundBank& bank, int bufferFrames,
+                                              std::string& message, bool& failed);
     void startNow(std::uint64_t sourceId, ClipId clip, bool loop);
     void stopSong();
     void playSong(std::uint64_t sourceId, int song);
