@@ -361,6 +361,7 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     st.prefs->setAfterWrite(frontEnd.afterStoreWrite);
     st.analytics->setAfterWrite(frontEnd.afterStoreWrite);
     st.reminders->setAfterWrite(frontEnd.afterStoreWrite);
+    if (st.outbox) st.outbox->setAfterWrite(frontEnd.afterStoreWrite);
     Services services;
     services.prefs = st.prefs.get();
     services.analytics = st.analytics.get();

@@ -115,19 +115,30 @@ TEST(StatisticClamp, ClockSecondsAboveThirtyTwoBitsAreClampedNeverWrapped) {
         EXPECT_EQ(DotAndTimeController::clampToStatistic(seconds), expected) << seconds;
 }
 
+int outboxWrites = 0;
+void countOutboxWrite() {
+    ++outboxWrites;
+}
+
+// Each add and remove is followed by the after-write call, so a browser copies the file back
+// to its storage before a closed tab could lose a waiting score.
 TEST(SqliteScoreOutbox, KeepsScoresAcrossOpeningsAndNeverReusesAnId) {
     namespace fs = std::filesystem;
+    outboxWrites = 0;
     fs::path dir = fs::temp_directory_path() / ("qv_outbox_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     MemoryLog log;
     std::int64_t first = 0;
     {
         auto box = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+        box->setAfterWrite(countOutboxWrite);
         first = box->add("High Score", 12, "quorvane-replay 1\nseed 3\n");
         box->add("High Score", 14, "r2");
+        EXPECT_EQ(outboxWrites, 2);
     }
     {
         auto box = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+        box->setAfterWrite(countOutboxWrite);
         auto waiting = box->waiting();
         ASSERT_EQ(waiting.size(), 2u);
         EXPECT_EQ(waiting[0].value, 12);
@@ -136,6 +147,7 @@ TEST(SqliteScoreOutbox, KeepsScoresAcrossOpeningsAndNeverReusesAnId) {
         box->remove(first);
         EXPECT_TRUE(box->waiting().empty());
         EXPECT_GT(box->add("High Score", 1, "r3"), waiting[1].id);
+        EXPECT_EQ(outboxWrites, 5);  // reading wrote nothing
     }
     EXPECT_TRUE(log.lines.empty());
     fs::remove_all(dir);

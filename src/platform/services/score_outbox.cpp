@@ -72,6 +72,7 @@ std::int64_t SqliteScoreOutbox::add(std::string_view statistic, std::int64_t val
                    " for the leaderboard failed: " + database_.lastError());
         return 0;
     }
+    wrote();
     // One game process writes its own outbox; the newest row is the one just added.
     SqliteStatement::ResetOnExit reset(lastId_);
     return lastId_.step() == StepResult::Row ? lastId_.integer(0) : 0;
@@ -79,8 +80,11 @@ std::int64_t SqliteScoreOutbox::add(std::string_view statistic, std::int64_t val
 
 void SqliteScoreOutbox::remove(std::int64_t id) {
     delete_.bind(1, id);
-    if (!database_.write(delete_))
+    if (!database_.write(delete_)) {
         log_.error("taking a sent score out of the outbox failed: " + database_.lastError());
+        return;
+    }
+    wrote();
 }
 
 std::vector<WaitingScore> SqliteScoreOutbox::waiting() {

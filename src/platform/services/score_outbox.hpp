@@ -31,6 +31,17 @@ class ScoreOutbox {
     virtual void remove(std::int64_t id) = 0;
     // Oldest first.
     virtual std::vector<WaitingScore> waiting() = 0;
+    // Called after each add or remove that reached the file, e.g. to copy it somewhere safer
+    // (a browser keeps the data folder in IndexedDB only once it is written back).
+    void setAfterWrite(void (*after)()) { afterWrite_ = after; }
+
+  protected:
+    void wrote() const {
+        if (afterWrite_) afterWrite_();
+    }
+
+  private:
+    void (*afterWrite_)() = nullptr;
 };
 
 // For runs without a data folder, and for replays, which start from the scores a recording
