@@ -142,6 +142,8 @@ void BackendClient::deliverAnswer(std::string_view text) {
 }
 
 void BackendClient::waitForAnswers() {
+    // Nearly every step has nothing on the way: no clock read then.
+    if (transport_->inFlight() == 0) return;
     auto start = std::chrono::steady_clock::now();
     while (transport_->inFlight() > 0) {
         double waited =
