@@ -25,6 +25,7 @@ float length(Vec2 v) {
 
 Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {
     shapes_.reserve(256);
+    activeShapes_.reserve(256);
     tutorialDelay_ = 0.9 + 0.2 * double(random_.range(0.0f, 1.0f));
 }
 
@@ -33,13 +34,20 @@ void Autopilot::findShapes(Scene& scene) {
     std::uint64_t newest = objects.empty() ? 0 : objects.back()->creationIndex();
     // Objects are only added at the end and removed, so the count and the newest one tell
     // whether the list is still the scene's.
-    if (shapesKnown_ && objects.size() == shapesOf_ && newest == shapesNewest_) return;
-    shapesKnown_ = true;
-    shapesOf_ = objects.size();
-    shapesNewest_ = newest;
-    shapes_.clear();
-    for (auto& holder : objects)
-        if (isShape(holder->tag())) shapes_.push_back(holder.get());
+    if (!shapesKnown_ || objects.size() != shapesOf_ || newest != shapesNewest_) {
+        shapesKnown_ = true;
+        shapesOf_ = objects.size();
+        shapesNewest_ = newest;
+        shapes_.clear();
+        for (auto& holder : objects)
+            if (isShape(holder->tag())) shapes_.push_back(holder.get());
+        activeShapesAt_ = scene.activations() - 1;  // find the active ones too
+    }
+    if (activeShapesAt_ == scene.activations()) return;
+    activeShapesAt_ = scene.activations();
+    activeShapes_.clear();
+    for (GameObject* shape : shapes_)
+        if (shape->activeSelf()) activeShapes_.push_back(shape);
 }
 
 void Autopilot::observe(Scene& scene, double now, float dt) {
@@ -47,7 +55,7 @@ void Autopilot::observe(Scene& scene, double now, float dt) {
     float hw = cam.halfWidth(), hh = cam.halfHeight();
     for (std::size_t i = 0; i < trackCount_; ++i) tracks_[i].present = false;
     findShapes(scene);
-    for (GameObject* shape : shapes_) {
+    for (GameObject* shape : activeShapes_) {
         GameObject& o = *shape;
         if (o.destroyed() || !o.activeSelf() || !isShape(o.tag())) continue;
         Vec3 p = o.transform().position();

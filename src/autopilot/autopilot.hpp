@@ -57,6 +57,10 @@ class Autopilot : public InputDriver {
     std::size_t shapesOf_ = 0;
     std::uint64_t shapesNewest_ = 0;
     bool shapesKnown_ = false;
+    // Those of them switched on, found again when the list or any object's activation changed:
+    // most shapes wait in their pools, and the walk over them cost more than a step's share.
+    std::vector<GameObject*> activeShapes_;
+    std::uint64_t activeShapesAt_ = 0;
 
     std::array<Track, 80> tracks_{};
     std::size_t trackCount_ = 0;

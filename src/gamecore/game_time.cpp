@@ -16,7 +16,33 @@ float gameTime(const Engine& engine, int plays) {
     return t;
 }
 
+namespace {
+
+// The clock is written anew every step while its text changes once a second, and finding the
+// shortest decimal of the float costs more than the rest of the clock. Below 1024 s a float is
+// within 2^-14 of its shortest decimal, so away from a half (more than 0.01 off) the decimal
+// and the float round to the same whole number. False where the exact way must decide.
+bool formatClockAwayFromHalves(float seconds, char* out, std::size_t size, std::size_t& length) {
+    const float magnitude = std::fabs(seconds);
+    if (!(magnitude < 1024.0f)) return false;  // NaN too
+    const float whole = std::floor(magnitude);
+    const float fraction = magnitude - whole;  // exact: both below 2^23
+    if (fraction >= 0.49f && fraction <= 0.51f) return false;
+    const int rounded = int(whole) + (fraction > 0.51f ? 1 : 0);
+    char buf[8];
+    std::size_t at = 0;
+    if (seconds < 0 && rounded != 0) buf[at++] = '-';
+    at = std::size_t(std::to_chars(buf + at, buf + sizeof buf, rounded).ptr - buf);
+    length = at <= size ? at : 0;
+    if (length) std::memcpy(out, buf, length);
+    return true;
+}
+
+}  // namespace
+
 std::size_t formatClock(float seconds, char* out, std::size_t size) {
+    std::size_t quick = 0;
+    if (formatClockAwayFromHalves(seconds, out, size, quick)) return quick;
     // Round the shortest decimal text of the float, half away from zero, like a "0" format.
     char digits[64];
     std::string_view text(digits, writeShortestFixed(digits, sizeof digits, std::fabs(seconds)));

@@ -385,6 +385,7 @@ void Scene::runEndOfFrame() {
 }
 
 void Scene::objectActivated(GameObject& object, bool active) {
+    ++activations_;
     // An instance activated or put away before its sounds were due is handled here instead.
     std::erase(soundsDue_, object.handle());
     objectChanged(object);

@@ -85,6 +85,9 @@ class Scene {
     void scheduleCall(Behaviour& owner, BoundCall<> call, float seconds);
     void startRoutine(Behaviour& owner, Routine routine);
     void objectActivated(GameObject& object, bool active);
+    // How many times an object of the scene was switched on or off: a reader that keeps the
+    // active ones among some objects can tell that none changed since it last looked.
+    std::uint64_t activations() const { return activations_; }
     // Something that decides where the object's body stands or whether its sprite is in view
     // changed (its transform, activation, collider, layer, sprite): the next body sync and the
     // next visibility test look at it. Objects that did not change are not looked at.
@@ -115,6 +118,7 @@ class Scene {
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool building_ = true;
     std::uint64_t nextCreationIndex_ = 0;
+    std::uint64_t activations_ = 0;
     std::unique_ptr<physics::PhysicsWorld> physics_;
     std::vector<std::uint64_t> pickScratch_;
     int classifiedLayerCount_ = 0;  // named layers when the colliders' kinds were last decided

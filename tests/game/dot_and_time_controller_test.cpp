@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "game/how_to_play.hpp"
 #include "game/process_values.hpp"
 #include "gamecore/game_time.hpp"
+#include "platform/number_text.hpp"
 #include "scene_pieces.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -58,6 +61,30 @@ TEST(ClockText, RoundsHalvesUpWhileWholeSecondsTruncate) {
     }
     // The medals count the same 59.6 s as 59.
     EXPECT_EQ(int(59.6f), 59);
+}
+
+// Away from halves the clock rounds the float itself, near them its shortest decimal text: both
+// must give what rounding that text half away from zero gives, on either side of zero, near
+// halves and whole seconds, up to and beyond the 1024 s where the shortcut stops.
+TEST(ClockText, EveryWayOfRoundingAgreesWithTheShortestDecimal) {
+    auto expected = [](float seconds) {
+        char digits[64];
+        std::string text(digits, writeShortestFixed(digits, sizeof digits, seconds));
+        long whole = std::lround(std::stod(text));
+        return whole == 0 ? std::string("0") : std::to_string(whole);
+    };
+    for (float start :
+         {0.0f, 0.49f, 0.5f, 0.51f, 11.99f, 59.5f, 511.49f, 1023.5f, 1024.0f, 4096.5f})
+        for (float sign : {1.0f, -1.0f}) {
+            float v = sign * start;
+            for (int i = 0; i < 2000; ++i, v = std::nextafter(v, sign * 1e9f)) {
+                ASSERT_EQ(formatClock(v), expected(v)) << v;
+            }
+        }
+    for (float v = -1100.0f; v < 1100.0f; v += 0.0137f) ASSERT_EQ(formatClock(v), expected(v)) << v;
+    EXPECT_EQ(formatClock(-0.0f), "0");
+    EXPECT_EQ(formatClock(-0.2f), "0");
+    EXPECT_EQ(formatClock(-0.7f), "-1");
 }
 
 TEST(ClockText, ScoresCompareAsNumbers) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` makes a package whose dependencies dpkg-shlibdeps found; unpacked into an empty
-# root, the game in it runs on the system's libraries.
+# `cpack -G DEB` makes a package whose dependencies dpkg-shlibdeps found (and those the build
+# names); unpacked into an empty root, the game in it runs on the system's libraries.
 set -euo pipefail
 cpack="$1" build="$2" id="$3" with_server="$4"
 work=$(mktemp -d)
@@ -14,8 +14,9 @@ deb="${debs[0]}"
 [[ -s "$deb" ]] || { echo "cpack made no .deb"; exit 1; }
 fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
+# libcurl and libnotify are loaded when first needed, so no link names them: the package must.
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d libsqlite3-0 libc6 \
-           fonts-noto-core; do
+           fonts-noto-core libcurl4 libnotify4; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
 [[ "$(dpkg-deb -f "$deb" Section)" == games ]] || { echo "not in the games section"; fail=1; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/stored_reminders.hpp"
@@ -21,6 +22,8 @@ class LibnotifyPresenter : public ReminderPresenter {
     const std::string& lastError() const { return lastError_; }
 
   private:
+    struct Library;  // libnotify, opened when the first reminder is due
+    std::unique_ptr<Library> library_;
     std::string appName_;
     bool initialized_ = false;
     std::string lastError_;

@@ -1,11 +1,9 @@
 #include "platform/net/http_transport.hpp"
 
-#include <curl/curl.h>
-
-#include <mutex>
 #include <utility>
 
 #include "platform/backend/service_wire.hpp"
+#include "platform/net/curl_library.hpp"
 
 namespace qv {
 
@@ -38,10 +36,10 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
     return n;
 }
 
-std::string escaped(const std::string& text) {
-    char* e = curl_easy_escape(nullptr, text.c_str(), int(text.size()));
+std::string escaped(const CurlLibrary& curl, const std::string& text) {
+    char* e = curl.easy_escape(nullptr, text.c_str(), int(text.size()));
     std::string out = e ? e : "";
-    curl_free(e);
+    curl.free(e);
     return out;
 }
 
@@ -49,6 +47,8 @@ std::string escaped(const std::string& text) {
 
 struct HttpTransport::Impl {
     HttpTransportSettings settings;
+    // Both made with the first request.
+    const CurlLibrary* curl = nullptr;
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> running;
     std::vector<BackendAnswer> ready;  // answered without waiting for the network
@@ -60,46 +60,47 @@ struct HttpTransport::Impl {
         std::string url = settings.baseUrl + t->wire.path;
         for (std::size_t i = 0; i < t->wire.query.size(); ++i)
             url += (i == 0 ? "?" : "&") + t->wire.query[i].first + "=" +
-                   escaped(t->wire.query[i].second);
+                   escaped(*curl, t->wire.query[i].second);
         t->where = t->wire.method + " " + settings.baseUrl + t->wire.path;
-        CURL* e = curl_easy_init();
+        CURL* e = curl->easy_init();
         if (!e) {
             ready.push_back(unreachableAnswer(t->request.id, t->where + ": cannot start"));
             return;
         }
         t->easy = e;
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(settings.timeoutSeconds * 1000));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutSeconds * 1000));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl->easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, long(settings.timeoutSeconds * 1000));
+        curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                          long(settings.connectTimeoutSeconds * 1000));
+        curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+        curl->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl->easy_setopt(e, CURLOPT_PRIVATE, t.get());
         // The service's own address only: a redirect elsewhere is an error, not a detour, and
         // certificates are checked as libcurl does by default.
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "quorvane");
-        t->headers = curl_slist_append(t->headers, "Accept: application/json");
+        curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl->easy_setopt(e, CURLOPT_USERAGENT, "quorvane");
+        t->headers = curl->slist_append(t->headers, "Accept: application/json");
         if (!token.empty())
-            t->headers = curl_slist_append(t->headers, ("Authorization: Bearer " + token).c_str());
+            t->headers = curl->slist_append(t->headers, ("Authorization: Bearer " + token).c_str());
         if (t->wire.method != "GET") {
-            t->headers = curl_slist_append(t->headers, "Content-Type: application/json");
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t->wire.method.c_str());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->wire.body.c_str());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->wire.body.size()));
+            t->headers = curl->slist_append(t->headers, "Content-Type: application/json");
+            curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, t->wire.method.c_str());
+            curl->easy_setopt(e, CURLOPT_POSTFIELDS, t->wire.body.c_str());
+            curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->wire.body.size()));
         }
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        curl_multi_add_handle(multi, e);
+        curl->easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl->multi_add_handle(multi, e);
         running.push_back(std::move(t));
     }
 
     BackendAnswer finish(Transfer& t, CURLcode code) {
         if (t.tooLong) return unreachableAnswer(t.request.id, t.where + ": the answer is too long");
         if (code != CURLE_OK)
-            return unreachableAnswer(t.request.id, t.where + ": " + curl_easy_strerror(code));
+            return unreachableAnswer(t.request.id, t.where + ": " + curl->easy_strerror(code));
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         BackendAnswer a = wireAnswer(t.request, status, t.answer, t.where, token);
         // The session ended (a token past its time): sign in again at once, so the score that
         // got this answer goes through when the outbox sends it next.
@@ -121,12 +122,12 @@ struct HttpTransport::Impl {
     // Moves every finished transfer's answer to `answers`.
     void drive(std::vector<BackendAnswer>& answers) {
         int still = 0;
-        curl_multi_perform(multi, &still);
+        curl->multi_perform(multi, &still);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* m = curl->multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+            curl->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
             BackendAnswer a = finish(*t, m->data.result);
             if (t->renewal)
                 renewing = false;
@@ -139,25 +140,23 @@ struct HttpTransport::Impl {
     }
 
     void release(Transfer& t) {
-        curl_multi_remove_handle(multi, t.easy);
-        curl_easy_cleanup(t.easy);
-        curl_slist_free_all(t.headers);
+        curl->multi_remove_handle(multi, t.easy);
+        curl->easy_cleanup(t.easy);
+        curl->slist_free_all(t.headers);
         t.easy = nullptr;
         t.headers = nullptr;
     }
 };
 
 HttpTransport::HttpTransport(HttpTransportSettings settings) : impl_(std::make_unique<Impl>()) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     while (!settings.baseUrl.empty() && settings.baseUrl.back() == '/') settings.baseUrl.pop_back();
     impl_->settings = std::move(settings);
-    impl_->multi = curl_multi_init();
 }
 
 HttpTransport::~HttpTransport() {
+    if (!impl_->multi) return;
     for (auto& t : impl_->running) impl_->release(*t);
-    curl_multi_cleanup(impl_->multi);
+    impl_->curl->multi_cleanup(impl_->multi);
 }
 
 void HttpTransport::send(BackendRequest r) {
@@ -169,12 +168,24 @@ void HttpTransport::send(BackendRequest r) {
             unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
         return;
     }
+    if (!impl_->multi) {
+        std::string error;
+        impl_->curl = loadCurlLibrary(error);
+        if (impl_->curl) impl_->multi = impl_->curl->multi_init();
+        if (!impl_->multi) {
+            if (impl_->curl) error = "libcurl did not start";
+            impl_->ready.push_back(unreachableAnswer(
+                r.id,
+                t->wire.method + " " + impl_->settings.baseUrl + t->wire.path + ": " + error));
+            return;
+        }
+    }
     if (r.call == BackendRequest::Call::SignIn) impl_->customId = r.text;
     t->request = std::move(r);
     impl_->start(std::move(t));
     // Start connecting now rather than at the next frame.
     int still = 0;
-    curl_multi_perform(impl_->multi, &still);
+    impl_->curl->multi_perform(impl_->multi, &still);
 }
 
 void HttpTransport::poll(std::vector<BackendAnswer>& answers) {
@@ -192,7 +203,7 @@ std::size_t HttpTransport::inFlight() const {
 void HttpTransport::wait(double seconds) {
     if (impl_->running.empty()) return;
     int events = 0;
-    curl_multi_poll(impl_->multi, nullptr, 0, int(seconds * 1000), &events);
+    impl_->curl->multi_poll(impl_->multi, nullptr, 0, int(seconds * 1000), &events);
     // Finished transfers wait for the next poll with the answers made without the network.
     impl_->drive(impl_->ready);
 }
