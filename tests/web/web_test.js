@@ -293,6 +293,23 @@ test('the song plays on the audio worklet, and M mutes and unmutes it', async ()
   await view.page.close();
 });
 
+test('a page whose songs\' worklet cannot load plays the songs itself, and says so', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.setRequestInterception(true);
+    view.page.on('request', (request) => (request.url().endsWith('/song.wasm') ? request.abort() : request.continue()));
+    await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
+    await waitFor(view, (e) => e.event === 'sound' && e.clip === 'Jungle Storm' && e.action === 'start', 'the song', 60000);
+    assert.ok(view.lines.some((l) => /songs' audio worklet could not be made .*; the songs play on the page/.test(l)),
+      'one line says why:\n' + view.lines.slice(0, 20).join('\n'));
+    assert.strictEqual(await view.page.evaluate(() => Module.qvSongs.node), null);
+    assert.ok(!view.lines.some((l) => l.startsWith('page error')), view.lines.join('\n'));
+  } finally {
+    await context.close();
+  }
+});
+
 test('a full-screen landscape manifest with icons, and a portrait phone is asked to turn', async () => {
   const context = await browser.createBrowserContext();
   try {
