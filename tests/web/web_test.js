@@ -276,21 +276,26 @@ async function songPeak(page) {
 }
 
 test('the song plays on the audio worklet, and M mutes and unmutes it', async () => {
-  const view = await openPage(browser.defaultBrowserContext());
-  await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
-  await waitFor(view, (e) => e.event === 'sound' && e.clip === 'Jungle Storm' && e.action === 'start', 'the song', 60000);
-  assert.strictEqual(await view.page.evaluate(() => Module.SDL2.audioContext.state), 'running');
-  assert.ok(await view.page.evaluate(() => !!Module.qvSongs.node), 'the songs\' worklet runs');
-  await new Promise((r) => setTimeout(r, 500));
-  assert.ok(await songPeak(view.page) > 0.001, 'the song is heard');
-  await view.page.keyboard.press('m');
-  await new Promise((r) => setTimeout(r, 300));
-  assert.strictEqual(await songPeak(view.page), 0, 'M silences the song');
-  await view.page.keyboard.press('m');
-  await new Promise((r) => setTimeout(r, 300));
-  assert.ok(await songPeak(view.page) > 0.001, 'a second M brings it back');
-  assert.ok(!view.lines.some((l) => /songs' audio worklet/.test(l)), 'no complaint about the worklet:\n' + view.lines.join('\n'));
-  await view.page.close();
+  // A player of its own: the other tests' first game stays a first game.
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
+    await waitFor(view, (e) => e.event === 'sound' && e.clip === 'Jungle Storm' && e.action === 'start', 'the song', 60000);
+    assert.strictEqual(await view.page.evaluate(() => Module.SDL2.audioContext.state), 'running');
+    assert.ok(await view.page.evaluate(() => !!Module.qvSongs.node), 'the songs\' worklet runs');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.ok(await songPeak(view.page) > 0.001, 'the song is heard');
+    await view.page.keyboard.press('m');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.strictEqual(await songPeak(view.page), 0, 'M silences the song');
+    await view.page.keyboard.press('m');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(await songPeak(view.page) > 0.001, 'a second M brings it back');
+    assert.ok(!view.lines.some((l) => /songs' audio worklet/.test(l)), 'no complaint about the worklet:\n' + view.lines.join('\n'));
+  } finally {
+    await context.close();
+  }
 });
 
 test('a page whose songs\' worklet cannot load plays the songs itself, and says so', async () => {
