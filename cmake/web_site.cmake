@@ -20,7 +20,7 @@ target_link_options(quorvane PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','UTF8ToString','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_qv_web_share_answered','_qv_web_fetch_answered']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_qv_web_share_answered','_qv_web_fetch_answered','_qv_web_song_worklet_failed']"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}
   # Latin, Greek and Cyrillic in the first download; other scripts come when a locale needs them.
   "SHELL:--preload-file ${QV_WEB_FONT_DIR}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf"

@@ -32,7 +32,7 @@ emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TES
   -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
   -DCMAKE_FIND_ROOT_PATH="$web_prefix" "${backend[@]}" > "$web_dir/game-configure.log" 2>&1 ||
   { tail -30 "$web_dir/game-configure.log"; exit 1; }
-cmake --build "$game" -j "$web_jobs" --target quorvane bare_loop
+cmake --build "$game" -j "$web_jobs" --target quorvane qv_song_module qv_synth_preview bare_loop
 
 # The site: the page, the game, its icons, the script fonts fetched on first use, and a
 # service worker that keeps all of the first download for offline play.
@@ -41,8 +41,8 @@ page=src/app/web
 rm -rf "$site"
 mkdir -p "$site/fonts"
 cp "$page/index.html" "$page/loader.js" "$page/manifest.webmanifest" "$page/script_fonts.json" \
-  "$site/"
-cp "$game/quorvane.js" "$game/quorvane.wasm" "$game/quorvane.data" "$site/"
+  "$page/song_worklet.js" "$site/"
+cp "$game/quorvane.js" "$game/quorvane.wasm" "$game/quorvane.data" "$game/song.wasm" "$site/"
 python3 scripts/web/make_icons.py "$site"
 for font in $(grep -o '"[A-Za-z]*-[A-Za-z]*\.tt[fc]"' "$page/script_fonts.json" | tr -d '"' | sort -u); do
   found=$(find /usr/share/fonts -name "$font" | head -1)
@@ -50,7 +50,7 @@ for font in $(grep -o '"[A-Za-z]*-[A-Za-z]*\.tt[fc]"' "$page/script_fonts.json" 
   cp "$found" "$site/fonts/"
 done
 first=(./ index.html loader.js manifest.webmanifest script_fonts.json quorvane.js quorvane.wasm
-  quorvane.data icon-192.png icon-512.png icon-maskable-512.png)
+  quorvane.data song_worklet.js song.wasm icon-192.png icon-512.png icon-maskable-512.png)
 version=$(cd "$site" && cat "${first[@]:1}" | sha256sum | cut -c1-16)
 list=$(printf '"%s",' "${first[@]}")
 sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[${list%,}]|" "$page/sw.js" > "$site/sw.js"

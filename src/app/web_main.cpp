@@ -30,6 +30,7 @@
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_reminders.hpp"
 #include "platform/web/web_share.hpp"
+#include "platform/web/web_song_sink.hpp"
 #include "platform/web/web_storage.hpp"
 
 namespace qv {
@@ -40,9 +41,10 @@ double now() {
     return sdl::clockSeconds();
 }
 
-// The page's audio runs its callbacks on the page's own thread, each with a fixed cost on top
-// of making the sound: 2048 frames at 48 kHz is 43 ms of sound a callback, 23 callbacks a
-// second instead of the window's 47, with effects still heard within a frame or three.
+// SDL's audio runs its callbacks on the page's own thread (the effects; the songs are made on the
+// audio worklet where the browser has one), each with a fixed cost on top of making the sound: 2048
+// frames at 48 kHz is 43 ms of sound a callback, 23 callbacks a second instead of the window's 47,
+// with effects still heard within a frame or three.
 constexpr int kAudioBufferFrames = 2048;
 
 // Everything the page's frames work on; it lives as long as the page.
@@ -212,7 +214,9 @@ int runWeb(const RunOptions& options) {
     o.screenGiven = true;
 
     int audioRate = web::prepareAudio(WebGame::sounds.sampleRate());
-    g->audio = SdlAudioSink::open(g->log, WebGame::sounds, kAudioBufferFrames);
+    // The songs are made on the browser's audio thread where it can, the effects by SDL's mixer.
+    g->audio = std::make_unique<web::WebSongSink>(
+        SdlAudioSink::open(g->log, WebGame::sounds, kAudioBufferFrames), WebGame::sounds);
     g->links = std::make_unique<web::WebLinks>(g->log);
     g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
     FrontEndServices frontEnd;

@@ -212,6 +212,109 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
   }
 });
 
+// The song's samples as the audio worklet makes them (song.wasm, 128 frames a call as Web Audio
+// asks) against the synthesizer's own: the first 30 s of every song from qv_synth_preview of
+// the browser build (built by scripts/web.sh), which must be the same bytes, and of the
+// desktop, which may be a last bit apart where the browser's C library rounds a sine or a
+// power differently from glibc's.
+const previewProgram = path.join(root, 'build/src/music/qv_synth_preview');
+const webPreview = path.join(root, 'build-web/game/src/music/qv_synth_preview.js');
+function previewSongs(command, args, folder) {
+  const said = execFileSync(command, [...args, folder]).toString().split('\n');
+  const files = said.filter((line) => / real time\)$/.test(line)).map((line) => line.replace(/ \(.*$/, ''));
+  assert.strictEqual(files.length, 4, 'four songs: ' + said.join('\n'));
+  return files.map((file) => fs.readFileSync(file).subarray(44));
+}
+test('the songs made off the page\'s thread are the synthesizer\'s samples', { skip: !fs.existsSync(previewProgram) && 'no desktop build' }, () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-songs-'));
+  try {
+    const desktop = previewSongs(previewProgram, [], path.join(folder, 'desktop'));
+    const web = fs.existsSync(webPreview)
+      ? previewSongs(process.execPath, ['--no-experimental-fetch', webPreview], path.join(folder, 'web')) : null;
+    const songModule = new WebAssembly.Module(fs.readFileSync(path.join(site, 'song.wasm')));
+    const imports = WebAssembly.Module.imports(songModule).map((i) => i.module + '.' + i.name).sort();
+    assert.deepStrictEqual(imports, ['env.emscripten_notify_memory_growth', 'wasi_snapshot_preview1.proc_exit'],
+      'the worklet gives the module these and nothing else');
+    // The clip indices of the four songs, in the game's order.
+    [9, 10, 11, 12].forEach((clip, song) => {
+      const songs = new WebAssembly.Instance(songModule, {
+        env: { emscripten_notify_memory_growth: () => {} },
+        wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error('exit ' + code); } },
+      }).exports;
+      songs._initialize();
+      assert.strictEqual(songs.qv_song_play(clip), 1, 'clip ' + clip + ' is a song');
+      const made = Buffer.alloc(desktop[song].length);
+      for (let at = 0; at < made.length; at += 128 * 4) {
+        const frames = Math.min(128, (made.length - at) / 4);
+        made.set(new Uint8Array(songs.memory.buffer, songs.qv_song_render(frames), frames * 4), at);
+      }
+      if (web) assert.ok(made.equals(web[song]), 'song ' + song + ': the worklet\'s samples differ from the browser build\'s synthesizer');
+      const a = new Int16Array(made.buffer, made.byteOffset, made.length / 2);
+      const b = new Int16Array(desktop[song].buffer, desktop[song].byteOffset, a.length);
+      let worst = 0;
+      for (let i = 0; i < a.length; ++i) worst = Math.max(worst, Math.abs(a[i] - b[i]));
+      assert.ok(worst <= 1, 'song ' + song + ': a sample ' + worst + ' apart from the desktop\'s');
+    });
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// What the songs' worklet sends to the speakers now: the loudest sample of the next 2048.
+async function songPeak(page) {
+  return page.evaluate(async () => {
+    const context = Module.SDL2.audioContext;
+    const analyser = context.createAnalyser();
+    analyser.fftSize = 2048;
+    Module.qvSongs.node.connect(analyser);
+    await new Promise((r) => setTimeout(r, 200));
+    const samples = new Float32Array(analyser.fftSize);
+    analyser.getFloatTimeDomainData(samples);
+    Module.qvSongs.node.disconnect(analyser);
+    return samples.reduce((peak, v) => Math.max(peak, Math.abs(v)), 0);
+  });
+}
+
+test('the song plays on the audio worklet, and M mutes and unmutes it', async () => {
+  // A player of its own: the other tests' first game stays a first game.
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
+    await waitFor(view, (e) => e.event === 'sound' && e.clip === 'Jungle Storm' && e.action === 'start', 'the song', 60000);
+    assert.strictEqual(await view.page.evaluate(() => Module.SDL2.audioContext.state), 'running');
+    assert.ok(await view.page.evaluate(() => !!Module.qvSongs.node), 'the songs\' worklet runs');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.ok(await songPeak(view.page) > 0.001, 'the song is heard');
+    await view.page.keyboard.press('m');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.strictEqual(await songPeak(view.page), 0, 'M silences the song');
+    await view.page.keyboard.press('m');
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(await songPeak(view.page) > 0.001, 'a second M brings it back');
+    assert.ok(!view.lines.some((l) => /songs' audio worklet/.test(l)), 'no complaint about the worklet:\n' + view.lines.join('\n'));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a page whose songs\' worklet cannot load plays the songs itself, and says so', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.setRequestInterception(true);
+    view.page.on('request', (request) => (request.url().endsWith('/song.wasm') ? request.abort() : request.continue()));
+    await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
+    await waitFor(view, (e) => e.event === 'sound' && e.clip === 'Jungle Storm' && e.action === 'start', 'the song', 60000);
+    assert.ok(view.lines.some((l) => /songs' audio worklet could not be made .*; the songs play on the page/.test(l)),
+      'one line says why:\n' + view.lines.slice(0, 20).join('\n'));
+    assert.strictEqual(await view.page.evaluate(() => Module.qvSongs.node), null);
+    assert.ok(!view.lines.some((l) => l.startsWith('page error')), view.lines.join('\n'));
+  } finally {
+    await context.close();
+  }
+});
+
 test('a full-screen landscape manifest with icons, and a portrait phone is asked to turn', async () => {
   const context = await browser.createBrowserContext();
   try {
