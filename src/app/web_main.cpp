@@ -25,6 +25,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/sdl/window/text_field_follow.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_links.hpp"
 #include "platform/web/web_page.hpp"
@@ -107,20 +108,6 @@ struct WebGame {
 
 WebGame* game = nullptr;
 
-void followTextField(Engine& engine, sdl::Window& window) {
-    InputField* field = engine.scene() ? engine.scene()->focusedField() : nullptr;
-    if (!field) {
-        window.setTextInput(std::nullopt);
-        return;
-    }
-    const Camera& camera = engine.scene()->mainCamera();
-    Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
-    float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
-    Vec2 size{field->size.x * ppu, field->size.y * ppu};
-    window.setTextInput(
-        sdl::screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
-}
-
 void WebGame::frame() {
     Engine& engine = session->engine();
     share.deliver(engine.input());
@@ -159,7 +146,7 @@ void WebGame::frame() {
     }
     if (show) {
         if (capture->pending()) capture->serve(window->renderer());
-        followTextField(engine, *window);
+        sdl::followTextField(engine, *window);
         window->present();
         pacer.presented(now());
     }

@@ -29,6 +29,7 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 #include "platform/sdl/window/sdl_system.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
+#include "platform/sdl/window/text_field_follow.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/game_files.hpp"
 #include "platform/services/localization_settings.hpp"
@@ -68,22 +69,6 @@ class SceneShots {
     double lastTime_ = 0;
     bool taken_ = false;
 };
-
-// Text input follows the focused field: on while one has focus, with the input method's
-// window placed at the field.
-void followTextField(Engine& engine, sdl::Window& window) {
-    InputField* field = engine.scene() ? engine.scene()->focusedField() : nullptr;
-    if (!field) {
-        window.setTextInput(std::nullopt);
-        return;
-    }
-    const Camera& camera = engine.scene()->mainCamera();
-    Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
-    float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
-    Vec2 size{field->size.x * ppu, field->size.y * ppu};
-    window.setTextInput(
-        sdl::screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
-}
 
 // The window from the command line's wishes; null with a message when there is no display.
 std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
@@ -247,7 +232,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         if (!show) continue;
         if (capture.pending()) capture.serve(window.renderer());
         shots.afterFrame(engine, window.renderer());
-        if (!replay) followTextField(engine, window);
+        if (!replay) sdl::followTextField(engine, window);
         // Over the captured frame, never in it.
         overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
         window.present(painter.changedRects());

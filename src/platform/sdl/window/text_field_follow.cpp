@@ -1,0 +1,24 @@
+#include "platform/sdl/window/text_field_follow.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/input_field.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/window/sdl_window.hpp"
+
+namespace qv::sdl {
+
+void followTextField(Engine& engine, Window& window) {
+    InputField* field = engine.scene() ? engine.scene()->focusedField() : nullptr;
+    if (!field) {
+        window.setTextInput(std::nullopt);
+        return;
+    }
+    const Camera& camera = engine.scene()->mainCamera();
+    Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
+    float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
+    Vec2 size{field->size.x * ppu, field->size.y * ppu};
+    window.setTextInput(
+        screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
+}
+
+}  // namespace qv::sdl
