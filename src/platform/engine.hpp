@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/camera.hpp"
+#include "platform/engine_context.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/routine.hpp"
@@ -103,6 +104,8 @@ class Engine {
     Services& services() { return services_; }
     Trace& trace() { return trace_; }
     Log& log() { return *services_.log; }
+    // What the game keeps across scenes for this engine (see EngineContext).
+    EngineContext& context() { return context_; }
 
     int fps() const { return fps_; }
     float deltaTime() const { return deltaTime_; }
@@ -138,6 +141,8 @@ class Engine {
     Services services_;
     Trace& trace_;
     Random random_;
+    // Declared before the scene, so it outlives the scene's objects when the engine ends.
+    EngineContext context_;
     RoutineClock routineClock_;
     std::uint64_t nextAudioSourceId_ = 1;
     Input input_;
