@@ -56,6 +56,8 @@ class EmbeddedTransport : public BackendTransport {
                 }),
           ownFolder_(std::move(ownFolder)) {}
     ~EmbeddedTransport() override {
+        // A verifier waiting for a submission gives up at once instead of at its next look.
+        store_->stopClaims();
         pool_.stop();
         if (!ownFolder_.empty()) {
             std::error_code ec;

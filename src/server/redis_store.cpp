@@ -1,13 +1,18 @@
 #include "server/redis_store.hpp"
 
 #include <hiredis/hiredis.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace qv::server {
 
 namespace {
+
+// How long a command may take to answer; the blocking read of the queue gets its wait on top.
+constexpr timeval kCommandTimeout{5, 0};
 
 const char* kGroup = "verifiers";
 const char* kStream = "qv:verify";
@@ -110,6 +115,7 @@ class Lease {
         if (!c_->broken) (store_.*back_)(std::move(c_));
     }
     RedisStore::Connection* operator->() { return c_.get(); }
+    RedisStore::Connection& operator*() { return *c_; }
 
   private:
     RedisStore& store_;
@@ -144,9 +150,7 @@ std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
         throw StoreUnavailable(std::string("redis: cannot connect to ") + host_ + ":" +
                                std::to_string(port_) +
                                (conn->c ? std::string(": ") + conn->c->errstr : ""));
-    // Longer than the verifiers' blocking read of the queue.
-    timeval commandTimeout{5, 0};
-    redisSetTimeout(conn->c, commandTimeout);
+    redisSetTimeout(conn->c, kCommandTimeout);
     if (!password_.empty()) conn->run({"AUTH", password_});
     if (db_ != 0) conn->run({"SELECT", std::to_string(db_)});
     // The group outlives restarts in the append-only file; making it again only says so.
@@ -311,15 +315,66 @@ std::optional<VerifyJob> jobOfEntry(const redisReply* entry) {
 }  // namespace
 
 std::optional<VerifyJob> RedisStore::claim(const std::string& consumer, int waitMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (claimsStopped_) return std::nullopt;
+    }
     QV_LEASE(c);
+    if (!beginClaim(*c)) return std::nullopt;
+    std::optional<VerifyJob> job;
+    try {
+        job = claimOn(*c, consumer, waitMs);
+    } catch (const StoreUnavailable&) {
+        if (endClaim(*c)) throw;
+        return std::nullopt;  // the stop ended the read: Redis itself is fine
+    }
+    endClaim(*c);
+    return job;
+}
+
+bool RedisStore::beginClaim(Connection& c) {
+    std::lock_guard lock(mutex_);
+    if (claimsStopped_) return false;
+    claiming_.insert(c.c->fd);
+    return true;
+}
+
+bool RedisStore::endClaim(Connection& c) {
+    std::lock_guard lock(mutex_);
+    claiming_.erase(c.c->fd);
+    if (claimsStopped_) c.broken = true;
+    return !claimsStopped_;
+}
+
+void RedisStore::stopClaims() {
+    std::lock_guard lock(mutex_);
+    claimsStopped_ = true;
+    // XREADGROUP blocks inside Redis for its whole BLOCK time, out of reach of anything here
+    // but its socket: shutting that ends the read at once. The socket itself stays open until
+    // its claim has ended and dropped the connection, so its number cannot be reused meanwhile.
+    for (int socket : claiming_) ::shutdown(socket, SHUT_RDWR);
+}
+
+std::optional<VerifyJob> RedisStore::claimOn(Connection& c, const std::string& consumer,
+                                             int waitMs) {
     // First what a verifier that died left behind, then what is new.
-    Reply stale = c->run({"XAUTOCLAIM", kStream, kGroup, consumer, std::to_string(reclaimAfterMs_),
-                          "0-0", "COUNT", "1"});
+    Reply stale = c.run({"XAUTOCLAIM", kStream, kGroup, consumer, std::to_string(reclaimAfterMs_),
+                         "0-0", "COUNT", "1"});
     if (stale->type == REDIS_REPLY_ARRAY && stale->elements >= 2 &&
         stale->element[1]->type == REDIS_REPLY_ARRAY && stale->element[1]->elements > 0)
         return jobOfEntry(stale->element[1]->element[0]);
-    Reply fresh = c->run({"XREADGROUP", "GROUP", kGroup, consumer, "COUNT", "1", "BLOCK",
-                          std::to_string(waitMs), "STREAMS", kStream, ">"});
+    // Redis answers once the wait is over, not before: the socket waits that much longer.
+    std::int64_t readMs = std::int64_t(kCommandTimeout.tv_sec) * 1000 + std::max(waitMs, 0);
+    redisSetTimeout(c.c, timeval{time_t(readMs / 1000), suseconds_t(readMs % 1000 * 1000)});
+    Reply fresh;
+    try {
+        fresh = c.run({"XREADGROUP", "GROUP", kGroup, consumer, "COUNT", "1", "BLOCK",
+                       std::to_string(waitMs), "STREAMS", kStream, ">"});
+    } catch (const StoreUnavailable&) {
+        redisSetTimeout(c.c, kCommandTimeout);  // a refusal leaves the connection usable
+        throw;
+    }
+    redisSetTimeout(c.c, kCommandTimeout);
     if (fresh->type != REDIS_REPLY_ARRAY || fresh->elements == 0) return std::nullopt;
     const redisReply* stream = fresh->element[0];
     if (stream->type != REDIS_REPLY_ARRAY || stream->elements != 2 ||

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class RedisStore : public Store {
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
+    void stopClaims() override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
     bool healthy() override;
@@ -45,10 +47,18 @@ class RedisStore : public Store {
   private:
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> c);
+    std::optional<VerifyJob> claimOn(Connection& c, const std::string& consumer, int waitMs);
+    // A claim notes its connection's socket while it may block, so that stopClaims() can end
+    // it. False: the claims are stopped (at the start: none may begin; at the end: this one's
+    // socket may have been shut, and the connection is marked broken).
+    bool beginClaim(Connection& c);
+    bool endClaim(Connection& c);
     std::string host_, password_;
     int port_, db_, reclaimAfterMs_;
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards the members below
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::set<int> claiming_;
+    bool claimsStopped_ = false;
 };
 
 }  // namespace qv::server

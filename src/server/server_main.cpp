@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
                  : ", web pages of " + std::to_string(allowOrigins.size()) + " origins"));
     std::fflush(stderr);
     server.serve();
+    // Verifiers waiting for a submission give up at once instead of at their next look.
+    store->stopClaims();
     pool.stop();
     // The waiter may still be waiting if the server stopped for another reason.
     pthread_kill(signalWaiter.native_handle(), SIGTERM);

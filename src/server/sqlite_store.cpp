@@ -198,15 +198,18 @@ std::string SqliteStore::enqueue(const std::string& playerId, const std::string&
                       "VALUES(?, ?, ?, ?, 'queued')");
         add.bind(1, playerId).bind(2, statistic).bind(3, value).bind(4, recording).step();
         id = std::to_string(sqlite3_last_insert_rowid(db_));
+        ++enqueued_;
     }
     queued_.notify_one();
     return id;
 }
 
 std::optional<VerifyJob> SqliteStore::claim(const std::string& consumer, int waitMs) {
+    // The steady clock: a wall clock set back or forward changes nothing of the wait.
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (claimsStopped_) return std::nullopt;
         // The oldest waiting submission that no other verifier of this process holds.
         Statement next(db_,
                        "SELECT id, player_id, statistic, value, recording FROM submissions "
@@ -224,8 +227,19 @@ std::optional<VerifyJob> SqliteStore::claim(const std::string& consumer, int wai
             claimed_.insert(id);
             return job;
         }
-        if (queued_.wait_until(lock, until) == std::cv_status::timeout) return std::nullopt;
+        // Only a new submission or a stop is worth another look; a spurious wake-up is not.
+        const std::uint64_t seen = enqueued_;
+        if (!queued_.wait_until(lock, until, [&] { return claimsStopped_ || enqueued_ != seen; }))
+            return std::nullopt;
     }
+}
+
+void SqliteStore::stopClaims() {
+    {
+        std::lock_guard lock(mutex_);
+        claimsStopped_ = true;
+    }
+    queued_.notify_all();
 }
 
 std::string SqliteStore::finish(const VerifyJob& job, bool verified, const std::string& reason) {

@@ -31,6 +31,7 @@ class SqliteStore : public Store {
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
+    void stopClaims() override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
     bool healthy() override;
@@ -40,7 +41,10 @@ class SqliteStore : public Store {
     void exec(const char* sql);
     sqlite3* db_;
     std::mutex mutex_;
+    // Woken by every enqueue and by stopClaims(); both change what it waits on under mutex_.
     std::condition_variable queued_;
+    std::uint64_t enqueued_ = 0;
+    bool claimsStopped_ = false;
     std::set<std::int64_t> claimed_;  // submissions a verifier of this process is working on
 };
 

@@ -86,6 +86,10 @@ class Store {
     // The next submission to verify, waiting up to `waitMs` for one. `consumer` names the
     // calling verifier, unique per thread and process.
     virtual std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) = 0;
+    // The verifiers are stopping: every claim that waits gives up now, and every later one
+    // gives nothing at once (a queued submission stays queued for the next start). Without it
+    // a stop would wait out each verifier's `waitMs`. Everything else goes on working.
+    virtual void stopClaims() = 0;
     // Records the verdict; a verified value becomes the player's best if it is above it. Gives
     // the final status ("accepted", "unchanged" or "rejected"). Safe to repeat.
     virtual std::string finish(const VerifyJob& job, bool verified, const std::string& reason) = 0;

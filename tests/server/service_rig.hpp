@@ -38,6 +38,7 @@ class ServiceRig {
         client = std::make_unique<httplib::Client>("127.0.0.1", http->port());
     }
     ~ServiceRig() {
+        store->stopClaims();
         verifiers->stop();
         http->stop();
         serving.join();

@@ -1,8 +1,11 @@
 // One table of cases that both store engines must pass.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "platform/services/temp_folder.hpp"
 #include "server/redis_store.hpp"
@@ -151,6 +154,30 @@ TEST_P(StoreTable, TheQueueGivesEachSubmissionToOneVerifierAndKeepsTheVerdict) {
     EXPECT_EQ(s->playerId, p);
     EXPECT_EQ(store->best(kStat, p), second->value);
     EXPECT_FALSE(store->submission("987654").has_value());
+}
+
+TEST_P(StoreTable, StoppingTheClaimsEndsAWaitingOneAndKeepsTheQueueForTheNextStart) {
+    using namespace std::chrono_literals;
+    // Claims that would wait far longer than the test may take; the bound below only catches
+    // one that does not end.
+    const int longWaitMs = 60000;
+    auto waiting = std::async(std::launch::async, [&] { return store->claim("v1", longWaitMs); });
+    // Most likely waiting by now; a claim that has not begun must end all the same.
+    std::this_thread::sleep_for(100ms);
+    store->stopClaims();
+    ASSERT_EQ(waiting.wait_for(20s), std::future_status::ready) << "the claim did not end";
+    EXPECT_FALSE(waiting.get().has_value());
+
+    // Later claims give nothing at once, and what is queued stays queued.
+    std::string p = newPlayer("d");
+    std::string id = store->enqueue(p, kStat, 40, "one");
+    auto later = std::async(std::launch::async, [&] { return store->claim("v2", longWaitMs); });
+    ASSERT_EQ(later.wait_for(20s), std::future_status::ready) << "the claim did not end";
+    EXPECT_FALSE(later.get().has_value());
+    EXPECT_EQ(store->submission(id)->status, "queued");
+    // Everything else goes on, on connections the stop did not touch.
+    EXPECT_EQ(store->page(kStat, 0, 10).total, 0);
+    EXPECT_EQ(store->player(p)->customId, "d");
 }
 
 INSTANTIATE_TEST_SUITE_P(
