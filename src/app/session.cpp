@@ -448,6 +448,8 @@ std::optional<int> Session::startScene(const Services& services) {
     // leaderboard with the recording that made it), and go to the file as they come.
     st.keptInputs = &recording_;
     engine.setInputListener(recordInput, &st);
+    engine.context().get<GameResultListeners>().add(
+        [this](const GameResult& r) { gameResults_.push_back(r); });
 
     return std::nullopt;
 }

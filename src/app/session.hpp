@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "gamecore/game_result.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_driver.hpp"
@@ -64,6 +65,8 @@ class Session : public RunRecorder {
     int finish();
     // The recording of the run up to the step running now.
     std::string recordingSoFar() override;
+    // How each game of the run ended, in order.
+    const std::vector<GameResult>& gameResults() const { return gameResults_; }
 
     struct State;
 
@@ -94,6 +97,7 @@ class Session : public RunRecorder {
     std::vector<Recording::Input> replayInputs_;
     std::size_t nextReplay_ = 0;
     Recording recording_;
+    std::vector<GameResult> gameResults_;
     bool recordingOn_ = false;
     std::uint64_t stopFrame_ = UINT64_MAX;
     bool interactive_ = false;
