@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "server/store.hpp"
+#include "ranking/store.hpp"
 
 struct redisContext;
 
 namespace qv::server {
+
+using ranking::BoardPage;
+using ranking::Player;
+using ranking::Store;
+using ranking::Submission;
+using ranking::VerifyJob;
 
 // Redis: a sorted set per statistic (`ZADD GT`, `ZREVRANK`, `ZREVRANGE`), a hash per player,
 // and the verification queue as a stream with the consumer group "verifiers", so verifiers on
@@ -36,6 +42,9 @@ class RedisStore : public Store {
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
+    // An entry left pending longer than the reclaim time; one delivered kMaxVerifierTakes
+    // times already is put aside.
+    std::optional<VerifyJob> reclaim(const std::string& consumer) override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
     bool healthy() override;
@@ -44,6 +53,8 @@ class RedisStore : public Store {
 
   private:
     std::unique_ptr<Connection> acquire();
+    // Rejects the submission of a stream entry with kPutAsideReason and takes it off the stream.
+    void putAside(const std::string& entryId);
     void release(std::unique_ptr<Connection> c);
     std::string host_, password_;
     int port_, db_, reclaimAfterMs_;

@@ -1,23 +1,29 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
-#include "server/store.hpp"
+#include "ranking/store.hpp"
 
 struct sqlite3;
 
-namespace qv::server {
+namespace qv::ranking {
 
 // One SQLite file in WAL mode with full synchronous commits: for one machine, and the game's
-// embedded offline default. Ties are ordered by a second column, the submission's number.
+// own leaderboard. Ties are ordered by a second column, the submission's number.
 // The queue is the table of submissions whose status is still "queued"; it lives in the same
-// file and the same transactions as the scores, so it is exactly as durable.
+// file and the same transactions as the scores, so it is exactly as durable. Each submission
+// counts how often a verifier took it (`takes`), written before it is handed out: one that a
+// verifier of an earlier run of the process took and never finished (the process crashed on
+// it) is found by `reclaim`, and so is one a verifier of this process has held for longer than
+// `reclaimAfterMs` (it hangs).
 class SqliteStore : public Store {
   public:
-    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, std::string& error);
+    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, std::string& error,
+                                             int reclaimAfterMs = 30000);
     ~SqliteStore() override;
 
     Player signIn(const std::string& customId) override;
@@ -31,17 +37,25 @@ class SqliteStore : public Store {
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
+    std::optional<VerifyJob> reclaim(const std::string& consumer) override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
     bool healthy() override;
 
   private:
-    explicit SqliteStore(sqlite3* db) : db_(db) {}
+    using Clock = std::chrono::steady_clock;
+    SqliteStore(sqlite3* db, int reclaimAfterMs) : db_(db), reclaimAfter_(reclaimAfterMs) {}
     void exec(const char* sql);
+    void addTakesColumn();
+    // Counts one more take of submission `id` and notes it as held by a verifier here.
+    VerifyJob take(std::int64_t id, int takesBefore);
+    std::string finishLocked(const VerifyJob& job, bool verified, const std::string& reason);
     sqlite3* db_;
+    std::chrono::milliseconds reclaimAfter_;
     std::mutex mutex_;
     std::condition_variable queued_;
-    std::set<std::int64_t> claimed_;  // submissions a verifier of this process is working on
+    // Submissions a verifier of this process is working on, and since when.
+    std::map<std::int64_t, Clock::time_point> claimed_;
 };
 
-}  // namespace qv::server
+}  // namespace qv::ranking
