@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -31,9 +32,11 @@ struct RecordedGame {
     std::int64_t value = 0;
 };
 
+// A folder of this process's own (several may run side by side), in memory where there is one.
 fs::path scratch() {
     fs::path shm = "/dev/shm";
-    return (fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "qv-verify-bench";
+    return (fs::is_directory(shm) ? shm : fs::temp_directory_path()) /
+           ("qv-verify-bench-" + std::to_string(::getpid()));
 }
 
 // One autoplay game from a fresh install, seed 1, to its game over.
@@ -169,4 +172,12 @@ BENCHMARK(BM_VerifierPool)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(scratch(), ec);
+    return 0;
+}

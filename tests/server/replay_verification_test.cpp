@@ -2,8 +2,13 @@
 // value, an edited recording and another install's recording are not.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "gamecore/game_time.hpp"
 #include "platform/headless/replay.hpp"
+#include "ranking/rules.hpp"
+#include "ranking/sqlite_store.hpp"
 #include "ranking/verify_recording.hpp"
 #include "server/server_fixtures.hpp"
 #include "server/service_rig.hpp"
@@ -156,6 +161,51 @@ TEST_F(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
         EXPECT_FALSE(v.verified) << c.reason;
         EXPECT_EQ(v.reason.rfind(c.reason, 0), 0u) << v.reason;
     }
+}
+
+// What verifiers left behind when their process died: the next pool plays it again (alone),
+// and one that three verifiers took without finishing is put aside, not played a fourth time.
+TEST_F(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
+    TempFolder here;
+    const std::int64_t value = std::stoll(game->clock);
+    std::string error, player, again, aside;
+    // One submission stopped three verifiers, one after the other (three runs of the process).
+    for (int run = 0; run < 3; ++run) {
+        auto crashed = ranking::SqliteStore::open(here / "board.db", error);
+        ASSERT_TRUE(crashed) << error;
+        if (run == 0) {
+            player = crashed->signIn(game->deviceId).playerId;
+            aside = crashed->enqueue(player, "High Score", value + 1, game->recording);
+            ASSERT_TRUE(crashed->claim("dead", 1000));
+        } else {
+            ASSERT_TRUE(crashed->reclaim("dead"));
+        }
+    }
+    // Another was taken once, by a verifier that died of something else.
+    {
+        auto crashed = ranking::SqliteStore::open(here / "board.db", error);
+        again = crashed->enqueue(player, "High Score", value, game->recording);
+        ASSERT_TRUE(crashed->claim("dead", 1000));
+    }
+    auto store = ranking::SqliteStore::open(here / "board.db", error);
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    {
+        server::VerifierPool pool(*store, 2, {}, [&](const std::string& line) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(line);
+        });
+        for (int i = 0; i < 400 && (store->submission(again)->status == "queued" ||
+                                    store->submission(aside)->status == "queued");
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(store->submission(again)->status, "accepted");
+    EXPECT_EQ(store->submission(aside)->status, "rejected");
+    EXPECT_EQ(store->submission(aside)->reason, ranking::kPutAsideReason);
+    ASSERT_EQ(lines.size(), 1u) << "only the one played again is verified";
+    EXPECT_NE(lines[0].find("value " + game->clock + " (take 2): verified"), std::string::npos)
+        << lines[0];
 }
 
 }  // namespace
