@@ -134,7 +134,7 @@ std::string idForThisRunOnly() {
 std::unique_ptr<BackendTransport> chooseTransport(
     const RunOptions& o, const std::optional<std::filesystem::path>& dataDir, Log& log) {
 #ifdef __EMSCRIPTEN__
-    // A page cannot run the service's own library (it re-plays games in child processes):
+    // A page cannot run the leaderboard core (it plays bests again on a thread of its own):
     // without a service to talk to, its leaderboard says so, and the game plays on.
     (void)dataDir;
     std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
