@@ -16,7 +16,7 @@ namespace qv::test {
 inline const std::string kSecret = "a test secret of more than thirty-two bytes";
 
 // The whole service in this process on a free loopback port, over SQLite in a temporary
-// folder, with its verifiers re-playing games in child processes of the real server program.
+// folder, with its verifiers playing games again on threads of this process.
 class ServiceRig {
   public:
     explicit ServiceRig(double requestsPerSecond = 0, server::CorsPolicy cors = {}) {
