@@ -2,63 +2,53 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <map>
-#include <random>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/service_wire.hpp"
 #include "platform/services/log.hpp"
-#include "server/leaderboard_service.hpp"
-#include "server/store_url.hpp"
-#include "server/verifier_pool.hpp"
-#include "server/verifier_process.hpp"
+#include "ranking/board_requests.hpp"
+#include "ranking/one_engine_at_a_time.hpp"
+#include "ranking/sqlite_store.hpp"
+#include "ranking/verify_recording.hpp"
 
 namespace qv {
 
 namespace {
 
-// Tokens never leave the process, so a secret made for the run is enough.
-std::string secretForThisRun() {
-    std::random_device random;
-    std::string secret;
-    for (int i = 0; i < 64; ++i) secret += "0123456789abcdef"[random() % 16];
-    return secret;
-}
-
-std::string& verifierProgram() {
-    static std::string program;
-    return program;
-}
+std::atomic<bool> verifiesHere{false};
 
 constexpr const char* kWhere = "the game's own leaderboard";
-// The game's own leaderboard has one player: no limits to keep others out.
-constexpr server::ServiceLimits kLimits{0, 0};
-// One verifier: the player's machine is busy playing.
-constexpr int kVerifiers = 1;
-constexpr int kVerifyTimeoutMs = 60000;
-constexpr std::int64_t kTokenSeconds = 7 * 24 * 3600;
+// The player's machine is busy playing: a best may take its time, up to a minute.
+const ranking::VerifyLimits kLimits{ranking::kMaxReplaySteps, std::chrono::seconds(60)};
+// How long the verifier waits for a new best before it looks again (and at the stop flag).
+constexpr int kClaimWaitMs = 200;
 
+// The service's requests answered by the core in this process. There is one player, this
+// install, and nothing leaves the process, so the session "token" handed to the game's client
+// is the player id itself.
 class EmbeddedTransport : public BackendTransport {
   public:
-    EmbeddedTransport(std::unique_ptr<server::Store> store, server::TokenSigner signer,
-                      std::filesystem::path ownFolder, Log& log)
+    EmbeddedTransport(std::unique_ptr<ranking::SqliteStore> store, std::filesystem::path ownFolder,
+                      Log& log)
         : store_(std::move(store)),
-          service_(*store_, std::move(signer), kLimits),
-          pool_(*store_, verifierProgram(), verifierProgram().empty() ? 0 : kVerifiers,
-                kVerifyTimeoutMs,
-                [&log](const std::string& line) {
-                    // Only what went wrong: a line per verified score would flood the log.
-                    if (line.find("rejected") != std::string::npos ||
-                        line.find("error") != std::string::npos)
-                        log.warning(line);
-                }),
-          ownFolder_(std::move(ownFolder)) {}
+          requests_(*store_),
+          ownFolder_(std::move(ownFolder)),
+          log_(log) {
+        if (ownLeaderboardVerifies()) verifier_ = std::thread([this] { verifyBests(); });
+    }
     ~EmbeddedTransport() override {
-        // A verifier waiting for a submission gives up at once instead of at its next look.
-        store_->stopClaims();
-        pool_.stop();
+        stopping_ = true;
+        // A verifier waiting for a submission looks at the queue once more at once, instead of
+        // at the end of its wait.
+        store_->endWaits();
+        if (verifier_.joinable()) verifier_.join();
+        logProblems();
+        store_.reset();
         if (!ownFolder_.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(ownFolder_, ec);
@@ -71,34 +61,55 @@ class EmbeddedTransport : public BackendTransport {
         std::vector<BackendRequest> now;
         now.swap(waiting_);
         for (const BackendRequest& r : now) answers.push_back(answer(r));
+        logProblems();
     }
 
     std::size_t inFlight() const override { return 0; }
     bool local() const override { return true; }
 
   private:
+    // What the verifier found wrong, logged on the game's own thread (the log writes the
+    // trace). Only what went wrong: a line per verified score would flood the log.
+    void logProblems() {
+        std::vector<std::string> lines;
+        {
+            std::lock_guard lock(problemsMutex_);
+            if (problems_.empty()) return;
+            lines.swap(problems_);
+        }
+        for (const std::string& line : lines) log_.warning(line);
+    }
+
     BackendAnswer answer(const BackendRequest& r) {
         WireRequest w = wireRequest(r);
         if (w.needsPlayer && token_.empty())
             return unreachableAnswer(r.id, std::string("not signed in to ") + kWhere + " yet");
-        const std::string auth = token_.empty() ? std::string() : "Bearer " + token_;
-        const std::string address = "local";
-        server::ApiAnswer a;
+        const std::string& player = token_;
+        ranking::ApiAnswer a;
         try {
             switch (r.call) {
-                case BackendRequest::Call::SignIn:
-                    a = service_.signIn(w.body, address);
+                case BackendRequest::Call::SignIn: {
+                    auto signedIn = requests_.signIn(w.body);
+                    if (auto* p = std::get_if<ranking::Player>(&signedIn))
+                        a = {200, {{"player_id", p->playerId}, {"token", p->playerId}}};
+                    else
+                        a = std::get<ranking::ApiAnswer>(signedIn);
                     break;
+                }
                 case BackendRequest::Call::UpdateStatistic:
-                    a = service_.updateStatistic(auth, w.body, address);
+                    a = requests_.updateStatistic(player, w.body);
                     break;
                 case BackendRequest::Call::GetLeaderboard: {
                     std::multimap<std::string, std::string> query(w.query.begin(), w.query.end());
-                    a = service_.leaderboard(auth, query, address);
+                    auto asked = ranking::BoardRequests::pageQuery(query);
+                    if (auto* q = std::get_if<ranking::PageQuery>(&asked))
+                        a = {200, requests_.page(*store_, *q, player)};
+                    else
+                        a = std::get<ranking::ApiAnswer>(asked);
                     break;
                 }
                 case BackendRequest::Call::UpdateDisplayName:
-                    a = service_.setDisplayName(auth, w.body, address);
+                    a = requests_.setDisplayName(player, w.body);
                     break;
             }
         } catch (const std::exception& e) {
@@ -109,12 +120,56 @@ class EmbeddedTransport : public BackendTransport {
                           w.method + " " + kWhere + w.path, token_);
     }
 
-    std::unique_ptr<server::Store> store_;
-    server::LeaderboardService service_;
-    server::VerifierPool pool_;
+    // The verifier's thread: bests left unfinished by an earlier run first, then new ones, each
+    // played again on an engine of its own. When the game closes, the bests still waiting are
+    // verified before it goes (each within the time limit), so none waits for the next start.
+    void verifyBests() {
+        const std::string consumer = "game-" + std::to_string(::getpid());
+        for (;;) {
+            const bool closing = stopping_;
+            // TEMPORARY (see ranking/one_engine_at_a_time.hpp): while the game's own engine
+            // runs, nothing may be played beside it; taking a best only to wait would count a
+            // take that a game closed by force never finishes.
+            if (!ranking::oneEngineAtATime().try_lock()) {
+                if (closing) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            ranking::oneEngineAtATime().unlock();
+            try {
+                std::optional<ranking::VerifyJob> job = store_->reclaim(consumer);
+                if (!job) job = store_->claim(consumer, closing ? 0 : kClaimWaitMs);
+                if (!job) {
+                    if (closing) return;
+                    continue;
+                }
+                ranking::Verdict v = ranking::verifySubmission(*store_, *job, kLimits);
+                store_->finish(*job, v.verified, v.reason);
+                if (!v.verified)
+                    problem("the best of " + std::to_string(job->value) +
+                            " was not taken: " + v.reason);
+            } catch (const ranking::StoreUnavailable& e) {
+                problem(std::string(kWhere) + ": " + e.what());
+                if (closing) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+        }
+    }
+    void problem(std::string line) {
+        std::lock_guard lock(problemsMutex_);
+        problems_.push_back(std::move(line));
+    }
+
+    std::unique_ptr<ranking::SqliteStore> store_;
+    ranking::BoardRequests requests_;
     std::filesystem::path ownFolder_;
+    Log& log_;
     std::vector<BackendRequest> waiting_;
     std::string token_;
+    std::atomic<bool> stopping_{false};
+    std::mutex problemsMutex_;
+    std::vector<std::string> problems_;
+    std::thread verifier_;
 };
 
 }  // namespace
@@ -135,31 +190,21 @@ std::unique_ptr<BackendTransport> openEmbeddedLeaderboard(const std::filesystem:
     }
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    auto opened = server::openStore("sqlite:" + path.string(), server::StoreOptions{});
-    if (auto* error = std::get_if<std::string>(&opened)) {
-        log.error("the game's own leaderboard cannot open " + path.string() + ": " + *error);
+    std::string error;
+    auto store = ranking::SqliteStore::open(path, error);
+    if (!store) {
+        log.error("the game's own leaderboard cannot open " + path.string() + ": " + error);
         return nullptr;
     }
-    auto signer = server::TokenSigner::make(secretForThisRun(), kTokenSeconds);
-    return std::make_unique<EmbeddedTransport>(
-        std::get<std::unique_ptr<server::Store>>(std::move(opened)),
-        std::get<server::TokenSigner>(std::move(signer)), ownFolder, log);
+    return std::make_unique<EmbeddedTransport>(std::move(store), ownFolder, log);
 }
 
-void setVerifierProgram(std::string executable) {
-    verifierProgram() = std::move(executable);
+void setOwnLeaderboardVerifies(bool verifies) {
+    verifiesHere = verifies;
 }
 
-std::string ownExecutable() {
-    char path[4096];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    path[n] = 0;
-    return path;
-}
-
-int runVerifyRecording() {
-    return server::runVerifyRecordingChild();
+bool ownLeaderboardVerifies() {
+    return verifiesHere;
 }
 
 }  // namespace qv

@@ -1,6 +1,5 @@
 // quorvane: opens the game in a window, or with --headless runs the same scenes without one.
 #include <cstdio>
-#include <cstring>
 
 #include "app/headless_main.hpp"
 #include "app/options.hpp"
@@ -14,10 +13,8 @@
 
 int main(int argc, char** argv) {
 #ifndef __EMSCRIPTEN__
-    // The game's own leaderboard plays a best again in a child of the game itself.
-    if (argc == 2 && std::strcmp(argv[1], qv::kVerifyRecordingFlag) == 0)
-        return qv::runVerifyRecording();
-    qv::setVerifierProgram(qv::ownExecutable());
+    // The game's own leaderboard plays each best again, on a thread of the game.
+    qv::setOwnLeaderboardVerifies(true);
 #endif
     auto parsed = qv::parseOptions(argc, argv);
     if (auto* code = std::get_if<int>(&parsed)) return *code;

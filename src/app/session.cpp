@@ -10,6 +10,7 @@
 #else
 #include "app/embedded_leaderboard.hpp"
 #include "platform/net/http_transport.hpp"
+#include "ranking/one_engine_at_a_time.hpp"
 #endif
 #include "build_settings.hpp"
 #include "localization/available_locales.hpp"
@@ -133,7 +134,7 @@ std::string idForThisRunOnly() {
 std::unique_ptr<BackendTransport> chooseTransport(
     const RunOptions& o, const std::optional<std::filesystem::path>& dataDir, Log& log) {
 #ifdef __EMSCRIPTEN__
-    // A page cannot run the service's own library (it re-plays games in child processes):
+    // A page cannot run the leaderboard core (it plays bests again on a thread of its own):
     // without a service to talk to, its leaderboard says so, and the game plays on.
     (void)dataDir;
     std::string url = o.backendUrl.empty() ? std::string(settings::backendUrl) : o.backendUrl;
@@ -159,6 +160,7 @@ std::unique_ptr<BackendTransport> chooseTransport(
 
 Session::~Session() {
     engine_.reset();
+    if (oneEngine_.owns_lock()) oneEngine_.unlock();
     driver_.reset();
 }
 
@@ -416,6 +418,11 @@ std::optional<int> Session::startScene(const Services& services) {
     State& st = *state_;
     const RunOptions& o = options_;
     EngineConfig config{o.screen, o.fps, o.seed};
+#ifndef __EMSCRIPTEN__
+    // TEMPORARY (see ranking/one_engine_at_a_time.hpp): the game's own leaderboard verifies
+    // only while no game engine runs in the process.
+    if (ownLeaderboardVerifies()) oneEngine_ = std::unique_lock(ranking::oneEngineAtATime());
+#endif
     engine_ = std::make_unique<Engine>(config, services, st.trace);
     st.clock.engine = engine_.get();
     Engine& engine = *engine_;
@@ -448,6 +455,8 @@ std::optional<int> Session::startScene(const Services& services) {
     // leaderboard with the recording that made it), and go to the file as they come.
     st.keptInputs = &recording_;
     engine.setInputListener(recordInput, &st);
+    engine.context().get<GameResultListeners>().add(
+        [this](const GameResult& r) { gameResults_.push_back(r); });
 
     return std::nullopt;
 }

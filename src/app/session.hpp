@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <variant>
 #include <vector>
 
 #include "app/options.hpp"
+#include "gamecore/game_result.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_driver.hpp"
@@ -64,6 +66,8 @@ class Session : public RunRecorder {
     int finish();
     // The recording of the run up to the step running now.
     std::string recordingSoFar() override;
+    // How each game of the run ended, in order.
+    const std::vector<GameResult>& gameResults() const { return gameResults_; }
 
     struct State;
 
@@ -87,6 +91,9 @@ class Session : public RunRecorder {
 
     RunOptions options_;
     std::unique_ptr<State> state_;
+    // TEMPORARY (see ranking/one_engine_at_a_time.hpp): held while the engine lives when the
+    // game's own leaderboard verifies in this process, so no replay runs beside the game.
+    std::unique_lock<std::mutex> oneEngine_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputDriver> driver_;
     std::vector<ScriptInput> script_;
@@ -94,6 +101,7 @@ class Session : public RunRecorder {
     std::vector<Recording::Input> replayInputs_;
     std::size_t nextReplay_ = 0;
     Recording recording_;
+    std::vector<GameResult> gameResults_;
     bool recordingOn_ = false;
     std::uint64_t stopFrame_ = UINT64_MAX;
     bool interactive_ = false;

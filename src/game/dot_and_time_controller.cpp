@@ -1,6 +1,5 @@
 #include "game/dot_and_time_controller.hpp"
 
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "game/how_to_play.hpp"
 #include "game/medal_award.hpp"
 #include "gamecore/cross_scene_information.hpp"
+#include "gamecore/game_result.hpp"
 #include "gamecore/game_time.hpp"
 #include "gamecore/high_score_outbox.hpp"
 #include "gamecore/preference_keys.hpp"
@@ -67,31 +67,38 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
 
     Engine& e = engine();
     PreferenceStore& store = *e.services().prefs;
-    const std::string clock = gameScoreText ? gameScoreText->text : std::string("0");
-    const std::string bestBefore = store.getString(prefs::bestTime, prefs::bestTimeDefault);
-    bool stored = false, submitted = false;
+    GameResult result;
+    result.clock = gameScoreText ? gameScoreText->text : std::string("0");
+    // The clock's text is the score: whatever reads the score reads this number.
+    result.seconds = parseScore(result.clock);
+    result.bestBefore = store.getString(prefs::bestTime, prefs::bestTimeDefault);
     // Compared as numbers: "100" beats "99". An equal time changes nothing.
-    if (parseScore(clock) > parseScore(bestBefore)) {
-        store.setString(prefs::bestTime, clock);
-        stored = true;
+    if (result.seconds > parseScore(result.bestBefore)) {
+        store.setString(prefs::bestTime, result.clock);
+        result.newBest = true;
         if (Test::installer == Test::googlePlay) {
-            e.services().gameNetwork->submitScore(settings::leaderboardId, parseScore(clock));
-            submitted = true;
+            e.services().gameNetwork->submitScore(settings::leaderboardId,
+                                                  parseScore(result.clock));
+            result.submittedToPlatform = true;
         }
-        // Every install has the game's own leaderboard. Its statistic is 32 bits wide: a clock
-        // past that (some 68 years of play) goes in as the largest value, never wrapped around.
-        SubmitScore(clampToStatistic(parseScore(clock)));
     }
-    CrossSceneInformation::setHomeTimeText(clock);
+    result.medals = int(earnedBronze) + int(earnedSilver) + int(earnedGold);
+    result.gameTime = gameTime(e, plays);
+    result.frame = e.frame();
+    result.touchedBy = other.tag();
+    // Every install has the game's own leaderboard. Its statistic is 32 bits wide: a clock
+    // past that (some 68 years of play) goes in as the largest value, never wrapped around.
+    if (result.newBest) submitHighScore(e, result, &DotAndTimeController::FailureCallback);
+    CrossSceneInformation::setHomeTimeText(result.clock);
     CrossSceneInformation::setFromGameScene(true);
 
     {
         Vec3 at = other.transform().position();
         TraceEvent te = e.trace().event("game_over");
-        te.field("clock", std::string_view(clock))
-            .field("best_before", std::string_view(bestBefore))
-            .field("stored", stored)
-            .field("submitted", submitted)
+        te.field("clock", std::string_view(result.clock))
+            .field("best_before", std::string_view(result.bestBefore))
+            .field("stored", result.newBest)
+            .field("submitted", result.submittedToPlatform)
             .field("tag", other.tag());
         if (std::optional<int> slot = poolSlot(other))
             te.field("slot", *slot);
@@ -99,6 +106,7 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
             te.null("slot");
         te.field("x", at.x).field("y", at.y);
     }
+    raiseGameResult(e, result);
 
     rayBullet::returnShapeToPool(other);
     startRoutine(TakeGameSSAndFade());
@@ -155,15 +163,17 @@ void DotAndTimeController::loadHome() {
 void DotAndTimeController::SubmitScore(int playerScore) {
     // The answer usually comes after the game scene is gone; the outbox and the log, which
     // outlive every scene, take it.
-    submitHighScore(engine(), playerScore, &DotAndTimeController::FailureCallback);
+    GameResult result;
+    result.seconds = playerScore;
+    result.clock = std::to_string(playerScore);
+    result.frame = engine().frame();
+    submitHighScore(engine(), result, &DotAndTimeController::FailureCallback);
 }
 
 int DotAndTimeController::clampToStatistic(std::int64_t seconds) {
-    if (seconds > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (seconds < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return int(seconds);
+    GameResult result;
+    result.seconds = seconds;
+    return result.statisticValue();
 }
 
 void DotAndTimeController::FailureCallback(Log& log, std::string_view report) {

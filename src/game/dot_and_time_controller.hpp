@@ -52,7 +52,8 @@ class DotAndTimeController : public Behaviour, public DotAndTimeControllerValues
     Routine TakeGameSSAndFade();
     // Counts the finished game and goes home.
     void loadHome();
-    // Writes "High Score" on the leaderboard service, with the recording of this game.
+    // Writes "High Score" on the leaderboard service, with the recording of this game. The
+    // game over sends its result's statistic value the same way.
     void SubmitScore(int playerScore);
     // The clock's whole seconds as the 32-bit statistic: clamped at either end, never wrapped.
     static int clampToStatistic(std::int64_t seconds);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gamecore/game_result.hpp"
 #include "platform/device_services.hpp"
 #include "platform/engine.hpp"
 #include "platform/services/log.hpp"
@@ -37,7 +38,8 @@ void send(Engine& engine, const WaitingScore& score, ReportFailure report) {
 
 }  // namespace
 
-void submitHighScore(Engine& engine, int playerScore, ReportFailure report) {
+void submitHighScore(Engine& engine, const GameResult& result, ReportFailure report) {
+    const int playerScore = result.statisticValue();
     ScoreOutbox& outbox = *engine.services().outbox;
     // A new best makes the older ones that still wait useless: the service keeps the best.
     for (const WaitingScore& w : outbox.waiting())

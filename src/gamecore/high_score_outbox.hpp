@@ -7,6 +7,7 @@ namespace qv {
 
 class Engine;
 class Log;
+struct GameResult;
 
 // Where a failed update is reported: the centre dot's FailureCallback.
 using ReportFailure = void (*)(Log& log, std::string_view report);
@@ -17,7 +18,8 @@ using ReportFailure = void (*)(Log& log, std::string_view report);
 // service that cannot be reached leaves it there until the next sign-in or the next answer of
 // the service. So a best made offline reaches the leaderboard later, and none is lost when the
 // game is closed in between.
-void submitHighScore(Engine& engine, int playerScore, ReportFailure report);
+// The value sent is the result's statistic value (its seconds, clamped to 32 bits).
+void submitHighScore(Engine& engine, const GameResult& result, ReportFailure report);
 // Sends every best still waiting that is not on its way already.
 void sendWaitingHighScores(Engine& engine, ReportFailure report);
 

@@ -30,7 +30,7 @@ template <typename Call>
 void answer(httplib::Response& res, Call&& call) {
     try {
         send(res, call());
-    } catch (const StoreUnavailable&) {
+    } catch (const ranking::StoreUnavailable&) {
         send(res, errorAnswer(503, "store_unavailable",
                               "the score store is not reachable; try again shortly"));
     }

@@ -1,20 +1,11 @@
 #include "server/leaderboard_service.hpp"
 
-#include <charconv>
 #include <chrono>
-#include <set>
-#include <sstream>
-
-#include "platform/headless/replay.hpp"
-#include "server/display_name.hpp"
+#include <variant>
 
 namespace qv::server {
 
 using nlohmann::json;
-
-ApiAnswer errorAnswer(int status, const std::string& code, const std::string& message) {
-    return {status, json{{"error", code}, {"message", message}}};
-}
 
 namespace {
 
@@ -24,52 +15,9 @@ std::int64_t nowSeconds() {
         .count();
 }
 
-// The body as a JSON object with only the given fields, or the error that refuses it.
-std::variant<json, ApiAnswer> parseBody(const std::string& body,
-                                        const std::set<std::string>& allowed) {
-    json j = json::parse(body, nullptr, false);
-    if (j.is_discarded()) return errorAnswer(400, "bad_json", "the body is not valid JSON");
-    if (!j.is_object()) return errorAnswer(400, "bad_json", "the body must be a JSON object");
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!allowed.count(it.key()))
-            return errorAnswer(400, "unknown_field", "unknown field \"" + it.key() + "\"");
-    return j;
+ApiAnswer tooManyFromAddress() {
+    return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
 }
-
-std::optional<ApiAnswer> needString(const json& j, const char* field) {
-    if (!j.contains(field))
-        return errorAnswer(400, "missing_field", std::string("\"") + field + "\" is missing");
-    if (!j[field].is_string())
-        return errorAnswer(400, "bad_field", std::string("\"") + field + "\" must be a string");
-    return std::nullopt;
-}
-
-bool knownStatistic(const std::string& name) {
-    return name == kHighScore;
-}
-
-bool goodCustomId(const std::string& id) {
-    if (id.empty() || id.size() > 100) return false;
-    for (unsigned char c : id)
-        if (c <= 0x20 || c >= 0x7f) return false;
-    return true;
-}
-
-}  // namespace
-
-struct LeaderboardService::Caller {
-    std::string playerId;
-};
-
-LeaderboardService::LeaderboardService(Store& store, TokenSigner signer, ServiceLimits limits)
-    : store_(store),
-      pageStore_(&store),
-      signer_(std::move(signer)),
-      byPlayer_(limits.requestsPerSecond),
-      byAddress_(limits.requestsPerSecond),
-      pageCacheMs_(limits.pageCacheMs) {}
-
-namespace {
 
 // The signed-in player of a request, or the error that refuses it.
 std::variant<std::string, ApiAnswer> authenticate(const TokenSigner& signer, RateLimiter& limiter,
@@ -92,75 +40,36 @@ std::variant<std::string, ApiAnswer> authenticate(const TokenSigner& signer, Rat
 
 }  // namespace
 
+LeaderboardService::LeaderboardService(ranking::Store& store, TokenSigner signer,
+                                       ServiceLimits limits)
+    : requests_(store),
+      pageStore_(&store),
+      signer_(std::move(signer)),
+      byPlayer_(limits.requestsPerSecond),
+      byAddress_(limits.requestsPerSecond),
+      pageCacheMs_(limits.pageCacheMs) {}
+
 ApiAnswer LeaderboardService::signIn(const std::string& body, const std::string& address) {
-    if (!byAddress_.allow(address))
-        return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
-    auto parsed = parseBody(body, {"custom_id"});
-    if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
-    json& j = std::get<json>(parsed);
-    if (auto a = needString(j, "custom_id")) return *a;
-    std::string customId = j["custom_id"];
-    if (!goodCustomId(customId))
-        return errorAnswer(400, "bad_custom_id",
-                           "\"custom_id\" must be 1 to 100 visible ASCII characters");
-    Player p = store_.signIn(customId);
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
+    auto signedIn = requests_.signIn(body);
+    if (auto* a = std::get_if<ApiAnswer>(&signedIn)) return *a;
+    const ranking::Player& p = std::get<ranking::Player>(signedIn);
     return {200,
             json{{"player_id", p.playerId}, {"token", signer_.issue(p.playerId, nowSeconds())}}};
 }
 
 ApiAnswer LeaderboardService::updateStatistic(const std::string& authorization,
                                               const std::string& body, const std::string& address) {
-    if (!byAddress_.allow(address))
-        return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
     auto who = authenticate(signer_, byPlayer_, authorization);
     if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
-    std::string playerId = std::get<std::string>(who);
-    auto parsed = parseBody(body, {"name", "value", "recording"});
-    if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
-    json& j = std::get<json>(parsed);
-    if (auto a = needString(j, "name")) return *a;
-    if (!j.contains("value")) return errorAnswer(400, "missing_field", "\"value\" is missing");
-    if (!j["value"].is_number_integer())
-        return errorAnswer(400, "bad_field", "\"value\" must be a whole number");
-    if (auto a = needString(j, "recording")) return *a;
-    std::string name = j["name"];
-    if (!knownStatistic(name))
-        return errorAnswer(404, "unknown_statistic", "no statistic is named \"" + name + "\"");
-    std::int64_t value = j["value"].is_number_unsigned() &&
-                                 j["value"].get<std::uint64_t>() > std::uint64_t(INT64_MAX)
-                             ? INT64_MAX
-                             : j["value"].get<std::int64_t>();
-    if (value < 0 || value > kMaxStatisticValue)
-        return errorAnswer(400, "bad_value",
-                           "\"value\" must be between 0 and " + std::to_string(kMaxStatisticValue));
-    std::string recording = j["recording"];
-    // The header is read here so a recording of another install or no recording at all is
-    // refused at once; the game itself is played by a verifier.
-    std::istringstream text(recording);
-    auto header = readRecording(text, "recording");
-    if (auto* error = std::get_if<std::string>(&header))
-        return errorAnswer(422, "bad_recording", *error);
-    auto player = store_.player(playerId);
-    if (!player) return errorAnswer(401, "bad_token", "the session token names no player");
-    if (std::get<Recording>(header).deviceId != player->customId)
-        return errorAnswer(403, "foreign_recording",
-                           "the recording was made by another install than the signed-in one");
-    auto best = store_.best(name, playerId);
-    if (best && value <= *best)
-        return {200, json{{"status", "unchanged"},
-                          {"message", "not above the player's best of " + std::to_string(*best)},
-                          {"best", *best}}};
-    std::string id = store_.enqueue(playerId, name, value, recording);
-    return {202, json{{"status", "queued"},
-                      {"submission_id", id},
-                      {"message", "the score counts once its game has been played again"}}};
+    return requests_.updateStatistic(std::get<std::string>(who), body);
 }
 
 ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
                                           const std::multimap<std::string, std::string>& query,
                                           const std::string& address) {
-    if (!byAddress_.allow(address))
-        return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
     // Reading needs no sign-in; a token that is sent must still be good, and brings the
     // player's own place on the board (also beyond the page).
     std::string caller;
@@ -169,50 +78,21 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
         if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
         caller = std::get<std::string>(who);
     }
-    std::string statistic;
-    std::int64_t start = 0, max = 100;
-    for (const auto& [key, value] : query) {
-        if (key == "statistic") {
-            statistic = value;
-        } else if (key == "start" || key == "max") {
-            std::int64_t n = 0;
-            auto r = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size())
-                return errorAnswer(400, "bad_parameter", "\"" + key + "\" must be a whole number");
-            (key == "start" ? start : max) = n;
-        } else {
-            return errorAnswer(400, "unknown_parameter", "unknown parameter \"" + key + "\"");
-        }
-    }
-    if (statistic.empty()) return errorAnswer(400, "missing_parameter", "\"statistic\" is missing");
-    if (!knownStatistic(statistic))
-        return errorAnswer(404, "unknown_statistic", "no statistic is named \"" + statistic + "\"");
-    if (start < 0) return errorAnswer(400, "bad_parameter", "\"start\" must be 0 or more");
-    if (max < 1 || max > 100)
-        return errorAnswer(400, "bad_parameter", "\"max\" must be between 1 and 100");
-    std::string cacheKey = statistic + "\n" + std::to_string(start) + "\n" + std::to_string(max);
+    auto asked = ranking::BoardRequests::pageQuery(query);
+    if (auto* a = std::get_if<ApiAnswer>(&asked)) return *a;
+    const ranking::PageQuery& q = std::get<ranking::PageQuery>(asked);
+    std::string cacheKey =
+        q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
     auto now = std::chrono::steady_clock::now();
+    // A signed-in reader's page says where that player stands: never from the cache.
     if (pageCacheMs_ > 0 && caller.empty()) {
         std::lock_guard lock(cacheMutex_);
         auto it = pages_.find(cacheKey);
         if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
             return {200, {}, it->second.text};
     }
-    BoardPage page = pageStore_->page(statistic, start, int(max));
-    json entries = json::array();
-    for (const BoardEntry& e : page.entries) {
-        json row{{"position", e.position}, {"player_id", e.playerId}, {"value", e.value}};
-        if (e.displayName) row["display_name"] = *e.displayName;
-        entries.push_back(std::move(row));
-    }
-    json body{{"entries", std::move(entries)}, {"total", page.total}};
-    if (!caller.empty()) {
-        auto position = pageStore_->rank(statistic, caller);
-        auto value = pageStore_->best(statistic, caller);
-        if (position && value) body["player"] = {{"position", *position}, {"value", *value}};
-        return {200, std::move(body)};
-    }
-    if (pageCacheMs_ > 0) {
+    json body = requests_.page(*pageStore_, q, caller);
+    if (pageCacheMs_ > 0 && caller.empty()) {
         std::lock_guard lock(cacheMutex_);
         if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
         pages_[cacheKey] = {now, body.dump()};
@@ -222,47 +102,22 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
 
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,
                                              const std::string& body, const std::string& address) {
-    if (!byAddress_.allow(address))
-        return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
     auto who = authenticate(signer_, byPlayer_, authorization);
     if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
-    auto parsed = parseBody(body, {"display_name"});
-    if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
-    json& j = std::get<json>(parsed);
-    if (auto a = needString(j, "display_name")) return *a;
-    std::string name = j["display_name"];
-    if (auto problem = displayNameProblem(name))
-        return errorAnswer(422, "bad_display_name", "the display name is " + *problem);
-    std::string playerId = std::get<std::string>(who);
-    if (!store_.player(playerId))
-        return errorAnswer(401, "bad_token", "the session token names no player");
-    store_.setDisplayName(playerId, name);
-    if (name.empty()) return {200, json{{"display_name", nullptr}}};
-    return {200, json{{"display_name", name}}};
+    return requests_.setDisplayName(std::get<std::string>(who), body);
 }
 
 ApiAnswer LeaderboardService::submission(const std::string& authorization, const std::string& id,
                                          const std::string& address) {
-    if (!byAddress_.allow(address))
-        return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
     auto who = authenticate(signer_, byPlayer_, authorization);
     if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
-    auto s = store_.submission(id);
-    // Another player's submission is as unknown as one that never was.
-    if (!s || s->playerId != std::get<std::string>(who))
-        return errorAnswer(404, "unknown_submission", "no submission " + id + " of this player");
-    json body{{"submission_id", s->id},
-              {"name", s->statistic},
-              {"value", s->value},
-              {"status", s->status}};
-    if (!s->reason.empty()) body["reason"] = s->reason;
-    return {200, body};
+    return requests_.submission(std::get<std::string>(who), id);
 }
 
 ApiAnswer LeaderboardService::health() {
-    if (!store_.healthy())
-        return errorAnswer(503, "store_unavailable", "the score store is not reachable");
-    return {200, json{{"status", "ok"}}};
+    return requests_.health();
 }
 
 }  // namespace qv::server

@@ -2,25 +2,19 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 
+#include "ranking/board_requests.hpp"
+#include "ranking/store.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/session_token.hpp"
-#include "server/store.hpp"
 
 namespace qv::server {
 
-// An answer of the service: an HTTP status and a JSON body. Errors carry
-// {"error": CODE, "message": TEXT}, one code for each way a request can fail.
-struct ApiAnswer {
-    ApiAnswer(int status = 200, nlohmann::json body = {}, std::string text = {})
-        : status(status), body(std::move(body)), text(std::move(text)) {}
-    int status;
-    nlohmann::json body;
-    std::string text;  // the body already written out, when it came from the page cache
-};
+using ranking::ApiAnswer;
+using ranking::errorAnswer;
+using ranking::kHighScore;
 
 struct ServiceLimits {
     double requestsPerSecond = 20;  // per player and per address; 0 is no limit
@@ -29,12 +23,12 @@ struct ServiceLimits {
     int pageCacheMs = 0;
 };
 
-// The leaderboard service without its transport: the HTTP server calls it, and the game can
-// call it directly when it embeds the service. Every request is checked whole before anything
-// changes: a refused request changes nothing.
+// The leaderboard service without its transport, as the HTTP server calls it: the core's
+// requests (ranking/board_requests.hpp) behind session tokens, rate limits per player and per
+// address, and a cache of leaderboard pages.
 class LeaderboardService {
   public:
-    LeaderboardService(Store& store, TokenSigner signer, ServiceLimits limits);
+    LeaderboardService(ranking::Store& store, TokenSigner signer, ServiceLimits limits);
 
     // `authorization` is the Authorization header's value ("Bearer TOKEN") or empty.
     ApiAnswer signIn(const std::string& body, const std::string& address);
@@ -50,12 +44,11 @@ class LeaderboardService {
     ApiAnswer health();
     // Leaderboard pages come from this store instead (a Redis replica); everything else, and
     // the player's own records, from the primary.
-    void setPageStore(Store& replica) { pageStore_ = &replica; }
+    void setPageStore(ranking::Store& replica) { pageStore_ = &replica; }
 
   private:
-    struct Caller;
-    Store& store_;
-    Store* pageStore_;
+    ranking::BoardRequests requests_;
+    ranking::Store* pageStore_;
     TokenSigner signer_;
     RateLimiter byPlayer_, byAddress_;
     int pageCacheMs_;
@@ -66,10 +59,5 @@ class LeaderboardService {
     std::mutex cacheMutex_;
     std::unordered_map<std::string, CachedPage> pages_;
 };
-
-// The one statistic the game writes.
-inline constexpr const char* kHighScore = "High Score";
-
-ApiAnswer errorAnswer(int status, const std::string& code, const std::string& message);
 
 }  // namespace qv::server

@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "ranking/rules.hpp"
+
 namespace qv::server {
+
+using namespace ranking;
 
 namespace {
 
@@ -40,16 +44,19 @@ return seq
 )lua";
 
 // One atomic step: a verified value goes onto the board if it beats the player's best, the
-// verdict is written, and the stream entry is acknowledged and removed. Repeating it changes
-// nothing more.
+// verdict is written, and the stream entry is acknowledged and removed. A verdict already
+// written stands (a verifier that comes back after its submission was reclaimed or put aside
+// changes nothing), so repeating it changes nothing more.
 const char* kFinishScript = R"lua(
-local status = ARGV[1]
-if status == 'accepted' then
-  if redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[3]) == 0 then status = 'unchanged' end
-end
 local current = redis.call('HGET', KEYS[2], 'status')
-if current and current ~= 'queued' then status = current end
-redis.call('HSET', KEYS[2], 'status', status, 'reason', ARGV[4])
+local status = current
+if not current or current == 'queued' then
+  status = ARGV[1]
+  if status == 'accepted' then
+    if redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[3]) == 0 then status = 'unchanged' end
+  end
+  redis.call('HSET', KEYS[2], 'status', status, 'reason', ARGV[4])
+end
 redis.call('XACK', KEYS[3], ARGV[5], ARGV[6])
 redis.call('XDEL', KEYS[3], ARGV[6])
 return status
@@ -357,12 +364,6 @@ void RedisStore::stopClaims() {
 
 std::optional<VerifyJob> RedisStore::claimOn(Connection& c, const std::string& consumer,
                                              int waitMs) {
-    // First what a verifier that died left behind, then what is new.
-    Reply stale = c.run({"XAUTOCLAIM", kStream, kGroup, consumer, std::to_string(reclaimAfterMs_),
-                         "0-0", "COUNT", "1"});
-    if (stale->type == REDIS_REPLY_ARRAY && stale->elements >= 2 &&
-        stale->element[1]->type == REDIS_REPLY_ARRAY && stale->element[1]->elements > 0)
-        return jobOfEntry(stale->element[1]->element[0]);
     // Redis answers once the wait is over, not before: the socket waits that much longer.
     std::int64_t readMs = std::int64_t(kCommandTimeout.tv_sec) * 1000 + std::max(waitMs, 0);
     redisSetTimeout(c.c, timeval{time_t(readMs / 1000), suseconds_t(readMs % 1000 * 1000)});
@@ -381,6 +382,49 @@ std::optional<VerifyJob> RedisStore::claimOn(Connection& c, const std::string& c
         stream->element[1]->type != REDIS_REPLY_ARRAY || stream->element[1]->elements == 0)
         return std::nullopt;
     return jobOfEntry(stream->element[1]->element[0]);
+}
+
+std::optional<VerifyJob> RedisStore::reclaim(const std::string& consumer) {
+    // The stream counts each delivery of an entry itself: XREADGROUP hands it out the first
+    // time, each XCLAIM once more. Entries are looked at oldest first, a few per call.
+    const std::string idle = std::to_string(reclaimAfterMs_);
+    for (int looked = 0; looked < 16; ++looked) {
+        std::string entryId;
+        long long deliveries = 0;
+        {
+            QV_LEASE(c);
+            Reply pending = c->run({"XPENDING", kStream, kGroup, "IDLE", idle, "-", "+", "1"});
+            if (pending->type != REDIS_REPLY_ARRAY || pending->elements == 0) return std::nullopt;
+            const redisReply* row = pending->element[0];
+            if (row->type != REDIS_REPLY_ARRAY || row->elements < 4) return std::nullopt;
+            entryId = str(row->element[0]);
+            deliveries = row->element[3]->integer;
+        }
+        if (deliveries >= kMaxVerifierTakes) {
+            putAside(entryId);
+            continue;
+        }
+        QV_LEASE(c);
+        // Only one verifier gets it: the idle time starts again with the first claim.
+        Reply claimed = c->run({"XCLAIM", kStream, kGroup, consumer, idle, entryId});
+        if (claimed->type != REDIS_REPLY_ARRAY || claimed->elements == 0) continue;
+        std::optional<VerifyJob> job = jobOfEntry(claimed->element[0]);
+        if (job) job->takes = int(deliveries) + 1;
+        return job;
+    }
+    return std::nullopt;
+}
+
+void RedisStore::putAside(const std::string& entryId) {
+    VerifyJob job;
+    job.queueTag = entryId;
+    {
+        QV_LEASE(c);
+        Reply entry = c->run({"XRANGE", kStream, entryId, entryId});
+        if (entry->type == REDIS_REPLY_ARRAY && entry->elements == 1)
+            if (auto found = jobOfEntry(entry->element[0])) job = *found;
+    }
+    finish(job, false, kPutAsideReason);
 }
 
 std::string RedisStore::finish(const VerifyJob& job, bool verified, const std::string& reason) {

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "server/store.hpp"
+#include "ranking/store.hpp"
 
 struct redisContext;
 
 namespace qv::server {
+
+using ranking::BoardPage;
+using ranking::Player;
+using ranking::Store;
+using ranking::Submission;
+using ranking::VerifyJob;
 
 // Redis: a sorted set per statistic (`ZADD GT`, `ZREVRANK`, `ZREVRANGE`), a hash per player,
 // and the verification queue as a stream with the consumer group "verifiers", so verifiers on
@@ -38,6 +44,9 @@ class RedisStore : public Store {
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
     void stopClaims() override;
+    // An entry left pending longer than the reclaim time; one delivered kMaxVerifierTakes
+    // times already is put aside.
+    std::optional<VerifyJob> reclaim(const std::string& consumer) override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
     bool healthy() override;
@@ -46,6 +55,8 @@ class RedisStore : public Store {
 
   private:
     std::unique_ptr<Connection> acquire();
+    // Rejects the submission of a stream entry with kPutAsideReason and takes it off the stream.
+    void putAside(const std::string& entryId);
     void release(std::unique_ptr<Connection> c);
     std::optional<VerifyJob> claimOn(Connection& c, const std::string& consumer, int waitMs);
     // A claim notes its connection's socket while it may block, so that stopClaims() can end

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,7 +16,6 @@
 #include "server/leaderboard_service.hpp"
 #include "server/store_url.hpp"
 #include "server/verifier_pool.hpp"
-#include "server/verifier_process.hpp"
 
 namespace {
 
@@ -23,14 +23,6 @@ std::mutex logMutex;
 void logLine(const std::string& line) {
     std::lock_guard lock(logMutex);
     std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-std::string ownExecutable() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    path[n] = 0;
-    return path;
 }
 
 // Every number flag is checked the way the game checks its own: finite and in its range.
@@ -48,10 +40,6 @@ CLI::Validator inRange(double lo, double hi) {
 
 int main(int argc, char** argv) {
     using namespace qv::server;
-    // The verifier's child: one recording on standard input, its report on standard output.
-    if (argc == 2 && std::strcmp(argv[1], "--verify-recording") == 0)
-        return runVerifyRecordingChild();
-
     CLI::App app{
         "quorvane-server: the Quorvane leaderboard service. Every score is re-played "
         "from its recording before it counts.\nEach flag can also be set by the "
@@ -98,13 +86,14 @@ int main(int argc, char** argv) {
                    "leave verification to other servers on the same queue)")
         ->envname("QUORVANE_VERIFIERS")
         ->check(inRange(0, 1024));
-    app.add_option("--verify-timeout-ms", verifyTimeoutMs, "longest wall time one replay may take")
+    app.add_option("--verify-timeout-ms", verifyTimeoutMs,
+                   "longest wall time one replay may take (keep it below --reclaim-after-ms)")
         ->envname("QUORVANE_VERIFY_TIMEOUT_MS")
         ->check(inRange(1, 3600000))
         ->capture_default_str();
     app.add_option("--reclaim-after-ms", reclaimAfterMs,
-                   "a submission a verifier took and left unfinished this long (it crashed) "
-                   "goes to another verifier (Redis)")
+                   "a submission a verifier took and left unfinished this long (it crashed or "
+                   "hangs) goes to another verifier; after 3 tries it is rejected")
         ->envname("QUORVANE_RECLAIM_AFTER_MS")
         ->check(inRange(1, 86400000))
         ->capture_default_str();
@@ -170,15 +159,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane-server: error: --store: %s\n", error->c_str());
         return 2;
     }
-    auto store = std::get<std::unique_ptr<Store>>(std::move(opened));
-    std::unique_ptr<Store> pageStore;
+    auto store = std::get<std::unique_ptr<qv::ranking::Store>>(std::move(opened));
+    std::unique_ptr<qv::ranking::Store> pageStore;
     if (!pageStoreUrl.empty()) {
         auto replica = openStore(pageStoreUrl, storeOptions);
         if (auto* error = std::get_if<std::string>(&replica)) {
             std::fprintf(stderr, "quorvane-server: error: --page-store: %s\n", error->c_str());
             return 2;
         }
-        pageStore = std::get<std::unique_ptr<Store>>(std::move(replica));
+        pageStore = std::get<std::unique_ptr<qv::ranking::Store>>(std::move(replica));
     }
 
     // Signals are taken by one thread, which stops the server; every other thread blocks them.
@@ -194,7 +183,9 @@ int main(int argc, char** argv) {
     if (pageStore) service.setPageStore(*pageStore);
     HttpServer server(service, http, logLine);
     if (!server.bind()) return 1;
-    VerifierPool pool(*store, ownExecutable(), verifiers, verifyTimeoutMs,
+    VerifierPool pool(*store, verifiers,
+                      qv::ranking::VerifyLimits{qv::ranking::kMaxReplaySteps,
+                                                std::chrono::milliseconds(verifyTimeoutMs)},
                       http.logRequests ? VerifierPool::LogLine(logLine) : VerifierPool::LogLine());
     std::thread signalWaiter([&] {
         int received = 0;

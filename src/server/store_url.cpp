@@ -1,25 +1,11 @@
 #include "server/store_url.hpp"
 
-#include <openssl/rand.h>
-
 #include <charconv>
 
+#include "ranking/sqlite_store.hpp"
 #include "server/redis_store.hpp"
-#include "server/sqlite_store.hpp"
 
 namespace qv::server {
-
-std::string newPlayerId() {
-    unsigned char bytes[8];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw StoreUnavailable("no random source");
-    static const char* digits = "0123456789ABCDEF";
-    std::string id;
-    for (unsigned char b : bytes) {
-        id += digits[b >> 4];
-        id += digits[b & 15];
-    }
-    return id;
-}
 
 std::variant<std::unique_ptr<Store>, std::string> openStore(const std::string& url,
                                                             const StoreOptions& options) {
@@ -27,7 +13,7 @@ std::variant<std::unique_ptr<Store>, std::string> openStore(const std::string& u
         std::string path = url.substr(7);
         if (path.empty()) return std::string("sqlite: needs a file, as in sqlite:/var/lib/q.db");
         std::string error;
-        auto store = SqliteStore::open(path, error);
+        auto store = ranking::SqliteStore::open(path, error, options.reclaimAfterMs);
         if (!store) return error;
         return std::unique_ptr<Store>(std::move(store));
     }

@@ -3,13 +3,15 @@
 #include <string>
 #include <variant>
 
-#include "server/store.hpp"
+#include "ranking/store.hpp"
 
 namespace qv::server {
 
+using ranking::Store;
+
 struct StoreOptions {
-    // A verifier whose submission stays unacknowledged this long (it crashed) has it taken
-    // over by another verifier.
+    // A verifier whose submission stays unfinished this long (it crashed, or hangs) has it
+    // taken over by another verifier.
     int reclaimAfterMs = 30000;
     // Redis's password (`requirepass`), sent with AUTH on every connection; empty for none.
     std::string redisPassword;

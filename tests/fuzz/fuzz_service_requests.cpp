@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "ranking/sqlite_store.hpp"
 #include "server/leaderboard_service.hpp"
-#include "server/sqlite_store.hpp"
 
 namespace {
 
 struct Service {
-    std::unique_ptr<qv::server::SqliteStore> store;
+    std::unique_ptr<qv::ranking::SqliteStore> store;
     std::unique_ptr<qv::server::LeaderboardService> service;
     std::string token;
 };
@@ -28,7 +28,7 @@ Service& service() {
         auto file = std::filesystem::temp_directory_path() /
                     ("qv_fuzz_board_" + std::to_string(::getpid()) + ".db");
         std::filesystem::remove(file);
-        made.store = qv::server::SqliteStore::open(file, error);
+        made.store = qv::ranking::SqliteStore::open(file, error);
         if (!made.store) std::abort();
         auto signer = qv::server::TokenSigner::make("a fuzzing secret of more than 32 bytes", 3600);
         made.service = std::make_unique<qv::server::LeaderboardService>(

@@ -10,6 +10,7 @@
 
 #include "game/dot_and_time_controller.hpp"
 #include "game/process_values.hpp"
+#include "gamecore/game_result.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
 #include "menus/test.hpp"
 #include "platform/scene.hpp"
@@ -19,6 +20,14 @@ namespace qv::testing {
 namespace {
 
 constexpr ReportFailure report = &DotAndTimeController::FailureCallback;
+
+GameResult newBest(std::int64_t seconds) {
+    GameResult r;
+    r.seconds = seconds;
+    r.clock = std::to_string(seconds);
+    r.newBest = true;
+    return r;
+}
 
 std::vector<std::int64_t> scoresSent(const TableTransport& board) {
     std::vector<std::int64_t> out;
@@ -47,7 +56,7 @@ class HighScoreOutbox : public ::testing::Test {
 
 TEST_F(HighScoreOutbox, ABestMadeOfflineWaitsAndGoesOutAtTheNextSignIn) {
     f.board->unreachable = true;
-    submitHighScore(*f.engine, 75, report);
+    submitHighScore(*f.engine, newBest(75), report);
     f.steps(1);
     ASSERT_EQ(f.outbox.waiting().size(), 1u);
     EXPECT_EQ(f.outbox.waiting()[0].value, 75);
@@ -69,7 +78,7 @@ TEST_F(HighScoreOutbox, ABestMadeOfflineWaitsAndGoesOutAtTheNextSignIn) {
 
 TEST_F(HighScoreOutbox, ARefusedBestIsLoggedAndDropped) {
     f.board->refuse = true;
-    submitHighScore(*f.engine, 30, report);
+    submitHighScore(*f.engine, newBest(30), report);
     f.steps(1);
     EXPECT_TRUE(f.outbox.waiting().empty());
     EXPECT_EQ(f.log.count(LogLevel::Warning), 1u);
@@ -81,9 +90,9 @@ TEST_F(HighScoreOutbox, ARefusedBestIsLoggedAndDropped) {
 
 TEST_F(HighScoreOutbox, ANewBestReplacesTheLowerOnesStillWaiting) {
     f.board->unreachable = true;
-    submitHighScore(*f.engine, 20, report);
+    submitHighScore(*f.engine, newBest(20), report);
     f.steps(1);
-    submitHighScore(*f.engine, 50, report);
+    submitHighScore(*f.engine, newBest(50), report);
     f.steps(1);
     ASSERT_EQ(f.outbox.waiting().size(), 1u);
     EXPECT_EQ(f.outbox.waiting()[0].value, 50);
@@ -92,10 +101,10 @@ TEST_F(HighScoreOutbox, ANewBestReplacesTheLowerOnesStillWaiting) {
 TEST_F(HighScoreOutbox, AnAnswerOfTheServiceSendsWhatWaited) {
     f.board->signedIn = me();
     f.board->unreachable = true;
-    submitHighScore(*f.engine, 40, report);
+    submitHighScore(*f.engine, newBest(40), report);
     f.steps(1);
     f.board->unreachable = false;
-    submitHighScore(*f.engine, 45, report);  // replaces 40
+    submitHighScore(*f.engine, newBest(45), report);  // replaces 40
     f.steps(2);
     EXPECT_TRUE(f.outbox.waiting().empty());
     EXPECT_EQ(f.board->player(me())->best, 45);

@@ -9,6 +9,8 @@
 
 #include "app/session.hpp"
 #include "game/process_values.hpp"
+#include "gamecore/game_result.hpp"
+#include "gamecore/game_time.hpp"
 #include "platform/scene.hpp"
 #include "support/trace_reader.hpp"
 
@@ -30,6 +32,7 @@ const std::string* firstEvent(const std::vector<std::string>& lines, std::string
 
 struct GameRun {
     std::vector<std::string> trace;
+    std::vector<GameResult> results;
     int status = -1;
 };
 
@@ -38,7 +41,7 @@ struct GameRun {
 GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
     resetProcessValues();
     auto created = Session::create(o, {}, false);
-    if (auto* code = std::get_if<int>(&created)) return {{}, *code};
+    if (auto* code = std::get_if<int>(&created)) return {{}, {}, *code};
     auto& session = *std::get<std::unique_ptr<Session>>(created);
     while (session.step()) {
         if (done && done(session)) break;
@@ -46,6 +49,7 @@ GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
     GameRun r;
     r.status = session.finish();
     r.trace = testing::readLines(*o.trace);
+    r.results = session.gameResults();
     return r;
 }
 
@@ -100,6 +104,19 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     EXPECT_EQ(testing::number(*plays, "value"), 1.0) << *plays;
     using testing::frameOf;
     EXPECT_EQ(frameOf(*plays) - frameOf(over), 48);  // 0.8 s at 60 steps a second
+    // The game's typed result says what its trace line says: the score is the clock's text
+    // read as a number, and the clock is the game time rounded.
+    ASSERT_EQ(a.results.size(), 1u);
+    const GameResult& result = a.results[0];
+    EXPECT_EQ(result.clock, testing::text(over, "clock"));
+    EXPECT_EQ(result.seconds, parseScore(result.clock));
+    EXPECT_EQ(result.clock, formatClock(result.gameTime));
+    EXPECT_EQ(result.bestBefore, "0");
+    EXPECT_TRUE(result.newBest);
+    EXPECT_EQ(std::int64_t(result.frame), frameOf(over));
+    EXPECT_EQ(result.touchedBy, testing::text(over, "tag"));
+    const int whole = int(result.gameTime);
+    EXPECT_EQ(result.medals, int(whole >= 60) + int(whole >= 120) + int(whole >= 180));
 
     // A later game: no tutorial, the clock runs from the first frame.
     RunOptions later = options("later");
@@ -107,6 +124,9 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     ASSERT_EQ(b.status, 0);
     EXPECT_EQ(countEvent(b.trace, "tutorial_tap"), 0u);
     EXPECT_EQ(countEvent(b.trace, "game_over"), 1u);
+    ASSERT_EQ(b.results.size(), 1u);
+    EXPECT_EQ(b.results[0].bestBefore, result.clock);
+    EXPECT_EQ(b.results[0].newBest, b.results[0].seconds > result.seconds);
     const std::string* firstSpawn = firstEvent(b.trace, "spawn");
     ASSERT_NE(firstSpawn, nullptr);
     EXPECT_EQ(frameOf(*firstSpawn), 0);  // the spawner's first step comes at once

@@ -1,8 +1,8 @@
-#include "server/display_name.hpp"
+#include "ranking/display_name.hpp"
 
 #include <gtest/gtest.h>
 
-namespace qv::server {
+namespace qv::ranking {
 namespace {
 
 TEST(DisplayName, LimitsOnLengthEncodingAndControlCharacters) {
@@ -35,4 +35,4 @@ TEST(DisplayName, LimitsOnLengthEncodingAndControlCharacters) {
 }
 
 }  // namespace
-}  // namespace qv::server
+}  // namespace qv::ranking

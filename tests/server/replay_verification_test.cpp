@@ -2,6 +2,14 @@
 // value, an edited recording and another install's recording are not.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
+#include "gamecore/game_time.hpp"
+#include "platform/headless/replay.hpp"
+#include "ranking/rules.hpp"
+#include "ranking/sqlite_store.hpp"
+#include "ranking/verify_recording.hpp"
 #include "server/server_fixtures.hpp"
 #include "server/service_rig.hpp"
 
@@ -102,34 +110,102 @@ TEST_F(ReplayVerification, AnotherInstallsRecordingIsRefused) {
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.body["error"], "foreign_recording");
     // The verifier holds to the same rule for a submission that reached the queue.
-    server::VerifyJob job;
-    job.value = std::stoll(game->clock);
-    server::ReplayReport report = server::replayInChild(QV_SERVER_BINARY, game->recording, 20000);
-    ASSERT_TRUE(report.played) << report.error;
-    EXPECT_EQ(report.lastClock, game->clock);
-    EXPECT_TRUE(server::judge(job, game->deviceId, report).verified);
-    server::Verdict v = server::judge(job, "0123456789abcdef0123456789abcdef", report);
+    const std::int64_t value = std::stoll(game->clock);
+    EXPECT_TRUE(ranking::verifyRecording(game->recording, {game->deviceId, value}, {}).verified);
+    ranking::Verdict v =
+        ranking::verifyRecording(game->recording, {"0123456789abcdef0123456789abcdef", value}, {});
     EXPECT_FALSE(v.verified);
     EXPECT_EQ(v.reason, "the recording was made by another install");
     EXPECT_EQ(rig.get(kBoard).body["total"], 0);
 }
 
-TEST_F(ReplayVerification, ARecordingWithoutAFinishedGameOrAtAnotherStepRateIsRefused) {
-    server::VerifyJob job;
-    job.value = std::stoll(game->clock);
+// The verifier's score is the replayed game's typed result, and it agrees with the clock the
+// recorded run wrote in its trace.
+TEST_F(ReplayVerification, TheReplayedResultIsTheRecordedClock) {
+    auto parsed = parseRecording(game->recording, "recording");
+    ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
+    ranking::ReplayOutcome o = ranking::replayRecording(std::get<Recording>(parsed), {});
+    ASSERT_TRUE(o.lastGame.has_value());
+    EXPECT_EQ(o.lastGame->clock, game->clock);
+    EXPECT_EQ(o.lastGame->seconds, std::stoll(game->clock));
+    EXPECT_EQ(o.lastGame->seconds, parseScore(o.lastGame->clock));
+    EXPECT_EQ(o.gamesEnded, 1);
+    EXPECT_FALSE(o.pastDeadline);
+}
+
+TEST_F(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
+    const std::int64_t value = std::stoll(game->clock);
     // The header alone, 600 steps long: the game never ends.
     std::string cut =
         game->recording.substr(0, game->recording.find("\ninput ")) + "\nframes 600\n";
     std::string fast = game->recording;
     fast.replace(fast.find("fps 60"), 6, "fps 30");
+    std::string garbled = "quorvane-replay 1\nseed x\n";
     struct Case {
-        std::string recording, reason;
-    } cases[] = {{cut, "no game ends in the recording"},
-                 {fast, "the recording was not played at 60 steps a second"}};
+        std::string recording;
+        ranking::VerifyLimits limits;
+        std::string reason;
+    } cases[] = {
+        {cut, {}, "no game ends in the recording"},
+        {fast, {}, "the recording was not played at 60 steps a second"},
+        {garbled, {}, "recording:2: bad seed"},
+        // The game ends past the step budget: as if the recording stopped there.
+        {game->recording, {600, std::chrono::seconds(20)}, "no game ends in the recording"},
+        {game->recording,
+         {ranking::kMaxReplaySteps, std::chrono::milliseconds(0)},
+         "the recording took too long to play"},
+    };
     for (const Case& c : cases) {
-        auto report = server::replayInChild(QV_SERVER_BINARY, c.recording, 20000);
-        EXPECT_EQ(server::judge(job, game->deviceId, report).reason, c.reason);
+        ranking::Verdict v =
+            ranking::verifyRecording(c.recording, {game->deviceId, value}, c.limits);
+        EXPECT_FALSE(v.verified) << c.reason;
+        EXPECT_EQ(v.reason.rfind(c.reason, 0), 0u) << v.reason;
     }
+}
+
+// What verifiers left behind when their process died: the next pool plays it again (alone),
+// and one that three verifiers took without finishing is put aside, not played a fourth time.
+TEST_F(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
+    TempFolder here;
+    const std::int64_t value = std::stoll(game->clock);
+    std::string error, player, again, aside;
+    // One submission stopped three verifiers, one after the other (three runs of the process).
+    for (int run = 0; run < 3; ++run) {
+        auto crashed = ranking::SqliteStore::open(here / "board.db", error);
+        ASSERT_TRUE(crashed) << error;
+        if (run == 0) {
+            player = crashed->signIn(game->deviceId).playerId;
+            aside = crashed->enqueue(player, "High Score", value + 1, game->recording);
+            ASSERT_TRUE(crashed->claim("dead", 1000));
+        } else {
+            ASSERT_TRUE(crashed->reclaim("dead"));
+        }
+    }
+    // Another was taken once, by a verifier that died of something else.
+    {
+        auto crashed = ranking::SqliteStore::open(here / "board.db", error);
+        again = crashed->enqueue(player, "High Score", value, game->recording);
+        ASSERT_TRUE(crashed->claim("dead", 1000));
+    }
+    auto store = ranking::SqliteStore::open(here / "board.db", error);
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    {
+        server::VerifierPool pool(*store, 2, {}, [&](const std::string& line) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(line);
+        });
+        for (int i = 0; i < 400 && (store->submission(again)->status == "queued" ||
+                                    store->submission(aside)->status == "queued");
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(store->submission(again)->status, "accepted");
+    EXPECT_EQ(store->submission(aside)->status, "rejected");
+    EXPECT_EQ(store->submission(aside)->reason, ranking::kPutAsideReason);
+    ASSERT_EQ(lines.size(), 1u) << "only the one played again is verified";
+    EXPECT_NE(lines[0].find("value " + game->clock + " (take 2): verified"), std::string::npos)
+        << lines[0];
 }
 
 }  // namespace

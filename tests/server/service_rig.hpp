@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "platform/services/temp_folder.hpp"
+#include "ranking/sqlite_store.hpp"
 #include "server/http_server.hpp"
 #include "server/leaderboard_service.hpp"
-#include "server/sqlite_store.hpp"
 #include "server/verifier_pool.hpp"
 
 namespace qv::test {
@@ -16,12 +16,12 @@ namespace qv::test {
 inline const std::string kSecret = "a test secret of more than thirty-two bytes";
 
 // The whole service in this process on a free loopback port, over SQLite in a temporary
-// folder, with its verifiers re-playing games in child processes of the real server program.
+// folder, with its verifiers playing games again on threads of this process.
 class ServiceRig {
   public:
     explicit ServiceRig(double requestsPerSecond = 0, server::CorsPolicy cors = {}) {
         std::string error;
-        store = server::SqliteStore::open(folder / "board.db", error);
+        store = ranking::SqliteStore::open(folder / "board.db", error);
         service = std::make_unique<server::LeaderboardService>(
             *store, std::get<server::TokenSigner>(server::TokenSigner::make(kSecret, 3600)),
             server::ServiceLimits{requestsPerSecond});
@@ -34,7 +34,7 @@ class ServiceRig {
         http->bind();
         serving = std::thread([this] { http->serve(); });
         verifiers =
-            std::make_unique<server::VerifierPool>(*store, QV_SERVER_BINARY, 2, 20000, nullptr);
+            std::make_unique<server::VerifierPool>(*store, 2, ranking::VerifyLimits{}, nullptr);
         client = std::make_unique<httplib::Client>("127.0.0.1", http->port());
     }
     ~ServiceRig() {
@@ -86,7 +86,7 @@ class ServiceRig {
     }
 
     TempFolder folder;
-    std::unique_ptr<server::SqliteStore> store;
+    std::unique_ptr<ranking::SqliteStore> store;
     std::unique_ptr<server::LeaderboardService> service;
     std::unique_ptr<server::HttpServer> http;
     std::thread serving;

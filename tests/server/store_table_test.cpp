@@ -8,14 +8,23 @@
 #include <thread>
 
 #include "platform/services/temp_folder.hpp"
+#include "ranking/rules.hpp"
+#include "ranking/sqlite_store.hpp"
 #include "server/redis_store.hpp"
 #include "server/server_fixtures.hpp"
-#include "server/sqlite_store.hpp"
 
 namespace qv::server {
 namespace {
 
+using ranking::SqliteStore;
+
 const std::string kStat = "High Score";
+// Short enough for a test to outwait it.
+constexpr int kReclaimAfterMs = 50;
+
+void outwaitTheReclaimTime() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kReclaimAfterMs + 30));
+}
 
 // A store of one engine in a temporary folder, with its Redis when it needs one.
 struct Engine {
@@ -180,23 +189,87 @@ TEST_P(StoreTable, StoppingTheClaimsEndsAWaitingOneAndKeepsTheQueueForTheNextSta
     EXPECT_EQ(store->player(p)->customId, "d");
 }
 
+TEST_P(StoreTable, ASubmissionNoVerifierFinishesIsPutAsideAfterTwoReclaims) {
+    std::string p = newPlayer("d");
+    std::string stuck = store->enqueue(p, kStat, 40, "a recording that stops every verifier");
+    auto first = store->claim("v1", 1000);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->takes, 1);
+    // Within the reclaim time the first verifier still holds it.
+    EXPECT_FALSE(store->reclaim("v2").has_value());
+    // Each verifier that takes it stops (or hangs) and never finishes it.
+    for (int take = 2; take <= ranking::kMaxVerifierTakes; ++take) {
+        outwaitTheReclaimTime();
+        auto again = store->reclaim(std::to_string(take));
+        ASSERT_TRUE(again) << take;
+        EXPECT_EQ(again->id, stuck);
+        EXPECT_EQ(again->takes, take);
+        EXPECT_EQ(again->recording, "a recording that stops every verifier");
+    }
+    outwaitTheReclaimTime();
+    std::string waiting = store->enqueue(p, kStat, 41, "a good one");
+    // Put aside instead of handed out again; what is new is there as ever.
+    EXPECT_FALSE(store->reclaim("v4").has_value());
+    auto aside = store->submission(stuck);
+    EXPECT_EQ(aside->status, "rejected");
+    EXPECT_EQ(aside->reason, ranking::kPutAsideReason);
+    auto next = store->claim("v4", 1000);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id, waiting);
+    // A verifier that comes back with a verdict after all changes nothing.
+    EXPECT_EQ(store->finish(*first, true, ""), "rejected");
+    EXPECT_EQ(store->submission(stuck)->reason, ranking::kPutAsideReason);
+    EXPECT_FALSE(store->best(kStat, p).has_value());
+    EXPECT_EQ(store->finish(*next, true, ""), "accepted");
+    EXPECT_EQ(store->best(kStat, p), 41);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engines, StoreTable,
     ::testing::Values(
         Engine{"sqlite",
                [](const std::filesystem::path& dir, std::unique_ptr<test::RedisServer>&) {
                    std::string error;
-                   std::unique_ptr<Store> s = SqliteStore::open(dir / "board.db", error);
+                   std::unique_ptr<Store> s =
+                       SqliteStore::open(dir / "board.db", error, kReclaimAfterMs);
                    EXPECT_TRUE(s) << error;
                    return s;
                }},
         Engine{"redis",
                [](const std::filesystem::path& dir, std::unique_ptr<test::RedisServer>& redis) {
                    redis = std::make_unique<test::RedisServer>(dir);
-                   return std::unique_ptr<Store>(
-                       std::make_unique<RedisStore>("127.0.0.1", redis->port(), 0, 30000));
+                   return std::unique_ptr<Store>(std::make_unique<RedisStore>(
+                       "127.0.0.1", redis->port(), 0, kReclaimAfterMs));
                }}),
     [](const auto& info) { return info.param.name; });
+
+// A process that crashed on a submission leaves it queued with its take counted: the next run
+// of the process takes it again at once, and puts it aside after the third.
+TEST(SqliteStoreRestart, ASubmissionAnEarlierRunTookIsReclaimedAtOnce) {
+    test::TempFolder folder;
+    std::string error, id, player;
+    for (int run = 1; run <= ranking::kMaxVerifierTakes; ++run) {
+        auto store = SqliteStore::open(folder / "board.db", error);
+        ASSERT_TRUE(store) << error;
+        if (run == 1) {
+            player = store->signIn("d").playerId;
+            id = store->enqueue(player, kStat, 40, "recording");
+            auto job = store->claim("v", 1000);
+            ASSERT_TRUE(job);
+            EXPECT_EQ(job->takes, 1);
+            continue;  // the process dies with it
+        }
+        EXPECT_FALSE(store->claim("v", 10).has_value()) << "it is not new";
+        auto job = store->reclaim("v");
+        ASSERT_TRUE(job) << run;
+        EXPECT_EQ(job->id, id);
+        EXPECT_EQ(job->takes, run);
+    }
+    auto store = SqliteStore::open(folder / "board.db", error);
+    EXPECT_FALSE(store->reclaim("v").has_value());
+    EXPECT_EQ(store->submission(id)->status, "rejected");
+    EXPECT_EQ(store->submission(id)->reason, ranking::kPutAsideReason);
+}
 
 }  // namespace
 }  // namespace qv::server

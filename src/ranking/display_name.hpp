@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::server {
+namespace qv::ranking {
 
 inline constexpr std::size_t kMaxDisplayNameCharacters = 25;
 
@@ -12,4 +12,4 @@ inline constexpr std::size_t kMaxDisplayNameCharacters = 25;
 // empty name is good: it removes the name.
 std::optional<std::string> displayNameProblem(std::string_view name);
 
-}  // namespace qv::server
+}  // namespace qv::ranking

@@ -1,8 +1,8 @@
-#include "server/display_name.hpp"
+#include "ranking/display_name.hpp"
 
 #include <cstdint>
 
-namespace qv::server {
+namespace qv::ranking {
 
 std::optional<std::string> displayNameProblem(std::string_view name) {
     std::size_t characters = 0;
@@ -31,4 +31,4 @@ std::optional<std::string> displayNameProblem(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace qv::server
+}  // namespace qv::ranking

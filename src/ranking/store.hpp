@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::server {
+namespace qv::ranking {
 
 // The store cannot be reached or answered with an error of its own (Redis down, a disk that
 // refuses writes). The HTTP layer turns it into 503 and changes nothing; the next request tries
@@ -43,6 +43,9 @@ struct VerifyJob {
     std::uint64_t seq = 0;
     std::string recording;
     std::string queueTag;  // the engine's own handle on the queue entry (a Redis stream id)
+    // How many times a verifier has been handed this submission, this time included: above 1
+    // it was taken before and never finished (the verifier's process crashed, or hung).
+    int takes = 1;
 };
 
 // What became of a submission: "queued", "accepted" (a new best), "unchanged" (verified, but not
@@ -83,13 +86,20 @@ class Store {
     // Puts a submission on the queue (durably) and gives its id.
     virtual std::string enqueue(const std::string& playerId, const std::string& statistic,
                                 std::int64_t value, const std::string& recording) = 0;
-    // The next submission to verify, waiting up to `waitMs` for one. `consumer` names the
-    // calling verifier, unique per thread and process.
+    // The next submission no verifier has taken yet, waiting up to `waitMs` for one.
+    // `consumer` names the calling verifier, unique per thread and process.
     virtual std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) = 0;
     // The verifiers are stopping: every claim that waits gives up now, and every later one
     // gives nothing at once (a queued submission stays queued for the next start). Without it
     // a stop would wait out each verifier's `waitMs`. Everything else goes on working.
     virtual void stopClaims() = 0;
+    // A submission that a verifier took and never finished (its process crashed, or it has
+    // held it past the reclaim time), handed to `consumer` to verify again; none when there is
+    // none, without waiting. One that verifiers already took kMaxVerifierTakes times is put
+    // aside instead (finished as rejected with kPutAsideReason) and the next one is looked at:
+    // a recording that stops every verifier that plays it cannot take every server down in
+    // turn.
+    virtual std::optional<VerifyJob> reclaim(const std::string& consumer) = 0;
     // Records the verdict; a verified value becomes the player's best if it is above it. Gives
     // the final status ("accepted", "unchanged" or "rejected"). Safe to repeat.
     virtual std::string finish(const VerifyJob& job, bool verified, const std::string& reason) = 0;
@@ -102,4 +112,4 @@ class Store {
 // A 16-digit hexadecimal player id from the system's random source.
 std::string newPlayerId();
 
-}  // namespace qv::server
+}  // namespace qv::ranking

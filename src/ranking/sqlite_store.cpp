@@ -1,10 +1,13 @@
-#include "server/sqlite_store.hpp"
+#include "ranking/sqlite_store.hpp"
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <vector>
 
-namespace qv::server {
+#include "ranking/rules.hpp"
+
+namespace qv::ranking {
 
 namespace {
 
@@ -27,7 +30,8 @@ CREATE TABLE IF NOT EXISTS submissions(
   value INTEGER NOT NULL,
   recording BLOB,
   status TEXT NOT NULL,
-  reason TEXT NOT NULL DEFAULT '');
+  reason TEXT NOT NULL DEFAULT '',
+  takes INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS submissions_queued ON submissions(status, id);
 )sql";
 
@@ -73,7 +77,7 @@ class Statement {
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file,
-                                               std::string& error) {
+                                               std::string& error, int reclaimAfterMs) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -83,11 +87,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
-    std::unique_ptr<SqliteStore> s(new SqliteStore(db));
+    std::unique_ptr<SqliteStore> s(new SqliteStore(db, reclaimAfterMs));
     try {
         // WAL with full synchronous commits: a committed score survives a power cut.
         s->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
         s->exec(kSchema);
+        s->addTakesColumn();
     } catch (const StoreUnavailable& e) {
         error = file.string() + ": " + e.what();
         return nullptr;
@@ -97,6 +102,14 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
 
 SqliteStore::~SqliteStore() {
     sqlite3_close(db_);
+}
+
+// A file made before submissions counted their takes gets the column; its queued submissions
+// start with none.
+void SqliteStore::addTakesColumn() {
+    Statement columns(db_, "SELECT 1 FROM pragma_table_info('submissions') WHERE name = 'takes'");
+    if (columns.step()) return;
+    exec("ALTER TABLE submissions ADD COLUMN takes INTEGER NOT NULL DEFAULT 0");
 }
 
 void SqliteStore::exec(const char* sql) {
@@ -204,34 +217,95 @@ std::string SqliteStore::enqueue(const std::string& playerId, const std::string&
     return id;
 }
 
+VerifyJob SqliteStore::take(std::int64_t id, int takesBefore) {
+    // Written before the verifier sees the submission, but without waiting for the disk: the
+    // count must survive a crash of this process (the operating system still writes it), and
+    // a power cut at worst forgets one take. Every verdict is still written with a full sync.
+    exec("PRAGMA synchronous=NORMAL");
+    try {
+        Statement count(db_, "UPDATE submissions SET takes = takes + 1 WHERE id = ?");
+        count.bind(1, id).step();
+    } catch (...) {
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec("PRAGMA synchronous=FULL");
+    Statement row(db_,
+                  "SELECT player_id, statistic, value, recording FROM submissions WHERE id = ?");
+    row.bind(1, id);
+    VerifyJob job;
+    if (!row.step()) return job;
+    job.id = std::to_string(id);
+    job.playerId = row.text(0);
+    job.statistic = row.text(1);
+    job.value = row.integer(2);
+    job.seq = std::uint64_t(id);
+    job.recording = row.text(3);
+    job.takes = takesBefore + 1;
+    claimed_[id] = Clock::now();
+    return job;
+}
+
 std::optional<VerifyJob> SqliteStore::claim(const std::string& consumer, int waitMs) {
     // The steady clock: a wall clock set back or forward changes nothing of the wait.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock lock(mutex_);
     for (;;) {
         if (claimsStopped_) return std::nullopt;
-        // The oldest waiting submission that no other verifier of this process holds.
-        Statement next(db_,
-                       "SELECT id, player_id, statistic, value, recording FROM submissions "
-                       "WHERE status = 'queued' ORDER BY id");
-        while (next.step()) {
-            std::int64_t id = next.integer(0);
-            if (claimed_.count(id)) continue;
-            VerifyJob job;
-            job.id = std::to_string(id);
-            job.playerId = next.text(1);
-            job.statistic = next.text(2);
-            job.value = next.integer(3);
-            job.seq = std::uint64_t(id);
-            job.recording = next.text(4);
-            claimed_.insert(id);
-            return job;
+        // The oldest waiting submission that no verifier has taken yet.
+        std::optional<std::int64_t> id;
+        {
+            Statement next(db_,
+                           "SELECT id FROM submissions WHERE status = 'queued' AND takes = 0 "
+                           "ORDER BY id LIMIT 1");
+            if (next.step()) id = next.integer(0);
         }
+        if (id) return take(*id, 0);
         // Only a new submission or a stop is worth another look; a spurious wake-up is not.
+        if (waitsEnded_) return std::nullopt;
         const std::uint64_t seen = enqueued_;
-        if (!queued_.wait_until(lock, until, [&] { return claimsStopped_ || enqueued_ != seen; }))
+        if (!queued_.wait_until(lock, until,
+                                [&] { return claimsStopped_ || waitsEnded_ || enqueued_ != seen; }))
             return std::nullopt;
     }
+}
+
+std::optional<VerifyJob> SqliteStore::reclaim(const std::string& consumer) {
+    std::lock_guard lock(mutex_);
+    if (claimsStopped_) return std::nullopt;
+    struct Taken {
+        std::int64_t id;
+        int takes;
+    };
+    std::vector<Taken> taken;
+    {
+        Statement rows(db_,
+                       "SELECT id, takes FROM submissions WHERE status = 'queued' AND takes > 0 "
+                       "ORDER BY id");
+        while (rows.step()) taken.push_back({rows.integer(0), int(rows.integer(1))});
+    }
+    const auto now = Clock::now();
+    for (const Taken& t : taken) {
+        // Held by a verifier of this process that is still within its time.
+        auto held = claimed_.find(t.id);
+        if (held != claimed_.end() && now - held->second < reclaimAfter_) continue;
+        if (t.takes >= kMaxVerifierTakes) {
+            VerifyJob aside;
+            aside.id = std::to_string(t.id);
+            finishLocked(aside, false, kPutAsideReason);
+            continue;
+        }
+        return take(t.id, t.takes);
+    }
+    return std::nullopt;
+}
+
+void SqliteStore::endWaits() {
+    {
+        std::lock_guard lock(mutex_);
+        waitsEnded_ = true;
+    }
+    queued_.notify_all();
 }
 
 void SqliteStore::stopClaims() {
@@ -244,10 +318,28 @@ void SqliteStore::stopClaims() {
 
 std::string SqliteStore::finish(const VerifyJob& job, bool verified, const std::string& reason) {
     std::lock_guard lock(mutex_);
+    return finishLocked(job, verified, reason);
+}
+
+std::string SqliteStore::finishLocked(const VerifyJob& job, bool verified,
+                                      const std::string& reason) {
     std::int64_t id = std::stoll(job.id);
     std::string status = verified ? "accepted" : "rejected";
     exec("BEGIN IMMEDIATE");
     try {
+        // A verdict already written stands: a verifier that comes back after its submission
+        // was reclaimed, or put aside, changes nothing.
+        std::string written;
+        {
+            Statement current(db_, "SELECT status FROM submissions WHERE id = ?");
+            current.bind(1, id);
+            if (current.step()) written = current.text(0);
+        }
+        if (!written.empty() && written != "queued") {
+            exec("COMMIT");
+            claimed_.erase(id);
+            return written;
+        }
         if (verified) {
             Statement up(db_,
                          "INSERT INTO scores(statistic, player_id, value, seq) VALUES(?, ?, ?, ?) "
@@ -296,4 +388,4 @@ bool SqliteStore::healthy() {
     }
 }
 
-}  // namespace qv::server
+}  // namespace qv::ranking

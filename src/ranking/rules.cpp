@@ -1,0 +1,22 @@
+#include "ranking/rules.hpp"
+
+namespace qv::ranking {
+
+std::optional<Verdict> judgeHeader(const Recording& r, const Claim& claim) {
+    if (r.deviceId.empty() || r.deviceId != claim.customId)
+        return Verdict{false, "the recording was made by another install"};
+    if (r.fps != kGameStepsPerSecond)
+        return Verdict{false, "the recording was not played at 60 steps a second"};
+    return std::nullopt;
+}
+
+Verdict judgeOutcome(const ReplayOutcome& outcome, const Claim& claim) {
+    if (outcome.pastDeadline) return {false, "the recording took too long to play"};
+    if (!outcome.lastGame) return {false, "no game ends in the recording"};
+    if (outcome.lastGame->seconds != claim.value)
+        return {false, "the replayed game ended at " + outcome.lastGame->clock + ", not at " +
+                           std::to_string(claim.value)};
+    return {true, ""};
+}
+
+}  // namespace qv::ranking

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gamecore/game_result.hpp"
+#include "platform/headless/replay.hpp"
+
+namespace qv::ranking {
+
+// The game's own step rate: a recording played at another is another game.
+inline constexpr int kGameStepsPerSecond = 60;
+// The longest recording worth playing: six hours of steps at 60 a second (about 2 s of CPU).
+inline constexpr std::uint64_t kMaxReplaySteps = 6ull * 60 * 60 * 60;
+// How many times verifiers may take one submission without finishing it (its first take and
+// two reclaims) before it is put aside. One verifier crash can take innocent submissions down
+// with it; each of those gets two more tries, played alone, before it would be put aside.
+inline constexpr int kMaxVerifierTakes = 3;
+inline constexpr const char* kPutAsideReason =
+    "the recording could not be played (3 verifiers took it and none finished)";
+
+// What a submission says about itself: the install it names and the value it claims.
+struct Claim {
+    std::string customId;  // the signed-in player's install
+    std::int64_t value = 0;
+};
+
+// How playing a recording again went: the games that ended in it (the last one counts) and
+// whether the replay ran to the recording's end.
+struct ReplayOutcome {
+    std::optional<GameResult> lastGame;
+    int gamesEnded = 0;
+    std::uint64_t steps = 0;
+    // Stopped at the wall-time deadline before the recording's last step.
+    bool pastDeadline = false;
+};
+
+struct Verdict {
+    bool verified = false;
+    std::string reason;  // why not, in words a player reads on the submission
+};
+
+// The rules a recording's header must meet before it is worth playing: the install is the
+// signed-in one, the step rate the game's own. None when it may be played.
+std::optional<Verdict> judgeHeader(const Recording& recording, const Claim& claim);
+// The rules the replayed game must meet: it ended, within the time given, exactly at the
+// claimed value. The score is the game's typed result, never a line of its trace.
+Verdict judgeOutcome(const ReplayOutcome& outcome, const Claim& claim);
+
+}  // namespace qv::ranking
