@@ -36,6 +36,12 @@ expect 2 "--seed" --headless --seed 1.5
 expect 2 "WIDTHxHEIGHT" --headless --screen 16x16385
 expect 2 "WIDTHxHEIGHT" --headless --screen 1e3x100
 expect 0 "" --headless --seed 18446744073709551615 --frames 1 --screen 16x16384
+expect 2 "--screenshot-after" --headless --screenshot-after nan
+expect 2 "--screenshot-after" --headless --screenshot-after 3601
+# An empty value is refused, not taken as no value at all.
+for flag in --screen --data-dir --trace --record --dump-scene --scene --screenshots; do
+  expect 2 "$flag: expected a value" --headless --frames 1 "$flag" ""
+done
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
