@@ -70,7 +70,8 @@ class SceneShots {
     bool taken_ = false;
 };
 
-// The window from the command line's wishes; null with a message when there is no display.
+// The window from the command line's wishes; null with a message when there is no display (SDL's
+// drivers that show nothing are not used: the game would run unseen, holding its data folder).
 std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     sdl::WindowSettings settings;
     if (o.screenGiven) {
@@ -82,11 +83,19 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     settings.appId = identity::appId;
     settings.iconFile = largeIconFile();
     settings.cacheFolder = cacheDir(o.dataDir);
-    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
-    if (!window)
+    // What goes wrong is said in one line with what to do about it.
+    MemoryLog opening;
+    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, opening);
+    if (!window) {
+        std::string why =
+            opening.lines.empty() ? "cannot open a window" : opening.lines.back().second;
         std::fprintf(stderr,
-                     "quorvane: error: no display to open the window on; "
-                     "run with --headless\n");
+                     "quorvane: error: %s (no display to open the window on? without one, "
+                     "run with --headless)\n",
+                     why.c_str());
+    }
+    for (const auto& [level, text] : opening.lines)
+        if (window) log.write(level, text);
     return window;
 }
 
