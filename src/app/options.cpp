@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <random>
 
 #include "app_identity.hpp"
 #include "platform/headless/checked_number.hpp"
@@ -106,6 +107,12 @@ std::optional<int> readNumbers(CLI::App& app, RunOptions& o, const NumberTexts& 
 
 }  // namespace
 
+std::uint64_t windowSeed(const RunOptions& o) {
+    if (o.seedGiven || o.replay) return o.seed;
+    std::random_device device;
+    return (std::uint64_t(device()) << 32) ^ device();
+}
+
 std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     RunOptions o;
     CLI::App app{
@@ -130,7 +137,8 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
             ->type_name("N");
     auto* seedOption =
         app.add_option("--seed", seed,
-                       "Seed of the random number generator, 0 to 2^64-1 (default 1)")
+                       "Seed of the random number generator, 0 to 2^64-1 (default: headless 1, "
+                       "a fresh one at each launch of the window)")
             ->type_name("N");
     app.add_option("--data-dir", dataDir,
                    "Folder for preferences, analytics, replays and the cache; one game at a "

@@ -260,6 +260,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
 
 int runWindow(const RunOptions& options) {
     RunOptions o = options;
+    o.seed = windowSeed(o);
     // Before any window or sound device opens, so a second game says one line and stops.
     if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;
