@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "platform/services/file_quarantine.hpp"
@@ -228,6 +229,22 @@ FileIdentity identify(const std::filesystem::path& file) {
     return {true, info.st_dev, info.st_ino};
 }
 
+// The path as SQLite reads it in a "file:" address: the bytes that would start its query or
+// fragment, and the escape itself, percent-encoded.
+std::string uriPath(const std::filesystem::path& file) {
+    std::string out;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string quoted(const std::filesystem::path& file) {
     // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string.
     std::string text(1, '"');
@@ -346,18 +363,38 @@ SqliteDatabase SqliteDatabase::openCopy(const std::filesystem::path& file,
     Attempt memory = tryOpen(":memory:", schema);
     if (memory.problem != Problem::None) return SqliteDatabase();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return SqliteDatabase(memory.connection.release(), true);
-
-    // Read-only first, which sees a write-ahead log left by a killed game when its index file
-    // is there; else as an immutable file, which needs nothing beside it.
-    const std::string plain = "file:" + file.string();
     std::string reason;
-    for (const std::string& name : {plain, plain + "?immutable=1"}) {
+    if (!std::filesystem::exists(file, ec) && !ec)
+        return SqliteDatabase(memory.connection.release(), true);
+    if (ec) reason = ec.message();  // a folder this process may not even look into
+
+    // The stored values may lie in the write-ahead log beside the file (a game that was killed,
+    // one still running, or a copy of the folder), which SQLite reads through the log's index
+    // (the -shm file). Each way in turn:
+    struct Way {
+        const char* query;
+        bool indexInMemory;
+    };
+    const Way ways[] = {
+        // Through the index beside the file: there while a game runs or after one was killed,
+        // or made now where the folder lets this process.
+        {"?mode=ro", false},
+        // A log without its index in a folder where none can be made: SQLite builds the index
+        // in this process's memory for a connection in exclusive locking mode. No game writes
+        // the file meanwhile (a writing game keeps an index beside it), and "unix-none" takes no
+        // locks, which a file opened only for reading could not hold.
+        {"?mode=ro&vfs=unix-none", true},
+        // The file alone, as it is, without anything beside it.
+        {"?immutable=1", false},
+    };
+    const std::string name = "file:" + uriPath(file);
+    for (const Way& way : ec ? std::span<const Way>() : std::span<const Way>(ways)) {
         sqlite3* raw = nullptr;
-        int code =
-            sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        int code = sqlite3_open_v2((name + way.query).c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         Connection source(raw);
+        if (code == SQLITE_OK && way.indexInMemory)
+            code = sqlite3_exec(raw, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
         if (code == SQLITE_OK) {
             sqlite3_busy_timeout(raw, kBusyTimeoutMs);
             sqlite3_backup* backup =
