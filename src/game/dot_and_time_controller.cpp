@@ -91,6 +91,7 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
         te.field("clock", std::string_view(clock))
             .field("best_before", std::string_view(bestBefore))
             .field("stored", stored)
+            .field("saved", stored && store.keepsWrites())
             .field("submitted", submitted)
             .field("tag", other.tag());
         if (std::optional<int> slot = poolSlot(other))

@@ -22,7 +22,11 @@ common=(--scene game --seed 5 --script "$out/taps.txt" --seconds 9 --mute)
 # Xvfb's screen is larger than the window, so the window keeps its 1280 x 720 size.
 xvfb-run -a -s "-screen 0 1920x1080x24" "$game" "${common[@]}" --trace "$out/window.jsonl" \
   --data-dir "$out/data" --screenshots "$out/screenshots"
-pick() { grep -E '"event":"(spawn|bullet|hit|tap|game_over|medal|tutorial_tap)"' "$1"; }
+# Whether a new best reached a disk is the run's own: the window has a data folder, headless none.
+pick() {
+  grep -E '"event":"(spawn|bullet|hit|tap|game_over|medal|tutorial_tap)"' "$1" |
+    sed -e 's/,"saved":[a-z]*//'
+}
 if ! diff <(pick "$out/headless.jsonl") <(pick "$out/window.jsonl") > "$out/diff.txt"; then
   echo "the window's game differs from the headless one:"
   head -20 "$out/diff.txt"

@@ -33,6 +33,7 @@ struct Attempt {
     std::string reason;
     bool fromLaterVersion = false;  // used as it is: its table has the columns this one reads
     bool readOnly = false;          // the file is there but this process may not write it
+    bool diskTrouble = false;       // the file is there but its disk fails it (see isDiskTrouble)
 };
 
 // Only these say the bytes themselves are bad; busy, locked, permission or I/O errors say
@@ -42,12 +43,29 @@ bool isDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Where the file itself stops taking writes: a full disk, an I/O error, a file or folder made
+// read-only or taken away while the game runs. Busy or locked files and bad data are not.
+bool isDiskTrouble(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Attempt failed(Connection connection, int code, std::string_view doing) {
     std::string reason(doing);
     reason += ": ";
     reason += connection ? sqlite3_errmsg(connection.get()) : sqlite3_errstr(code);
-    return {std::move(connection), isDamage(code) ? Problem::Damaged : Problem::Unusable,
-            std::move(reason)};
+    Attempt attempt{std::move(connection), isDamage(code) ? Problem::Damaged : Problem::Unusable,
+                    std::move(reason)};
+    attempt.diskTrouble = isDiskTrouble(code);
+    return attempt;
 }
 
 struct TextResult {
@@ -122,8 +140,10 @@ Attempt prepareSchema(Connection connection, const SqliteSchema& schema) {
     };
     auto abandonOnError = [&](int errorCode, std::string_view doing) {
         // The message is taken before the rollback replaces it.
-        return abandon(isDamage(errorCode) ? Problem::Damaged : Problem::Unusable,
-                       std::string(doing) + ": " + sqlite3_errmsg(db));
+        Attempt attempt = abandon(isDamage(errorCode) ? Problem::Damaged : Problem::Unusable,
+                                  std::string(doing) + ": " + sqlite3_errmsg(db));
+        attempt.diskTrouble = isDiskTrouble(errorCode);
+        return attempt;
     };
 
     const TextResult version = queryText(db, "PRAGMA user_version");
@@ -269,6 +289,10 @@ SqliteDatabase::~SqliteDatabase() {
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)),
       inMemory_(other.inMemory_),
+      log_(other.log_),
+      what_(std::move(other.what_)),
+      purpose_(std::move(other.purpose_)),
+      lastCode_(other.lastCode_),
       begin_(std::move(other.begin_)),
       commit_(std::move(other.commit_)),
       rollback_(std::move(other.rollback_)),
@@ -279,6 +303,10 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
         close();
         connection_ = std::exchange(other.connection_, nullptr);
         inMemory_ = other.inMemory_;
+        log_ = other.log_;
+        what_ = std::move(other.what_);
+        purpose_ = std::move(other.purpose_);
+        lastCode_ = other.lastCode_;
         begin_ = std::move(other.begin_);
         commit_ = std::move(other.commit_);
         rollback_ = std::move(other.rollback_);
@@ -301,6 +329,13 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
     const std::string what = "the " + std::string(schema.purpose) + " file " + quoted(file);
     const std::string inMemoryNote =
         "; keeping " + std::string(schema.purpose) + " in memory for this session";
+    auto onFile = [&](sqlite3* connection) {
+        SqliteDatabase database(connection, false);
+        database.log_ = &log;
+        database.what_ = what;
+        database.purpose_ = schema.purpose;
+        return database;
+    };
     auto inMemory = [&](const std::string& line) {
         log.error(line + inMemoryNote);
         Attempt attempt = tryOpen(":memory:", schema);
@@ -324,13 +359,22 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
             if (first.fromLaterVersion)
                 log.warning(what +
                             " was written by a later version of the game; using it as it is");
-            return SqliteDatabase(first.connection.release(), false);
+            return onFile(first.connection.release());
         }
         if (first.readOnly) {
             first.connection.reset();
             SqliteDatabase copy = openCopy(file, schema, log);
             log.warning(what + " can only be read: its " + std::string(schema.purpose) +
                         " are loaded, but changes will not be kept");
+            return copy;
+        }
+        if (first.problem == Problem::Unusable && first.diskTrouble && identify(file).exists) {
+            // What the file holds is still the player's, though the disk will not take more
+            // (it is full): read into memory, as for a folder that can only be read.
+            first.connection.reset();
+            SqliteDatabase copy = openCopy(file, schema, log);
+            log.error("cannot use " + what + " (" + first.reason +
+                      "); what it holds is loaded, but changes will not be kept");
             return copy;
         }
         if (first.problem == Problem::Unusable) {
@@ -352,7 +396,7 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
             return inMemory(moved + " but cannot make a new one (" + fresh.reason + ")");
         }
         log.error(moved + " and started an empty one");
-        return SqliteDatabase(fresh.connection.release(), false);
+        return onFile(fresh.connection.release());
     }
     return inMemory(what + " keeps changing while it is opened");
 }
@@ -443,28 +487,54 @@ SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
 }
 
 bool SqliteDatabase::write(SqliteStatement& statement) {
-    if (begin_.step() != StepResult::Done) {
-        lastError_ = begin_.errorMessage();
-        begin_.reset();
-        statement.reset();
-        return false;
-    }
-    begin_.reset();
-
-    const bool wrote = statement.step() != StepResult::Failed;
-    if (!wrote) lastError_ = statement.errorMessage();
+    bool kept = tryWrite(statement);
+    // Every later write would fail too, and reads would go on giving what the file held before:
+    // the session goes on with a copy in memory, as for a folder that can only be read.
+    if (!kept && !inMemory_ && isDiskTrouble(lastCode_) && continueInMemory())
+        kept = tryWrite(statement);
     statement.reset();
-    if (wrote) {
-        const bool committed = commit_.step() == StepResult::Done;
-        if (!committed) lastError_ = commit_.errorMessage();
-        commit_.reset();
-        if (committed) return true;
-    }
-    if (connection_ && sqlite3_get_autocommit(connection_) == 0) {
-        rollback_.step();
-        rollback_.reset();
-    }
-    return false;
+    return kept;
+}
+
+// One transaction; leaves the statement with its parameters, ready to run again.
+bool SqliteDatabase::tryWrite(SqliteStatement& statement) {
+    auto failed = [&](SqliteStatement& at) {
+        lastError_ = at.errorMessage();
+        lastCode_ = connection_ ? sqlite3_extended_errcode(connection_) : SQLITE_MISUSE;
+        if (&at != &statement) at.reset();
+        statement.rewind();
+        if (connection_ && sqlite3_get_autocommit(connection_) == 0) {
+            rollback_.step();
+            rollback_.reset();
+        }
+        return false;
+    };
+    if (begin_.step() != StepResult::Done) return failed(begin_);
+    begin_.reset();
+    if (statement.step() == StepResult::Failed) return failed(statement);
+    statement.rewind();
+    if (commit_.step() != StepResult::Done) return failed(commit_);
+    commit_.reset();
+    return true;
+}
+
+bool SqliteDatabase::continueInMemory() {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(connection_, "main", &size, 0);
+    if (!bytes) return false;
+    // The copy is read as a database of its own, which SQLite does not do in WAL mode; bytes 18
+    // and 19 of the header name the journal (1: a rollback journal, 2: WAL).
+    if (size > 19) bytes[18] = bytes[19] = 1;
+    // The connection stays, so do the statements prepared on it; SQLite frees the bytes.
+    const int code =
+        sqlite3_deserialize(connection_, "main", bytes, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (code != SQLITE_OK) return false;
+    inMemory_ = true;
+    if (log_)
+        log_->error(what_ + " cannot be written (" + lastError_ + "); keeping " + purpose_ +
+                    " in memory for this session: changes will not be kept");
+    return true;
 }
 
 }  // namespace qv
