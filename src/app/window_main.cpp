@@ -203,14 +203,29 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         }
 
         if (!pump.active()) {
-            // In the background time stands still: one step tells the game, then the loop
-            // sleeps in SDL until the window is back.
+            // In the background time stands still: one step tells the game, the frame shows
+            // the paused sign, then the loop sleeps in SDL until the window is back.
             engine.input().focus(false);
             engine.setDrawHook(nullptr, nullptr);
             running = session.step();
-            while (running && !pump.active() && !pump.quit())
+            auto showPaused = [&] {
+                sdl::FramePainter::hook(&painter, engine);
+                overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(),
+                             now(), true);
+                window.present(painter.changedRects());
+            };
+            if (running) showPaused();
+            while (running && !pump.active() && !pump.quit()) {
                 pump.wait(engine.input(), engine.services().audio);
+                // Uncovered while in the background: the window's pixels are drawn again.
+                if (pump.takeExposed() && !pump.active()) {
+                    painter.repaintAll();
+                    showPaused();
+                }
+            }
             if (!running || pump.quit()) break;
+            // The frame after the pause is drawn whole, without the sign.
+            painter.repaintAll();
             engine.input().focus(true);
             clock.reset(now());
             continue;
