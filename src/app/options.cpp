@@ -55,46 +55,45 @@ struct NumberTexts {
 // Reads each number given on the command line; returns the exit status when one is refused.
 std::optional<int> readNumbers(CLI::App& app, RunOptions& o, const NumberTexts& t) {
     using namespace limits;
-    const std::string &screen = t.screen, &fps = t.fps, &seed = t.seed, &seconds = t.seconds,
-                      &frames = t.frames;
     if (app.count("--screen")) {
-        auto x = screen.find_first_of("xX");
-        auto w = readInteger(std::string_view(screen).substr(0, x), minScreen, maxScreen);
+        auto x = t.screen.find_first_of("xX");
+        auto w = readInteger(std::string_view(t.screen).substr(0, x), minScreen, maxScreen);
         auto h = x == std::string::npos
                      ? std::nullopt
-                     : readInteger(std::string_view(screen).substr(x + 1), minScreen, maxScreen);
+                     : readInteger(std::string_view(t.screen).substr(x + 1), minScreen, maxScreen);
         if (!w || !h)
             return refuse("--screen",
                           "WIDTHxHEIGHT in pixels, such as 1920x1080, each " +
                               rangeText(minScreen, maxScreen),
-                          screen);
+                          t.screen);
         o.screen = {int(*w), int(*h)};
         o.screenGiven = true;
     }
     if (app.count("--fps")) {
-        auto v = readInteger(fps, minFps, maxFps);
-        if (!v) return refuse("--fps", "a whole number of steps " + rangeText(minFps, maxFps), fps);
+        auto v = readInteger(t.fps, minFps, maxFps);
+        if (!v)
+            return refuse("--fps", "a whole number of steps " + rangeText(minFps, maxFps), t.fps);
         o.fps = int(*v);
     }
     if (app.count("--seed")) {
-        auto v = readUnsigned(seed, 0, UINT64_MAX);
-        if (!v) return refuse("--seed", "a whole number from 0 to 18446744073709551615", seed);
+        auto v = readUnsigned(t.seed, 0, UINT64_MAX);
+        if (!v) return refuse("--seed", "a whole number from 0 to 18446744073709551615", t.seed);
         o.seed = *v;
         o.seedGiven = true;
     }
     if (app.count("--seconds")) {
-        auto v = readReal(seconds, 0, maxSeconds);
+        auto v = readReal(t.seconds, 0, maxSeconds);
         if (!v || *v <= 0)
             return refuse("--seconds",
                           "seconds above 0, at most " + rangeText(0, maxSeconds).substr(10),
-                          seconds);
+                          t.seconds);
         o.seconds = *v;
     }
     if (app.count("--frames")) {
-        auto v = readUnsigned(frames, 0, maxFrames);
+        auto v = readUnsigned(t.frames, 0, maxFrames);
         if (!v)
             return refuse("--frames", "a whole number of steps " + rangeText(0, double(maxFrames)),
-                          frames);
+                          t.frames);
         o.frames = *v;
     }
     if (app.count("--screenshot-after")) {
@@ -123,20 +122,18 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     app.set_version_flag("--version", std::string("quorvane ") + identity::version);
     std::string dataDir, script, trace, dumpScene, replay, record, screenshots;
     NumberTexts numbers;
-    std::string &screen = numbers.screen, &fps = numbers.fps, &seed = numbers.seed,
-                &seconds = numbers.seconds, &frames = numbers.frames;
     bool online = false, offline = false;
     app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");
-    app.add_option("--screen", screen,
+    app.add_option("--screen", numbers.screen,
                    "Screen size WxH in pixels, each 16 to 16384 (default "
                    "1920x1080); also the window's size")
         ->type_name("WxH")
         ->check(notEmpty);
     auto* fpsOption =
-        app.add_option("--fps", fps, "Simulation steps per second, 10 to 1000 (default 60)")
+        app.add_option("--fps", numbers.fps, "Simulation steps per second, 10 to 1000 (default 60)")
             ->type_name("N");
     auto* seedOption =
-        app.add_option("--seed", seed,
+        app.add_option("--seed", numbers.seed,
                        "Seed of the random number generator, 0 to 2^64-1 (default: headless 1, "
                        "a fresh one at each launch of the window)")
             ->type_name("N");
@@ -160,12 +157,13 @@ std::variant<RunOptions, int> parseOptions(int argc, char** argv) {
     auto* autoplayFlag = app.add_flag("--autoplay", o.autoplay, "Let the autopilot play");
     auto* secondsOption =
         app.add_option(
-               "--seconds", seconds,
+               "--seconds", numbers.seconds,
                "Stop after S seconds of simulated time since the process started (0 < S <= 1e9)")
             ->type_name("S");
-    auto* framesOption = app.add_option("--frames", frames, "Stop after N steps (0 to 1e12)")
-                             ->type_name("N")
-                             ->excludes(secondsOption);
+    auto* framesOption =
+        app.add_option("--frames", numbers.frames, "Stop after N steps (0 to 1e12)")
+            ->type_name("N")
+            ->excludes(secondsOption);
     app.add_option("--until", o.until, "Stop after the first trace event of this name")
         ->type_name("EVENT")
         ->excludes(secondsOption)
