@@ -45,6 +45,12 @@ struct RunOptions {
     std::string backendUrl;
 };
 
+// The seed a game in the window plays with: --seed when given, else a fresh one at each launch,
+// so two launches are two different games (the recording keeps it: its replay is the same game).
+// A replay brings its own. Headless runs keep --seed's default of 1, so a run is repeatable.
+// A ranked game whose leaderboard ticket names a seed takes that one instead of this.
+std::uint64_t windowSeed(const RunOptions& options);
+
 // Parses argv. On --help or a bad flag it prints what CLI11 prints and returns the exit status
 // (0 for help, 2 for an error).
 std::variant<RunOptions, int> parseOptions(int argc, char** argv);

@@ -70,7 +70,8 @@ class SceneShots {
     bool taken_ = false;
 };
 
-// The window from the command line's wishes; null with a message when there is no display.
+// The window from the command line's wishes; null with a message when there is no display (SDL's
+// drivers that show nothing are not used: the game would run unseen, holding its data folder).
 std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     sdl::WindowSettings settings;
     if (o.screenGiven) {
@@ -82,11 +83,19 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     settings.appId = identity::appId;
     settings.iconFile = largeIconFile();
     settings.cacheFolder = cacheDir(o.dataDir);
-    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, log);
-    if (!window)
+    // What goes wrong is said in one line with what to do about it.
+    MemoryLog opening;
+    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, opening);
+    if (!window) {
+        std::string why =
+            opening.lines.empty() ? "cannot open a window" : opening.lines.back().second;
         std::fprintf(stderr,
-                     "quorvane: error: no display to open the window on; "
-                     "run with --headless\n");
+                     "quorvane: error: %s (no display to open the window on? without one, "
+                     "run with --headless)\n",
+                     why.c_str());
+    }
+    for (const auto& [level, text] : opening.lines)
+        if (window) log.write(level, text);
     return window;
 }
 
@@ -194,14 +203,29 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         }
 
         if (!pump.active()) {
-            // In the background time stands still: one step tells the game, then the loop
-            // sleeps in SDL until the window is back.
+            // In the background time stands still: one step tells the game, the frame shows
+            // the paused sign, then the loop sleeps in SDL until the window is back.
             engine.input().focus(false);
             engine.setDrawHook(nullptr, nullptr);
             running = session.step();
-            while (running && !pump.active() && !pump.quit())
+            auto showPaused = [&] {
+                sdl::FramePainter::hook(&painter, engine);
+                overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(),
+                             now(), true);
+                window.present(painter.changedRects());
+            };
+            if (running) showPaused();
+            while (running && !pump.active() && !pump.quit()) {
                 pump.wait(engine.input(), engine.services().audio);
+                // Uncovered while in the background: the window's pixels are drawn again.
+                if (pump.takeExposed() && !pump.active()) {
+                    painter.repaintAll();
+                    showPaused();
+                }
+            }
             if (!running || pump.quit()) break;
+            // The frame after the pause is drawn whole, without the sign.
+            painter.repaintAll();
             engine.input().focus(true);
             clock.reset(now());
             continue;
@@ -251,6 +275,7 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
 
 int runWindow(const RunOptions& options) {
     RunOptions o = options;
+    o.seed = windowSeed(o);
     // Before any window or sound device opens, so a second game says one line and stops.
     if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;

@@ -98,6 +98,7 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
         te.field("clock", std::string_view(result.clock))
             .field("best_before", std::string_view(result.bestBefore))
             .field("stored", result.newBest)
+            .field("saved", result.newBest && store.keepsWrites())
             .field("submitted", result.submittedToPlatform)
             .field("tag", other.tag());
         if (std::optional<int> slot = poolSlot(other))

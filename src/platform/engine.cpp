@@ -160,6 +160,22 @@ void Engine::changeScene() {
     scene_->finishBuilding();
 }
 
+namespace {
+
+// The back key closes an open list first; otherwise it is a tap on the scene's back button.
+void goBack(Scene& scene, Trace& trace) {
+    if (Dropdown* open = scene.openDropdown()) {
+        open->setExpanded(false);
+        return;
+    }
+    GameObject* back = scene.backButton();
+    if (!back || !back->activeSelf() || back->destroyed()) return;
+    trace.event("back").field("target", back->tag());
+    scene.deliverTap(*back);
+}
+
+}  // namespace
+
 void Engine::handleInput() {
     auto& queue = input_.queue();
     services_.backend->collectAnswers(queue);
@@ -226,10 +242,12 @@ void Engine::handleInput() {
                 break;  // taken at the start of the step
             case InputEvent::Kind::Key:
                 if (InputField* f = scene_->focusedField()) {
-                    if (e.text == "Return" || e.text == "KP_Enter")
+                    if (e.text == "Return" || e.text == "KP_Enter" || e.text == "Escape")
                         f->endEdit();
                     else if (e.text == "BackSpace")
                         f->backspace();
+                } else if (e.text == "Escape" && focused_) {
+                    goBack(*scene_, trace_);
                 }
                 break;
         }

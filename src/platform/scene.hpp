@@ -53,6 +53,11 @@ class Scene {
 
     // The first active object with this tag, in creation order.
     GameObject* findWithTag(std::string_view tag) const;
+
+    // The object the back key taps (Escape on a desktop, the back button of a phone): the
+    // scene's way back, such as its back arrow. A scene without one ignores the key.
+    void setBackButton(GameObject& object) { backButton_ = object.handle(); }
+    GameObject* backButton() const { return backButton_.get(); }
     std::span<const std::unique_ptr<GameObject>> objects() const { return objects_; }
 
     // Physics queries and layers. Existing colliders follow a change of the matrix (and of
@@ -117,6 +122,7 @@ class Scene {
     Camera camera_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool building_ = true;
+    ObjectHandle backButton_;
     std::uint64_t nextCreationIndex_ = 0;
     std::uint64_t activations_ = 0;
     std::unique_ptr<physics::PhysicsWorld> physics_;

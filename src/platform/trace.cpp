@@ -72,10 +72,44 @@ void TraceEvent::raw(std::string_view s) {
     trace_->length_ += s.size();
 }
 
+namespace {
+
+// How many bytes of `s` from `at` make one well-formed UTF-8 character (1 to 4), or 0 when
+// they do not: a stray continuation byte, a sequence cut short, an overlong form, a surrogate
+// or a code point past U+10FFFF.
+std::size_t utf8Length(std::string_view s, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (s.size() - at < length) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+    return length;
+}
+
+}  // namespace
+
 void TraceEvent::quoted(std::string_view s) {
     raw("\"");
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        const unsigned char u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             char esc[2] = {'\\', c};
             raw({esc, 2});
@@ -83,9 +117,17 @@ void TraceEvent::quoted(std::string_view s) {
             char esc[7];
             std::snprintf(esc, sizeof esc, "\\u%04x", u);
             raw(esc);
+        } else if (u >= 0x80) {
+            // Text from outside (a script's typed text, a name) may be any bytes; a JSON line
+            // holds UTF-8 only, so each byte that is not part of a character reads as U+FFFD.
+            const std::size_t n = utf8Length(s, i);
+            raw(n ? s.substr(i, n) : std::string_view("\\ufffd"));
+            i += n ? n : 1;
+            continue;
         } else {
             raw({&c, 1});
         }
+        ++i;
     }
     raw("\"");
 }

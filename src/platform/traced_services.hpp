@@ -31,6 +31,7 @@ class TracedPreferenceStore : public PreferenceStore {
     }
     bool hasKey(std::string_view key) override { return inner_.hasKey(key); }
     std::vector<PrefEntry> snapshot() override { return inner_.snapshot(); }
+    bool keepsWrites() const override { return inner_.keepsWrites(); }
 
   private:
     PreferenceStore& inner_;

@@ -193,6 +193,8 @@ void addBackArrow(Scene& s) {
     o.addAudio(clips::buttonClick, false);
     o.addBehaviour<backArrowLeaderboards>();
     o.addBehaviour<kineticSpriteScaler>();
+    // Escape (a phone's back button) goes back as the arrow does.
+    s.setBackButton(o);
 }
 
 }  // namespace

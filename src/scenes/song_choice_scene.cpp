@@ -75,6 +75,8 @@ void addBackArrow(Scene& s) {
     o.addAudio(clips::buttonClick, false);
     o.addBehaviour<backArrow>();
     o.addBehaviour<kineticSpriteScaler>();
+    // Escape (a phone's back button) goes back as the arrow does.
+    s.setBackButton(o);
 }
 
 }  // namespace

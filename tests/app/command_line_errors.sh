@@ -36,6 +36,12 @@ expect 2 "--seed" --headless --seed 1.5
 expect 2 "WIDTHxHEIGHT" --headless --screen 16x16385
 expect 2 "WIDTHxHEIGHT" --headless --screen 1e3x100
 expect 0 "" --headless --seed 18446744073709551615 --frames 1 --screen 16x16384
+expect 2 "--screenshot-after" --headless --screenshot-after nan
+expect 2 "--screenshot-after" --headless --screenshot-after 3601
+# An empty value is refused, not taken as no value at all.
+for flag in --screen --data-dir --trace --record --dump-scene --scene --screenshots; do
+  expect 2 "$flag: expected a value" --headless --frames 1 "$flag" ""
+done
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -56,6 +62,17 @@ expect 2 "noframes.qvreplay:[0-9]*: .*frames line" --headless --replay "$tmp/nof
 # An input script's numbers are checked as the command line's are.
 echo "1 tap 1e308 5" >"$tmp/far.txt"
 expect 2 "far.txt:1:" --headless --script "$tmp/far.txt"
+# A window with no display to open on says so in one line and stops with status 1 before the
+# game starts (it writes no recording, so it never held the data folder); SDL's drivers that show
+# nothing are not taken instead.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 "$game" --data-dir "$tmp/nodisplay" \
+  --mute --seconds 5 2>&1)
+got=$?
+if [[ $got -ne 1 || $(wc -l <<<"$out") -ne 1 ]] || ! grep -q "run with --headless" <<<"$out" ||
+  [[ -e "$tmp/nodisplay/replays" ]]; then
+  echo "a window without a display: status $got (wanted 1), output: $out"
+  fail=1
+fi
 # Files that cannot be written stop the run before it starts.
 expect 2 "cannot write the recording" --headless --record /proc/nowhere/run.qvreplay
 expect 2 "cannot write the scene dump" --headless --dump-scene /proc/nowhere/scene.jsonl

@@ -72,4 +72,30 @@ grep -q "^pref int plays 1$" "$tmp/out/run.qvreplay" && grep -q "^pref text best
   "$tmp/out/run.qvreplay" && grep -q "^pref int earnedBronze 1$" "$tmp/out/run.qvreplay" ||
   say "read-only folder: the stored plays, best time and medals were not loaded"
 [[ $(cat "$tmp/ro/prefs.sqlite" | md5sum) == "$before" ]] || say "read-only folder: prefs changed"
+
+# Someone else's folder, left by a game that was killed, so its new best is still in SQLite's
+# write-ahead log, and copied without the logs' index files: the best is read all the same.
+echo "1 tap 960 247" >"$tmp/tutorial-tap.txt"  # the tutorial, then a shape reaches the dot
+"$game" --headless --data-dir "$tmp/other" --scene game --script "$tmp/tutorial-tap.txt" \
+  --seconds 1000000 --trace "$tmp/other.jsonl" >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 100); do
+  grep -q '"name":"home"' "$tmp/other.jsonl" 2>/dev/null && break
+  sleep 0.1
+done
+kill -9 "$holder"
+wait "$holder" 2>/dev/null
+holder=""
+best=$(grep -o '"event":"game_over","clock":"[0-9]*"' "$tmp/other.jsonl" | grep -o '[0-9]*"$' | tr -d '"')
+rm -f "$tmp/other/"*-shm
+# As root the folder stays root's, someone else's to nobody; otherwise it is made read-only.
+if [[ $(id -u) -eq 0 ]]; then chmod -R a+rX,go-w "$tmp/other"; else chmod -R a-w "$tmp/other"; fi
+if [[ -z "$best" || ! -s "$tmp/other/prefs.sqlite-wal" ]]; then
+  say "the killed game left no best in its log: best '$best', $(ls "$tmp/other")"
+else
+  out=$(timeout 60 "${as[@]}" "$game" --headless --data-dir "$tmp/other" --scene home --frames 2 \
+    --dump-scene "$tmp/out/other-home.jsonl" 2>&1)
+  grep -q '"name":"BestNum".*"text":"'"$best"'"' "$tmp/out/other-home.jsonl" ||
+    say "someone else's folder: home does not show the best $best; output: $out"
+fi
 exit $fail

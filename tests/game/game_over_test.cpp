@@ -154,6 +154,8 @@ TEST_F(GameOverTest, StoresAndSubmitsOnlyANewBestTime) {
         EXPECT_TRUE(hasField(over[0], "clock", testing::quoted(c.clock)));
         EXPECT_TRUE(hasField(over[0], "best_before", testing::quoted(c.best.value_or("0"))));
         EXPECT_TRUE(hasField(over[0], "stored", stored ? "true" : "false"));
+        // The fixture's preferences are in memory: a new best never reaches a disk.
+        EXPECT_TRUE(hasField(over[0], "saved", "false"));
         EXPECT_TRUE(hasField(over[0], "submitted", c.submitted ? "true" : "false"));
         EXPECT_TRUE(hasField(over[0], "tag", "\"HowToPlaySquare\""));
         EXPECT_TRUE(hasField(over[0], "slot", "null"));

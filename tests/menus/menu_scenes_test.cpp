@@ -7,6 +7,8 @@
 #include "menus/test.hpp"
 #include "scenes/boot_scene.hpp"
 #include "scenes/home_scene.hpp"
+#include "scenes/leaderboard_scene.hpp"
+#include "scenes/song_choice_scene.hpp"
 
 namespace qv {
 namespace {
@@ -111,6 +113,49 @@ TEST_F(MenuScenesTest, TheHomeScreenKeepsItsSceneOnReturningToTheApp) {
     f.steps(10);
     EXPECT_EQ(sceneLoads("home").size(), 1u);
     EXPECT_EQ(f.display.orientationChanges, 2);
+}
+
+// Escape, the desktop's back key (a phone's back button), goes back where a back arrow does: as
+// a tap on the arrow, with its click and home 0.1 s later. An open song list closes first; the
+// home screen has no way back and ignores it.
+TEST_F(MenuScenesTest, EscapeGoesBackAsTheBackArrowsDo) {
+    struct Case {
+        const char* name;
+        SceneBuilder build;
+    } cases[] = {{"songChoice", buildSongChoiceScene}, {"leaderboard", buildLeaderboardScene}};
+    for (const Case& c : cases) {
+        f.open(c.name, c.build);
+        f.steps(2);
+        const int before = clicks();
+        f.engine->input().key("Escape");
+        f.steps(1);
+        EXPECT_EQ(clicks(), before + 1) << c.name;
+        EXPECT_EQ(f.events("back").size(), c.build == buildSongChoiceScene ? 1u : 2u) << c.name;
+        f.steps(10);
+        EXPECT_EQ(scene().name(), "home") << c.name;
+    }
+
+    f.open("songChoice", buildSongChoiceScene);
+    f.steps(2);
+    Dropdown* list = nullptr;
+    for (const auto& o : scene().objects())
+        if (o->dropdown()) list = o->dropdown();
+    ASSERT_NE(list, nullptr);
+    list->setExpanded(true);
+    f.engine->input().key("Escape");
+    f.steps(10);
+    EXPECT_FALSE(list->expanded());
+    EXPECT_EQ(scene().name(), "songChoice");
+    f.engine->input().key("Escape");
+    f.steps(10);
+    EXPECT_EQ(scene().name(), "home");
+
+    f.steps(2);
+    const int atHome = clicks();
+    f.engine->input().key("Escape");
+    f.steps(15);
+    EXPECT_EQ(scene().name(), "home");
+    EXPECT_EQ(clicks(), atHome);
 }
 
 }  // namespace

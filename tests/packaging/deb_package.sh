@@ -26,6 +26,8 @@ for file in usr/bin/quorvane "usr/share/applications/$id.desktop" \
             "usr/share/icons/hicolor/48x48/apps/$id.png" usr/share/quorvane/icons/icon_large.png; do
   [[ -s "$work/root/$file" ]] || { echo "the package lacks $file"; fail=1; }
 done
+empty=$(cd "$work/root" && find . -type d -empty)
+[[ -z "$empty" ]] || { echo "the package holds empty folders: $empty"; fail=1; }
 if [[ "$with_server" == 1 && ! -x "$work/root/usr/bin/quorvane-server" ]]; then
   echo "the package lacks the leaderboard server"
   fail=1

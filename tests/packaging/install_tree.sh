@@ -21,6 +21,10 @@ for size in 16 22 24 32 48 64 128 256 512; do
   [[ "$width" == "$size" ]] || { echo "$png is $width px wide"; fail=1; }
 done
 need share/quorvane/icons/icon_large.png
+need share/quorvane/locale/fr/LC_MESSAGES/quorvane.mo
+# Nothing of the build's own bookkeeping comes along, not even as an empty folder.
+empty=$(cd "$prefix/game" && find . -type d -empty)
+[[ -z "$empty" ]] || { echo "empty folders installed: $empty"; fail=1; }
 need share/man/man6/quorvane.6.gz
 entry="$prefix/game/share/applications/$id.desktop"
 grep -q "^Icon=$id$" "$entry" || { echo "the menu entry names another icon"; fail=1; }

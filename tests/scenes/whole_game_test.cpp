@@ -131,7 +131,15 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     ASSERT_NE(firstSpawn, nullptr);
     EXPECT_EQ(frameOf(*firstSpawn), 0);  // the spawner's first step comes at once
 
-    // The first game again from its recording: the same trace line for line.
+    // The first game again from its recording: the same trace line for line, but for whether
+    // the new best reached a disk (the replay keeps its preferences in memory).
+    auto game = [](std::string line) {
+        for (const char* saved : {",\"saved\":true", ",\"saved\":false"})
+            if (auto at = line.find(saved); at != std::string::npos)
+                line.erase(at, std::string_view(saved).size());
+        return line;
+    };
+    EXPECT_NE(over.find("\"saved\":true"), std::string::npos) << over;
     RunOptions replay;
     replay.headless = true;
     replay.replay = *first.record;
@@ -139,7 +147,9 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     GameRun c = play(replay, [](Session& s) { return s.engine().scene()->name() == "home"; });
     ASSERT_EQ(c.status, 0);
     ASSERT_EQ(c.trace.size(), a.trace.size());
-    for (std::size_t i = 0; i < a.trace.size(); ++i) ASSERT_EQ(c.trace[i], a.trace[i]) << i;
+    for (std::size_t i = 0; i < a.trace.size(); ++i)
+        ASSERT_EQ(game(c.trace[i]), game(a.trace[i])) << i;
+    EXPECT_NE(firstEvent(c.trace, "game_over")->find("\"saved\":false"), std::string::npos);
 }
 
 TEST_F(WholeGame, SameSeedScreenAndScriptGiveTheSameTrace) {

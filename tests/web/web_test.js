@@ -455,8 +455,10 @@ function sameGameAsHeadless(events) {
     const trace = path.join(out, 'trace.jsonl');
     execFileSync(game, ['--headless', '--autoplay', '--seed', String(autoplaySeed), '--screen', phone.width + 'x' + phone.height,
       '--until', 'game_over', '--trace', trace], { stdio: 'ignore' });
+    // Whether the new best reached a disk is the run's own: the page keeps a data folder, the
+    // headless run none.
     const pick = (list) => list.filter((e) => ['spawn', 'bullet', 'hit', 'medal', 'game_over'].includes(e.event))
-      .map(({ frame, t, ...rest }) => rest);
+      .map(({ frame, t, saved, ...rest }) => rest);
     const headless = pick(fs.readFileSync(trace, 'utf8').trim().split('\n').map((l) => JSON.parse(l)));
     const browser = pick(events).slice(0, headless.length);
     assert.ok(headless.length > 20, 'the headless game has events to compare');

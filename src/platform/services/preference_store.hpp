@@ -30,6 +30,9 @@ class PreferenceStore {
     virtual bool hasKey(std::string_view key) = 0;
     // Every entry, sorted by key (byte order): a replay records this as the starting state.
     virtual std::vector<PrefEntry> snapshot() = 0;
+    // Whether what is written now outlives the session (reaches the disk). A store in memory
+    // keeps nothing; a file-backed one keeps nothing more once its file stopped taking writes.
+    virtual bool keepsWrites() const { return false; }
 };
 
 }  // namespace qv

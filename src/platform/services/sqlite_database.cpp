@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "platform/services/file_quarantine.hpp"
@@ -32,6 +33,7 @@ struct Attempt {
     std::string reason;
     bool fromLaterVersion = false;  // used as it is: its table has the columns this one reads
     bool readOnly = false;          // the file is there but this process may not write it
+    bool diskTrouble = false;       // the file is there but its disk fails it (see isDiskTrouble)
 };
 
 // Only these say the bytes themselves are bad; busy, locked, permission or I/O errors say
@@ -41,12 +43,29 @@ bool isDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Where the file itself stops taking writes: a full disk, an I/O error, a file or folder made
+// read-only or taken away while the game runs. Busy or locked files and bad data are not.
+bool isDiskTrouble(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Attempt failed(Connection connection, int code, std::string_view doing) {
     std::string reason(doing);
     reason += ": ";
     reason += connection ? sqlite3_errmsg(connection.get()) : sqlite3_errstr(code);
-    return {std::move(connection), isDamage(code) ? Problem::Damaged : Problem::Unusable,
-            std::move(reason)};
+    Attempt attempt{std::move(connection), isDamage(code) ? Problem::Damaged : Problem::Unusable,
+                    std::move(reason)};
+    attempt.diskTrouble = isDiskTrouble(code);
+    return attempt;
 }
 
 struct TextResult {
@@ -121,8 +140,10 @@ Attempt prepareSchema(Connection connection, const SqliteSchema& schema) {
     };
     auto abandonOnError = [&](int errorCode, std::string_view doing) {
         // The message is taken before the rollback replaces it.
-        return abandon(isDamage(errorCode) ? Problem::Damaged : Problem::Unusable,
-                       std::string(doing) + ": " + sqlite3_errmsg(db));
+        Attempt attempt = abandon(isDamage(errorCode) ? Problem::Damaged : Problem::Unusable,
+                                  std::string(doing) + ": " + sqlite3_errmsg(db));
+        attempt.diskTrouble = isDiskTrouble(errorCode);
+        return attempt;
     };
 
     const TextResult version = queryText(db, "PRAGMA user_version");
@@ -228,6 +249,22 @@ FileIdentity identify(const std::filesystem::path& file) {
     return {true, info.st_dev, info.st_ino};
 }
 
+// The path as SQLite reads it in a "file:" address: the bytes that would start its query or
+// fragment, and the escape itself, percent-encoded.
+std::string uriPath(const std::filesystem::path& file) {
+    std::string out;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string quoted(const std::filesystem::path& file) {
     // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string.
     std::string text(1, '"');
@@ -252,6 +289,10 @@ SqliteDatabase::~SqliteDatabase() {
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)),
       inMemory_(other.inMemory_),
+      log_(other.log_),
+      what_(std::move(other.what_)),
+      purpose_(std::move(other.purpose_)),
+      lastCode_(other.lastCode_),
       begin_(std::move(other.begin_)),
       commit_(std::move(other.commit_)),
       rollback_(std::move(other.rollback_)),
@@ -262,6 +303,10 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
         close();
         connection_ = std::exchange(other.connection_, nullptr);
         inMemory_ = other.inMemory_;
+        log_ = other.log_;
+        what_ = std::move(other.what_);
+        purpose_ = std::move(other.purpose_);
+        lastCode_ = other.lastCode_;
         begin_ = std::move(other.begin_);
         commit_ = std::move(other.commit_);
         rollback_ = std::move(other.rollback_);
@@ -284,6 +329,13 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
     const std::string what = "the " + std::string(schema.purpose) + " file " + quoted(file);
     const std::string inMemoryNote =
         "; keeping " + std::string(schema.purpose) + " in memory for this session";
+    auto onFile = [&](sqlite3* connection) {
+        SqliteDatabase database(connection, false);
+        database.log_ = &log;
+        database.what_ = what;
+        database.purpose_ = schema.purpose;
+        return database;
+    };
     auto inMemory = [&](const std::string& line) {
         log.error(line + inMemoryNote);
         Attempt attempt = tryOpen(":memory:", schema);
@@ -307,13 +359,22 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
             if (first.fromLaterVersion)
                 log.warning(what +
                             " was written by a later version of the game; using it as it is");
-            return SqliteDatabase(first.connection.release(), false);
+            return onFile(first.connection.release());
         }
         if (first.readOnly) {
             first.connection.reset();
             SqliteDatabase copy = openCopy(file, schema, log);
             log.warning(what + " can only be read: its " + std::string(schema.purpose) +
                         " are loaded, but changes will not be kept");
+            return copy;
+        }
+        if (first.problem == Problem::Unusable && first.diskTrouble && identify(file).exists) {
+            // What the file holds is still the player's, though the disk will not take more
+            // (it is full): read into memory, as for a folder that can only be read.
+            first.connection.reset();
+            SqliteDatabase copy = openCopy(file, schema, log);
+            log.error("cannot use " + what + " (" + first.reason +
+                      "); what it holds is loaded, but changes will not be kept");
             return copy;
         }
         if (first.problem == Problem::Unusable) {
@@ -335,7 +396,7 @@ SqliteDatabase SqliteDatabase::open(const std::filesystem::path& file, const Sql
             return inMemory(moved + " but cannot make a new one (" + fresh.reason + ")");
         }
         log.error(moved + " and started an empty one");
-        return SqliteDatabase(fresh.connection.release(), false);
+        return onFile(fresh.connection.release());
     }
     return inMemory(what + " keeps changing while it is opened");
 }
@@ -346,18 +407,38 @@ SqliteDatabase SqliteDatabase::openCopy(const std::filesystem::path& file,
     Attempt memory = tryOpen(":memory:", schema);
     if (memory.problem != Problem::None) return SqliteDatabase();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return SqliteDatabase(memory.connection.release(), true);
-
-    // Read-only first, which sees a write-ahead log left by a killed game when its index file
-    // is there; else as an immutable file, which needs nothing beside it.
-    const std::string plain = "file:" + file.string();
     std::string reason;
-    for (const std::string& name : {plain, plain + "?immutable=1"}) {
+    if (!std::filesystem::exists(file, ec) && !ec)
+        return SqliteDatabase(memory.connection.release(), true);
+    if (ec) reason = ec.message();  // a folder this process may not even look into
+
+    // The stored values may lie in the write-ahead log beside the file (a game that was killed,
+    // one still running, or a copy of the folder), which SQLite reads through the log's index
+    // (the -shm file). Each way in turn:
+    struct Way {
+        const char* query;
+        bool indexInMemory;
+    };
+    const Way ways[] = {
+        // Through the index beside the file: there while a game runs or after one was killed,
+        // or made now where the folder lets this process.
+        {"?mode=ro", false},
+        // A log without its index in a folder where none can be made: SQLite builds the index
+        // in this process's memory for a connection in exclusive locking mode. No game writes
+        // the file meanwhile (a writing game keeps an index beside it), and "unix-none" takes no
+        // locks, which a file opened only for reading could not hold.
+        {"?mode=ro&vfs=unix-none", true},
+        // The file alone, as it is, without anything beside it.
+        {"?immutable=1", false},
+    };
+    const std::string name = "file:" + uriPath(file);
+    for (const Way& way : ec ? std::span<const Way>() : std::span<const Way>(ways)) {
         sqlite3* raw = nullptr;
-        int code =
-            sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        int code = sqlite3_open_v2((name + way.query).c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         Connection source(raw);
+        if (code == SQLITE_OK && way.indexInMemory)
+            code = sqlite3_exec(raw, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
         if (code == SQLITE_OK) {
             sqlite3_busy_timeout(raw, kBusyTimeoutMs);
             sqlite3_backup* backup =
@@ -406,28 +487,54 @@ SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
 }
 
 bool SqliteDatabase::write(SqliteStatement& statement) {
-    if (begin_.step() != StepResult::Done) {
-        lastError_ = begin_.errorMessage();
-        begin_.reset();
-        statement.reset();
-        return false;
-    }
-    begin_.reset();
-
-    const bool wrote = statement.step() != StepResult::Failed;
-    if (!wrote) lastError_ = statement.errorMessage();
+    bool kept = tryWrite(statement);
+    // Every later write would fail too, and reads would go on giving what the file held before:
+    // the session goes on with a copy in memory, as for a folder that can only be read.
+    if (!kept && !inMemory_ && isDiskTrouble(lastCode_) && continueInMemory())
+        kept = tryWrite(statement);
     statement.reset();
-    if (wrote) {
-        const bool committed = commit_.step() == StepResult::Done;
-        if (!committed) lastError_ = commit_.errorMessage();
-        commit_.reset();
-        if (committed) return true;
-    }
-    if (connection_ && sqlite3_get_autocommit(connection_) == 0) {
-        rollback_.step();
-        rollback_.reset();
-    }
-    return false;
+    return kept;
+}
+
+// One transaction; leaves the statement with its parameters, ready to run again.
+bool SqliteDatabase::tryWrite(SqliteStatement& statement) {
+    auto failed = [&](SqliteStatement& at) {
+        lastError_ = at.errorMessage();
+        lastCode_ = connection_ ? sqlite3_extended_errcode(connection_) : SQLITE_MISUSE;
+        if (&at != &statement) at.reset();
+        statement.rewind();
+        if (connection_ && sqlite3_get_autocommit(connection_) == 0) {
+            rollback_.step();
+            rollback_.reset();
+        }
+        return false;
+    };
+    if (begin_.step() != StepResult::Done) return failed(begin_);
+    begin_.reset();
+    if (statement.step() == StepResult::Failed) return failed(statement);
+    statement.rewind();
+    if (commit_.step() != StepResult::Done) return failed(commit_);
+    commit_.reset();
+    return true;
+}
+
+bool SqliteDatabase::continueInMemory() {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(connection_, "main", &size, 0);
+    if (!bytes) return false;
+    // The copy is read as a database of its own, which SQLite does not do in WAL mode; bytes 18
+    // and 19 of the header name the journal (1: a rollback journal, 2: WAL).
+    if (size > 19) bytes[18] = bytes[19] = 1;
+    // The connection stays, so do the statements prepared on it; SQLite frees the bytes.
+    const int code =
+        sqlite3_deserialize(connection_, "main", bytes, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (code != SQLITE_OK) return false;
+    inMemory_ = true;
+    if (log_)
+        log_->error(what_ + " cannot be written (" + lastError_ + "); keeping " + purpose_ +
+                    " in memory for this session: changes will not be kept");
+    return true;
 }
 
 }  // namespace qv

@@ -48,15 +48,20 @@ class SqliteDatabase {
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-    // True when the file could not be used and nothing will outlive the session.
+    // True when the file could not be used (or stopped taking writes) and nothing more will
+    // outlive the session.
     bool inMemory() const { return inMemory_; }
 
     // Kept for the life of the connection; invalid (and lastError() set) if the SQL is wrong.
+    // Statements stay valid when the database goes on in memory.
     SqliteStatement prepare(std::string_view sql);
 
     // Runs an already bound write in a transaction of its own, taken IMMEDIATE so a second game
-    // process waits on the busy timeout instead of failing. On true the write is on disk.
-    // Resets the statement either way.
+    // process waits on the busy timeout instead of failing. True when the write is kept: on
+    // disk, or, once the file stopped taking writes (a full disk, an I/O error), in memory. That
+    // moment is logged once, and from then on the database is a copy in memory of what the file
+    // held, so reads go on giving every value written (see inMemory). Resets the statement
+    // either way.
     bool write(SqliteStatement& statement);
 
     const std::string& lastError() const { return lastError_; }
@@ -64,9 +69,16 @@ class SqliteDatabase {
   private:
     SqliteDatabase(sqlite3* connection, bool inMemory);
     void close();
+    bool tryWrite(SqliteStatement& statement);
+    bool continueInMemory();
 
     sqlite3* connection_ = nullptr;
     bool inMemory_ = false;
+    // For the one line that says the file stopped taking writes: which file, and what it keeps.
+    Log* log_ = nullptr;
+    std::string what_;
+    std::string purpose_;
+    int lastCode_ = 0;
     SqliteStatement begin_;
     SqliteStatement commit_;
     SqliteStatement rollback_;

@@ -29,7 +29,10 @@ class SqlitePreferenceStore : public PreferenceStore {
     bool hasKey(std::string_view key) override;
     std::vector<PrefEntry> snapshot() override;
 
-    // True when the file could not be used and the preferences last only for this session.
+    bool keepsWrites() const override { return !database_.inMemory(); }
+
+    // True when the file could not be used (or stopped taking writes) and the preferences last
+    // only for this session.
     bool inMemory() const { return database_.inMemory(); }
 
   private:

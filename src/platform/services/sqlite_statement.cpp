@@ -52,6 +52,10 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(statement_);
 }
 
+void SqliteStatement::rewind() {
+    if (statement_) sqlite3_reset(statement_);
+}
+
 bool SqliteStatement::isNull(int column) const {
     return !statement_ || sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

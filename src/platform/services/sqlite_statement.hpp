@@ -40,6 +40,8 @@ class SqliteStatement {
     StepResult step();
     // Ready to run again, with no parameters bound.
     void reset();
+    // Ready to run again with the same parameters (a write tried once more elsewhere).
+    void rewind();
 
     // Columns count from 0 and are read after step() gave Row.
     bool isNull(int column) const;

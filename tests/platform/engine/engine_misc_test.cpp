@@ -93,6 +93,31 @@ TEST(TraceFormat, LinesCarryFrameTimeEventAndExactNumbers) {
                           R"("placed":true,"tag":null,"quote":"a\"b"})");
 }
 
+// Texts come from outside (a script's typed text, a name): the line stays UTF-8 whatever bytes
+// they hold, characters kept as they are and each stray byte read as U+FFFD.
+TEST(TraceFormat, TextsThatAreNotUtf8BecomeReplacementCharacters) {
+    struct Case {
+        std::string_view text;
+        std::string_view written;
+    } cases[] = {
+        {"Zoë 名前 🙂", "Zoë 名前 🙂"},
+        {"Ann\xff", R"(Ann\ufffd)"},
+        {"\xc3(", R"(\ufffd()"},                    // a lead byte without its continuation
+        {"\xe2\x82", R"(\ufffd\ufffd)"},            // cut short at the end
+        {"\xc0\xaf", R"(\ufffd\ufffd)"},            // an overlong "/"
+        {"\xed\xa0\x80", R"(\ufffd\ufffd\ufffd)"},  // a surrogate
+        {"\xf4\x90\x80\x80", R"(\ufffd\ufffd\ufffd\ufffd)"},  // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        testing::EngineFixture f;
+        f.trace.setClock(0, 0);
+        f.trace.event("log").field("text", c.text);
+        ASSERT_EQ(f.lines.size(), 1u);
+        EXPECT_EQ(f.lines[0],
+                  R"({"frame":0,"t":0,"event":"log","text":")" + std::string(c.written) + R"("})");
+    }
+}
+
 TEST(Script, ParsesInputsAndNamesTheBadLine) {
     auto ok = parseScript(
         "# warm-up\n2.5 tap 960 540\n3 focus off\n4 focus on\n5 text Ann Lee\n6 key Return\n");

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "full_disk.hpp"
 #include "platform/services/log.hpp"
 #include "temp_folder.hpp"
 
@@ -176,6 +177,38 @@ TEST_F(SqlitePreferenceStoreTest, UnusableFolderKeepsPreferencesInMemory) {
     EXPECT_EQ(store->snapshot().size(), 2u);
     EXPECT_EQ(log_.lines.size(), 1u);
     EXPECT_EQ(test::readBytes(blocker), "a file where the data folder should be");
+}
+
+// A disk that fills up during the session: every value written stays readable for the rest of
+// it, one line says the changes will not be kept, and the file keeps what reached it before.
+TEST_F(SqlitePreferenceStoreTest, AFullDiskKeepsChangesInMemoryWithOneLine) {
+    test::FullDisk disk;
+    {
+        auto store = open();
+        store->setInt("plays", 3);
+        store->setString("bestTime", "50");
+        EXPECT_TRUE(store->keepsWrites());
+
+        disk.fill();
+        store->setString("bestTime", "95");
+        EXPECT_EQ(store->getString("bestTime", ""), "95");
+        EXPECT_FALSE(store->keepsWrites());
+        EXPECT_TRUE(store->inMemory());
+        store->setInt("plays", 4);
+        EXPECT_EQ(store->getInt("plays", 0), 4);
+        EXPECT_EQ(store->snapshot().size(), 2u);
+
+        ASSERT_EQ(log_.lines.size(), 1u);
+        EXPECT_EQ(log_.lines[0].first, LogLevel::Error);
+        const std::string& line = log_.lines[0].second;
+        EXPECT_NE(line.find(file_.string()), std::string::npos) << line;
+        EXPECT_NE(line.find("disk is full"), std::string::npos) << line;
+        EXPECT_NE(line.find("will not be kept"), std::string::npos) << line;
+    }
+    disk.fill(false);
+    auto store = open();
+    EXPECT_EQ(store->getString("bestTime", ""), "50");
+    EXPECT_EQ(store->getInt("plays", 0), 3);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Damaged or foreign files beside the game: never fatal, never lost.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "platform/services/file_quarantine.hpp"
@@ -187,6 +191,113 @@ TEST(ReadOnlyFile, IsCopiedIntoMemoryWithItsValues) {
     EXPECT_TRUE(log.lines.empty());
     store.reset();
     EXPECT_TRUE(test::readBytes(file) == before) << "the file was changed";
+}
+
+// What a game leaves in its folder besides prefs.sqlite, which a player who may only read the
+// folder finds there.
+struct LeftBeside {
+    const char* name;
+    bool log;    // the write-ahead log, which holds every write since the last checkpoint
+    bool index;  // the log's index (-shm)
+};
+void PrintTo(const LeftBeside& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Runs `check` in a child process that may only read `folder`, as a player opening a data
+// folder of someone else's: as root, for whom every permission check passes, the child is the
+// user nobody; otherwise the folder is made read-only while the child runs (or, without
+// `canLookIn`, closed to everyone but root). True when the child says `check` held.
+bool holdsForAReader(const std::filesystem::path& folder, const std::function<bool()>& check,
+                     bool canLookIn = true) {
+    namespace fs = std::filesystem;
+    const bool root = geteuid() == 0;
+    fs::permissions(folder, fs::perms(root ? (canLookIn ? 0755 : 0700) : (canLookIn ? 0555 : 0)));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(folder, fs::perms(0755));
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class FolderOfSomeoneElse : public ::testing::TestWithParam<LeftBeside> {};
+
+// The stored values are read wherever the game left them, never the older state of the file
+// alone; nothing is written there.
+TEST_P(FolderOfSomeoneElse, GivesTheValuesTheGameLeft) {
+    namespace fs = std::filesystem;
+    const LeftBeside& left = GetParam();
+    test::TempFolder played, shared;
+    const auto name = std::string("prefs.sqlite");
+    {
+        MemoryLog setup;
+        auto writer = SqlitePreferenceStore::open(played / name, setup);
+        writer->setInt("plays", 7);
+        writer->setString("bestTime", "95");
+        // Taken while the game still has the file open, as a killed game leaves it; the values
+        // are in the log then, not in the file.
+        if (left.log) {
+            for (std::string part : {"", "-wal", "-shm"})
+                if (part != "-shm" || left.index)
+                    fs::copy_file(played / (name + part), shared / (name + part));
+        }
+    }
+    if (!left.log) fs::copy_file(played / name, shared / name);
+    ASSERT_EQ(fs::exists(shared / (name + "-wal")), left.log);
+    ASSERT_EQ(fs::exists(shared / (name + "-shm")), left.index);
+    for (const auto& entry : fs::directory_iterator(shared.path()))
+        fs::permissions(entry.path(), fs::perms(0644));
+    const std::string before = test::readBytes(shared / name);
+
+    const bool read = holdsForAReader(shared.path(), [&] {
+        MemoryLog log;
+        auto store = SqlitePreferenceStore::openCopy(shared / name, log);
+        const bool same =
+            store->getInt("plays", 0) == 7 && store->getString("bestTime", "") == "95";
+        if (!same || !log.lines.empty())
+            std::fprintf(stderr, "read plays %d, best \"%s\"; %zu log lines%s%s\n",
+                         store->getInt("plays", 0), store->getString("bestTime", "").c_str(),
+                         log.lines.size(), log.lines.empty() ? "" : ": ",
+                         log.lines.empty() ? "" : log.lines[0].second.c_str());
+        return same && log.lines.empty();
+    });
+    EXPECT_TRUE(read) << "the stored plays and best time were not read (see above)";
+    EXPECT_TRUE(test::readBytes(shared / name) == before) << "the file was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadOnly, FolderOfSomeoneElse,
+    ::testing::Values(LeftBeside{"TheFileAlone", false, false},
+                      LeftBeside{"ALogAndItsIndex", true, true},
+                      // A copy of the folder or a backup that leaves out the index, which
+                      // SQLite remakes on the next open where it may write.
+                      LeftBeside{"ALogWithoutItsIndex", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder this player may not even look into gives nothing to read, and one line says so.
+TEST(FolderOfSomeoneElse, ThatCannotBeLookedIntoSaysSo) {
+    test::TempFolder shared;
+    {
+        MemoryLog setup;
+        SqlitePreferenceStore::open(shared / "prefs.sqlite", setup)->setString("bestTime", "95");
+    }
+    EXPECT_TRUE(holdsForAReader(
+        shared.path(),
+        [&] {
+            MemoryLog log;
+            auto store = SqlitePreferenceStore::openCopy(shared / "prefs.sqlite", log);
+            return log.count(LogLevel::Error) == 1 && log.lines.size() == 1 &&
+                   log.lines[0].second.find("cannot read") != std::string::npos &&
+                   store->getString("bestTime", "0") == "0";
+        },
+        false));
 }
 
 TEST(MoveFileAside, NamesByUtcTimeAndCountsUpWhenTheNameIsTaken) {

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__linux__)
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -15,6 +21,10 @@
 #include "platform/sdl/window/label_painter.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/log.hpp"
+
+#if defined(__linux__)
+extern char** environ;
+#endif
 
 namespace qv::sdl {
 
@@ -183,11 +193,57 @@ void DesktopShareSheet::save(Input& input) {
 
 void DesktopShareSheet::openInViewer(Input& input) {
     // The desktop opens it with its image viewer; it cannot tell what the player does next.
-    std::string url = fileUrl(file());
-    if (SDL_OpenURL(url.c_str()) != 0) log_.warning("cannot open " + url + ": " + SDL_GetError());
+    if (!startViewer(fileUrl(file()))) {
+        // The sheet stays up: the player can save the picture instead, or cancel.
+        say(localized(texts[6]));
+        return;
+    }
     answered_ = true;
     input.shareAnswer(shareResultName(Result::Unknown), "image viewer");
 }
+
+#if defined(__linux__)
+// The desktop's opener, started here rather than through SDL_OpenURL, which reports success
+// whether or not there is one, so that a missing opener and one that gives up can be told.
+bool DesktopShareSheet::startViewer(const std::string& url) {
+    checkViewer();
+    char opener[] = "xdg-open";
+    std::string address = url;
+    char* argv[] = {opener, address.data(), nullptr};
+    pid_t child = -1;
+    const int error = posix_spawnp(&child, opener, nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        log_.warning("cannot open " + url + ": no xdg-open to open it with (" +
+                     std::strerror(error) + ")");
+        return false;
+    }
+    viewer_ = child;
+    return true;
+}
+
+bool DesktopShareSheet::checkViewer() {
+    if (viewer_ < 0) return false;
+    int status = 0;
+    const pid_t done = waitpid(viewer_, &status, WNOHANG);
+    if (done == 0) return true;  // it may stay while the viewer shows the picture
+    viewer_ = -1;
+    if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return false;
+    log_.warning("xdg-open could not open " + file().string() + " (exit status " +
+                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+    say(localized(texts[6]));
+    return false;
+}
+#else
+bool DesktopShareSheet::startViewer(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    log_.warning("cannot open " + url + ": " + SDL_GetError());
+    return false;
+}
+
+bool DesktopShareSheet::checkViewer() {
+    return false;
+}
+#endif
 
 void DesktopShareSheet::say(Text text) {
     notice_ = std::move(text);
@@ -202,6 +258,7 @@ DesktopShareSheet::Text DesktopShareSheet::localized(std::string_view english) c
 void DesktopShareSheet::draw(SDL_Renderer* renderer, VertexCanvas& canvas, LabelPainter& labels,
                              const Screen& screen, double now) {
     labels.setScreenHeight(screen.height);
+    checkViewer();
     if (noticeNew_) {
         noticeSince_ = now;
         noticeNew_ = false;
@@ -255,8 +312,11 @@ void DesktopShareSheet::draw(SDL_Renderer* renderer, VertexCanvas& canvas, Label
         look.color = Color{0.96f, 0.97f, 1, 1};
         look.pointSize = 20;
         PixelBox size = labels.measure(notice_.text, look);
-        float h = size.h * 1.6f, w = std::min(float(screen.width) * 0.96f, size.w + h);
-        Box pill{(float(screen.width) - w) * 0.5f, float(screen.height) * 0.94f - h, w, h};
+        // At the top, between the home screen's corner buttons and above its title: down by the
+        // play button it would cover the button. A longer text is drawn smaller.
+        float h = size.h * 1.6f, w = std::min(float(screen.width) * 0.56f, size.w + h);
+        look.maxWidth = w - h;
+        Box pill{(float(screen.width) - w) * 0.5f, float(screen.height) * 0.012f, w, h};
         roundedBox(canvas, pill, Color{0.06f, 0.08f, 0.16f, 0.92f}, Color{0.45f, 0.52f, 0.78f, 1});
         canvas.flush();
         labels.draw(notice_.text, look, {pill.x + pill.w * 0.5f, pill.y + pill.h * 0.5f},

@@ -93,6 +93,8 @@ void EventPump::handle(const SDL_Event& e, Input& input, AudioSink* audio, bool 
             bool typing = SDL_IsTextInputActive();
             if (playerInput && key == SDLK_ESCAPE && sheet_ && sheet_->showing()) {
                 sheet_->escape(input);
+            } else if (playerInput && key == SDLK_ESCAPE && !e.key.repeat) {
+                input.key("Escape");
             } else if (playerInput && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
                 input.key("Return");
             } else if (playerInput && key == SDLK_BACKSPACE) {

@@ -17,7 +17,8 @@ class Window;
 
 // Turns the window's events into the game's input and the window's own actions: a left click
 // or a touch is a tap at that screen point, typed text and the edit keys go to the focused
-// field, M mutes, F11 switches fullscreen, and closing the window ends the run. It also keeps
+// field, Escape is the back key (a phone's back button), M mutes, F11 switches fullscreen, and
+// closing the window ends the run. It also keeps
 // track of whether the window is in use (has keyboard focus and is not minimized). While the
 // share sheet shows, taps and Escape are the sheet's. Taps are mapped into the view the scene
 // is shown in; a tap on the bars beside it is nobody's.

@@ -11,8 +11,10 @@ namespace qv::sdl {
 FrontEndOverlay::FrontEndOverlay(SDL_Renderer* renderer, TextRenderer& text)
     : renderer_(renderer), geometry_(renderer), canvas_(geometry_, 4096), labels_(renderer, text) {}
 
-void FrontEndOverlay::draw(DesktopShareSheet& sheet, bool muted, const Screen& screen, double now) {
+void FrontEndOverlay::draw(DesktopShareSheet& sheet, bool muted, const Screen& screen, double now,
+                           bool paused) {
     if (muted) drawMuted(screen);
+    if (paused) drawPaused(screen);
     sheet.draw(renderer_, canvas_, labels_, screen, now);
     canvas_.flush();
     labels_.endFrame();
@@ -41,6 +43,21 @@ void FrontEndOverlay::drawMuted(const Screen& screen) {
     const float w = std::max(1.5f, 0.9f * u);
     canvas_.line({c.x + 2.6f * u, c.y - 1.8f * u}, {c.x + 5.2f * u, c.y + 1.8f * u}, w, ink);
     canvas_.line({c.x + 2.6f * u, c.y + 1.8f * u}, {c.x + 5.2f * u, c.y - 1.8f * u}, w, ink);
+}
+
+void FrontEndOverlay::drawPaused(const Screen& screen) {
+    const float s = std::max(24.0f, float(screen.height) * 0.14f);  // the disc's size
+    const Vec2 c{float(screen.width) * 0.5f, float(screen.height) * 0.5f};
+    Placement disc{c, {s, 0}, {0, -s}};
+    Points round = circlePoints(disc, 0.5f, 40);
+    canvas_.fan(c, toRgba(Color{0.04f, 0.05f, 0.12f, 0.8f}), round,
+                toRgba(Color{0.04f, 0.05f, 0.12f, 0.65f}));
+    Rgba ink = toRgba(Color{0.95f, 0.96f, 1, 0.95f});
+    const float u = s / 10.0f;
+    for (float x : {-1.6f, 1.6f})
+        canvas_.quad(
+            {c.x + (x - 0.75f) * u, c.y - 2.6f * u}, {c.x + (x + 0.75f) * u, c.y - 2.6f * u},
+            {c.x + (x + 0.75f) * u, c.y + 2.6f * u}, {c.x + (x - 0.75f) * u, c.y + 2.6f * u}, ink);
 }
 
 }  // namespace qv::sdl

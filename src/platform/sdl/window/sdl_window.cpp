@@ -4,13 +4,44 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/sdl/window/renderer_choice.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv::sdl {
 
+namespace {
+
+// Wayland's library finds its display by WAYLAND_DISPLAY, as a path or a name in
+// XDG_RUNTIME_DIR; without either it cannot connect, and says so on stderr when asked to.
+bool waylandReachable() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return (runtime && *runtime) || (display && *display == '/');
+}
+
+// Without a display SDL falls back to drivers that show nothing, and the game would run unseen,
+// holding its data folder. Those drivers are tried only when SDL_VIDEODRIVER names them.
+void leaveOutInvisibleDrivers() {
+    if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !waylandReachable()) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    // An empty list would mean every driver; a name no driver has means none.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
+    leaveOutInvisibleDrivers();
     // Phones hold the game sideways; a desktop window ignores the hint.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     // Asked before SDL's video starts, so the question can go to a child process.

@@ -86,6 +86,7 @@ TEST_F(EventPumpTest, ClicksAndTouchesBecomeTapsInScreenPixels) {
 TEST_F(EventPumpTest, ReplaysTakeNoPlayerInput) {
     click(5, 5);
     key(SDLK_RETURN);
+    key(SDLK_ESCAPE);
     pump->poll(input, &audio, false);
     EXPECT_TRUE(input.queue().empty());
 }
@@ -98,13 +99,16 @@ TEST_F(EventPumpTest, TypingGoesToTheFieldAndMMutesOnlyOutsideIt) {
     key(SDLK_BACKSPACE);
     key(SDLK_KP_ENTER);
     key(SDLK_m);
+    key(SDLK_ESCAPE);  // the back key, which the scene takes
     pump->poll(input, &audio, true);
     auto& q = input.queue();
-    ASSERT_EQ(q.size(), 3u);
+    ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0].kind, InputEvent::Kind::Text);
     EXPECT_EQ(q[0].text, "Ann");
     EXPECT_EQ(q[1].text, "BackSpace");
     EXPECT_EQ(q[2].text, "Return");
+    EXPECT_EQ(q[3].kind, InputEvent::Kind::Key);
+    EXPECT_EQ(q[3].text, "Escape");
     EXPECT_TRUE(audio.muted());
 
     // While a field takes typing, M is a letter (its text arrives as SDL_TEXTINPUT).

@@ -1,5 +1,6 @@
 // What the window draws over the game: the muted sign shows in the bottom-left corner only
-// while the sound is off. Pictures of both are kept in the build folder.
+// while the sound is off, the paused sign in the middle only while the window is in the
+// background. Pictures of each are kept in the build folder.
 #include "platform/sdl/window/front_end_overlay.hpp"
 
 #include <SDL.h>
@@ -15,8 +16,14 @@
 namespace qv::sdl {
 namespace {
 
-// The brightest pixel of the sign's corner after drawing the overlay over a dark frame.
-int cornerBrightness(bool muted, const char* picture) {
+struct Area {
+    int x, y, w, h;  // from the top-left corner
+};
+constexpr Area kCorner{0, 720 - 60, 60, 60};
+constexpr Area kMiddle{640 - 40, 360 - 40, 80, 80};
+
+// The brightest pixel of an area after drawing the overlay over a dark frame.
+int brightness(bool muted, bool paused, Area area, const char* picture) {
     const Screen screen{1280, 720};
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32,
                                                          SDL_PIXELFORMAT_ARGB8888);
@@ -28,7 +35,7 @@ int cornerBrightness(bool muted, const char* picture) {
         TextRenderer text(log);
         DesktopShareSheet sheet(log);
         FrontEndOverlay overlay(renderer, text);
-        overlay.draw(sheet, muted, screen, 0);
+        overlay.draw(sheet, muted, screen, 0, paused);
         text.clear();
     }
     SDL_RenderPresent(renderer);
@@ -37,8 +44,8 @@ int cornerBrightness(bool muted, const char* picture) {
     IMG_SavePNG(target, (out / picture).string().c_str());
     int brightest = 0;
     SDL_LockSurface(target);
-    for (int y = screen.height - 60; y < screen.height; ++y)
-        for (int x = 0; x < 60; ++x) {
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x) {
             Uint8 r, g, b;
             SDL_GetRGB(static_cast<Uint32*>(target->pixels)[y * target->pitch / 4 + x],
                        target->format, &r, &g, &b);
@@ -51,8 +58,13 @@ int cornerBrightness(bool muted, const char* picture) {
 }
 
 TEST(FrontEndOverlay, ShowsTheMutedSignOnlyWhileMuted) {
-    EXPECT_GT(cornerBrightness(true, "muted.png"), 600);
-    EXPECT_LT(cornerBrightness(false, "sound-on.png"), 100);
+    EXPECT_GT(brightness(true, false, kCorner, "muted.png"), 600);
+    EXPECT_LT(brightness(false, false, kCorner, "sound-on.png"), 100);
+}
+
+TEST(FrontEndOverlay, ShowsThePausedSignOnlyWhilePaused) {
+    EXPECT_GT(brightness(false, true, kMiddle, "paused.png"), 600);
+    EXPECT_LT(brightness(false, false, kMiddle, "playing.png"), 100);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/draw/vertex_canvas.hpp"
 #include "platform/input.hpp"
@@ -114,6 +117,83 @@ TEST_F(ShareSheetTest, CancelEscapeAndATapOutsideShareNothing) {
     ASSERT_EQ(input.queue().size(), 1u);
     EXPECT_EQ(input.queue()[0].text, "not_shared");
     EXPECT_FALSE(std::filesystem::exists(pictures / "Quorvane"));
+}
+
+// "Open" with no image viewer to be had says so on the sheet's own notice, as a failed save
+// does: at once, with the sheet still up, when there is no opener at all; a moment later when
+// the opener finds nothing to open the picture with.
+TEST_F(ShareSheetTest, OpenWithoutAnImageViewerSaysSo) {
+    struct Case {
+        const char* name;
+        const char* opener;  // the xdg-open on PATH: a shell script, or none
+        bool answered;
+        bool noticed;
+    } cases[] = {
+        {"no opener", nullptr, false, true},
+        {"an opener that finds no viewer", "exit 3", true, true},
+        {"an opener that shows the picture", "exit 0", true, false},
+    };
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    const std::filesystem::path bin = kOut / "share-sheet" / "bin";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(bin);
+        std::filesystem::create_directories(bin);
+        if (c.opener) {
+            std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << c.opener << "\n";
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms(0755));
+        }
+        setenv("PATH", bin.c_str(), 1);
+        DesktopShareSheet sheet(log);
+        Answer a = tapAt(sheet, file, row(1));
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(a.result.has_value(), c.answered) << c.name;
+        if (a.result) {
+            EXPECT_EQ(*a.result, ShareService::Result::Unknown) << c.name;
+        }
+        EXPECT_EQ(sheet.showing(), !c.answered) << c.name;
+        // The opener has a few seconds to end.
+        for (int i = 0; i < 100 && sheet.checkViewer(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(sheet.notice(), c.noticed ? "Could not open the picture" : "") << c.name;
+    }
+}
+
+// The line that says where the picture went shows at the top, above the home screen's title,
+// and leaves the lower part of the screen (the play, song and leaderboard buttons) alone.
+TEST_F(ShareSheetTest, TheSavedNoticeStaysClearOfTheButtonsBelow) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kScreen.width, kScreen.height, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    {
+        TextRenderer text(log);
+        SdlGeometry geometry(renderer);
+        VertexCanvas canvas(geometry);
+        LabelPainter labels(renderer, text);
+        DesktopShareSheet sheet(log);
+        ASSERT_TRUE(tapAt(sheet, file, row(0)).result);
+        ASSERT_NE(sheet.notice().find("Saved to"), std::string::npos);
+        sheet.draw(renderer, canvas, labels, kScreen, 0);
+        canvas.flush();
+        text.clear();
+    }
+    SDL_RenderPresent(renderer);
+    IMG_SavePNG(target, (kOut / "share-sheet" / "saved-notice.png").string().c_str());
+    // The lowest row of screen lines each part touches.
+    int lowest = -1;
+    SDL_LockSurface(target);
+    for (int y = 0; y < kScreen.height; ++y)
+        for (int x = 0; x < kScreen.width; ++x)
+            if (static_cast<Uint32*>(target->pixels)[y * target->pitch / 4 + x] & 0xffffff)
+                lowest = y;
+    SDL_UnlockSurface(target);
+    EXPECT_GT(lowest, 0) << "no notice drawn";
+    // The home screen's title starts about a tenth of the height down.
+    EXPECT_LT(lowest, kScreen.height / 10) << "the notice reaches down to line " << lowest;
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }
 
 TEST_F(ShareSheetTest, ATapOnTheCardBetweenTheChoicesDoesNothing) {
