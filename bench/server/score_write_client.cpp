@@ -40,6 +40,11 @@ std::string customId(long n) {
     return id;
 }
 
+// The install's secret: its public id twice over, enough for a bench.
+std::string secretOf(long n) {
+    return customId(n) + customId(n);
+}
+
 std::string withDevice(const std::string& recording, const std::string& id) {
     std::istringstream in(recording);
     std::string line, out;
@@ -118,8 +123,9 @@ int main(int argc, char** argv) {
         for (auto& t : threads) t.join();
     };
     parallel([&](httplib::Client& c, int i) {
-        auto r = c.Post("/v1/sign-in", json{{"custom_id", customId(o.offset + i)}}.dump(),
-                        "application/json");
+        json signIn{{"install_secret", secretOf(o.offset + i)},
+                    {"previous_id", customId(o.offset + i)}};
+        auto r = c.Post("/v1/sign-in", signIn.dump(), "application/json");
         if (r && r->status == 200) tokens[std::size_t(i)] = json::parse(r->body)["token"];
     });
     long before = boardTotal(o.port);

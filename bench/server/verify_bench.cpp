@@ -136,7 +136,7 @@ void BM_VerifierPool(benchmark::State& state) {
         fs::remove(fs::path(file).concat("-shm"));
         std::string error;
         auto store = qv::ranking::SqliteStore::open(file, error);
-        std::string player = store->signIn(g.deviceId).playerId;
+        std::string player = store->localPlayer(g.deviceId).playerId;
         std::vector<std::string> ids;
         for (int i = 0; i < submissions; ++i)
             ids.push_back(store->enqueue(player, "High Score", g.value, g.text));

@@ -89,11 +89,14 @@ class EmbeddedTransport : public BackendTransport {
         try {
             switch (r.call) {
                 case BackendRequest::Call::SignIn: {
-                    auto signedIn = requests_.signIn(w.body);
-                    if (auto* p = std::get_if<ranking::Player>(&signedIn))
-                        a = {200, {{"player_id", p->playerId}, {"token", p->playerId}}};
-                    else
-                        a = std::get<ranking::ApiAnswer>(signedIn);
+                    // Nothing reaches this leaderboard from outside the game: the install's
+                    // public id is all it needs (and what an older game signed in with).
+                    if (r.installId.empty()) {
+                        a = ranking::errorAnswer(400, "missing_field", "no install id");
+                        break;
+                    }
+                    ranking::Player p = store_->localPlayer(r.installId);
+                    a = {200, {{"player_id", p.playerId}, {"token", p.playerId}}};
                     break;
                 }
                 case BackendRequest::Call::UpdateStatistic:

@@ -312,10 +312,15 @@ void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDi
     }
     // A run without a data folder (or one that cannot keep its id) is an install that lasts as
     // long as the run.
-    if (dataDir)
+    if (dataDir) {
         st.device.installId = st.dataReadOnly ? storedDeviceId(*dataDir)  // nothing may be made
                                               : deviceIdFor(*dataDir, st.log);
+        InstallSecret secret = installSecretFor(*dataDir, !st.dataReadOnly, st.log);
+        st.device.installSecret = secret.secret;
+        st.device.installSecretKept = secret.kept;
+    }
     if (st.device.installId.empty()) st.device.installId = idForThisRunOnly();
+    if (st.device.installSecret.empty()) st.device.installSecret = secretForThisRunOnly();
     if (dataDir && !st.dataReadOnly)
         st.outbox = SqliteScoreOutbox::open(*dataDir / kOutboxFileName, st.log);
     else

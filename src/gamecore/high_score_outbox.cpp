@@ -19,7 +19,7 @@ void send(Engine& engine, const WaitingScore& score, ReportFailure report) {
     std::int64_t id = score.id;
     HighScoresInFlight::ids.insert(id);
     engine.services().backend->updateStatistic(
-        score.statistic, score.value, score.recording,
+        score.statistic, score.value, score.recording, {},
         [e, id, report] {
             HighScoresInFlight::ids.erase(id);
             e->services().outbox->remove(id);

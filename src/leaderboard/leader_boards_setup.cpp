@@ -61,8 +61,11 @@ void LeaderBoardsSetup::setupLeaderboardsIOS() {
 
 void LeaderBoardsSetup::signIn() {
     Engine* engine = &host();
+    const DeviceFacts& device = *engine->services().device;
+    // Only a secret that outlives the run proves the install's old id: a player taken over by
+    // a secret that is then forgotten would be lost.
     engine->services().backend->login(
-        engine->services().device->installId,
+        device.installSecret, device.installId, device.installSecretKept,
         [engine](std::string_view playerId) { OnLoginSuccess(*engine, playerId); },
         [engine](const BackendService::Error& e) { OnLoginFailure(*engine, e); });
 }

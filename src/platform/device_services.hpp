@@ -118,13 +118,18 @@ class BackendService {
     };
     using OnError = std::function<void(const Error&)>;
     virtual ~BackendService() = default;
-    // Signs this install in with its own custom id; later requests go out as that player.
-    virtual void login(std::string_view customId, std::function<void(std::string_view playerId)> ok,
+    // Signs this install in with its secret; later requests go out as that player.
+    // `installId` is the install's public id (its recordings' `device` line); with
+    // `proveInstallId` the sign-in also shows it, so that an install whose old id was its
+    // sign-in keeps its player.
+    virtual void login(std::string_view installSecret, std::string_view installId,
+                       bool proveInstallId, std::function<void(std::string_view playerId)> ok,
                        OnError err) = 0;
-    // `recording` is the replay of the game that made the value, for the service to re-play.
+    // `recording` is the replay of the game that made the value, for the service to re-play;
+    // `ticket` the service's game ticket it was played with (empty for none).
     virtual void updateStatistic(std::string_view name, std::int64_t value,
-                                 std::string_view recording, std::function<void()> ok,
-                                 OnError err) = 0;
+                                 std::string_view recording, std::string_view ticket,
+                                 std::function<void()> ok, OnError err) = 0;
     virtual void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
                                 std::function<void(const std::vector<Entry>&)> ok, OnError err) = 0;
     virtual void updateDisplayName(std::string_view name, std::function<void()> ok,

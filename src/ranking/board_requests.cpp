@@ -5,6 +5,7 @@
 
 #include "platform/headless/replay.hpp"
 #include "ranking/display_name.hpp"
+#include "ranking/start_rules.hpp"
 
 namespace qv::ranking {
 
@@ -47,22 +48,50 @@ bool goodCustomId(const std::string& id) {
     return true;
 }
 
-}  // namespace
-
-std::variant<Player, ApiAnswer> BoardRequests::signIn(const std::string& body) {
-    auto parsed = parseBody(body, {"custom_id"});
-    if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
-    json& j = std::get<json>(parsed);
-    if (auto a = needString(j, "custom_id")) return *a;
-    std::string customId = j["custom_id"];
-    if (!goodCustomId(customId))
-        return errorAnswer(400, "bad_custom_id",
-                           "\"custom_id\" must be 1 to 100 visible ASCII characters");
-    return store_.signIn(customId);
+bool goodSecret(const std::string& secret) {
+    return secret.size() == 64 && secret.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-ApiAnswer BoardRequests::updateStatistic(const std::string& playerId, const std::string& body) {
-    auto parsed = parseBody(body, {"name", "value", "recording"});
+ApiAnswer refusal(const StartProblem& p) {
+    return errorAnswer(422, p.code, p.message);
+}
+
+}  // namespace
+
+std::variant<Player, ApiAnswer> BoardRequests::signIn(const std::string& body,
+                                                      const SecretDigest& digest) {
+    auto parsed = parseBody(body, {"install_secret", "previous_id", "custom_id"});
+    if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
+    json& j = std::get<json>(parsed);
+    if (j.contains("custom_id")) {
+        // The custom id of an older game was its whole sign-in, and it is written into every
+        // recording a player shares: it signs nobody in any more.
+        if (j.contains("install_secret"))
+            return errorAnswer(400, "unknown_field", "unknown field \"custom_id\"");
+        return errorAnswer(400, "old_sign_in",
+                           "sign in with the install's secret: this version of the game is too "
+                           "old for the leaderboard");
+    }
+    if (auto a = needString(j, "install_secret")) return *a;
+    std::string secret = j["install_secret"];
+    if (!goodSecret(secret))
+        return errorAnswer(400, "bad_install_secret",
+                           "\"install_secret\" must be 64 lowercase hexadecimal digits");
+    std::string previous;
+    if (j.contains("previous_id")) {
+        if (!j["previous_id"].is_string())
+            return errorAnswer(400, "bad_field", "\"previous_id\" must be a string");
+        previous = j["previous_id"];
+        if (!goodCustomId(previous))
+            return errorAnswer(400, "bad_previous_id",
+                               "\"previous_id\" must be 1 to 100 visible ASCII characters");
+    }
+    return store_.signIn(digest(secret), previous);
+}
+
+ApiAnswer BoardRequests::updateStatistic(const std::string& playerId, const std::string& body,
+                                         const ServiceIntake* intake) {
+    auto parsed = parseBody(body, {"name", "value", "recording", "ticket"});
     if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
     json& j = std::get<json>(parsed);
     if (auto a = needString(j, "name")) return *a;
@@ -70,6 +99,11 @@ ApiAnswer BoardRequests::updateStatistic(const std::string& playerId, const std:
     if (!j["value"].is_number_integer())
         return errorAnswer(400, "bad_field", "\"value\" must be a whole number");
     if (auto a = needString(j, "recording")) return *a;
+    // A game played with the service's ticket; until every game has one, a submission without
+    // one is held to its recording's install instead.
+    const bool ticketed = intake && j.contains("ticket");
+    if (j.contains("ticket") && !j["ticket"].is_string())
+        return errorAnswer(400, "bad_field", "\"ticket\" must be a string");
     std::string name = j["name"];
     if (!knownStatistic(name))
         return errorAnswer(404, "unknown_statistic", "no statistic is named \"" + name + "\"");
@@ -80,26 +114,67 @@ ApiAnswer BoardRequests::updateStatistic(const std::string& playerId, const std:
     if (value < 0 || value > kMaxStatisticValue)
         return errorAnswer(400, "bad_value",
                            "\"value\" must be between 0 and " + std::to_string(kMaxStatisticValue));
-    std::string recording = j["recording"];
-    // The header is read here so a recording of another install or no recording at all is
-    // refused at once; the game itself is played by a verifier.
-    auto header = parseRecording(recording, "recording");
-    if (auto* error = std::get_if<std::string>(&header))
+    const std::string& recording = j["recording"].get_ref<const std::string&>();
+    std::optional<GameTicket> ticket;
+    if (ticketed) {
+        auto checked = intake->checkTicket(j["ticket"].get<std::string>());
+        if (auto* a = std::get_if<ApiAnswer>(&checked)) return *a;
+        ticket = std::get<GameTicket>(std::move(checked));
+        // One game's recording: its size follows the game, and a bound keeps the queue's.
+        if (recording.size() > kMaxGameRecordingBytes)
+            return errorAnswer(413, "recording_too_large",
+                               "the recording of one game may have at most " +
+                                   std::to_string(kMaxGameRecordingBytes) + " bytes");
+    }
+    // The header is read here so a recording that cannot count is refused at once; the game
+    // itself is played by a verifier.
+    auto read = parseRecording(recording, "recording");
+    if (auto* error = std::get_if<std::string>(&read))
         return errorAnswer(422, "bad_recording", *error);
+    const Recording& r = std::get<Recording>(read);
+    if (ticketed) {
+        if (auto p = judgeStart(r, *ticket)) return refusal(*p);
+        if (auto p = judgeLength(r, value)) return refusal(*p);
+        if (!intake->allowFastGames)
+            if (auto p = judgeRealTime(value, *ticket, intake->arrivedAt)) return refusal(*p);
+    }
     auto player = store_.player(playerId);
     if (!player) return errorAnswer(401, "bad_token", "the session token names no player");
-    if (std::get<Recording>(header).deviceId != player->customId)
+    if (!ticketed && r.deviceId != player->customId)
         return errorAnswer(403, "foreign_recording",
                            "the recording was made by another install than the signed-in one");
-    auto best = store_.best(name, playerId);
-    if (best && value <= *best)
-        return {200, json{{"status", "unchanged"},
-                          {"message", "not above the player's best of " + std::to_string(*best)},
-                          {"best", *best}}};
-    std::string id = store_.enqueue(playerId, name, value, recording);
-    return {202, json{{"status", "queued"},
-                      {"submission_id", id},
-                      {"message", "the score counts once its game has been played again"}}};
+    NewSubmission n;
+    n.playerId = playerId;
+    n.statistic = name;
+    n.value = value;
+    n.recording = recording;
+    if (intake) n.maxQueued = intake->maxQueued;
+    if (ticketed) {
+        n.ticketId = ticket->id;
+        n.ticketExpiresAt = ticket->expiresAt();
+        n.now = intake->arrivedAt;
+    }
+    Submitted done = store_.submit(n);
+    switch (done.outcome) {
+        case Submitted::Outcome::TicketUsed:
+            return errorAnswer(409, "ticket_used",
+                               "the ticket went with an earlier submission: one game, one score");
+        case Submitted::Outcome::QueueFull:
+            return errorAnswer(503, "queue_full",
+                               "too many scores wait to be played again; try again shortly");
+        case Submitted::Outcome::Unchanged:
+            return {200,
+                    json{{"status", "unchanged"},
+                         {"message", "not above the player's best of " + std::to_string(done.best)},
+                         {"best", done.best}}};
+        case Submitted::Outcome::Queued:
+            break;
+    }
+    json answer{{"status", "queued"},
+                {"submission_id", done.id},
+                {"message", "the score counts once its game has been played again"}};
+    if (!done.replaced.empty()) answer["replaced"] = done.replaced;
+    return {202, answer};
 }
 
 std::variant<PageQuery, ApiAnswer> BoardRequests::pageQuery(

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 
+#include "platform/backend/game_ticket.hpp"
 #include "ranking/store.hpp"
 
 namespace qv::ranking {
@@ -24,6 +26,23 @@ ApiAnswer errorAnswer(int status, const std::string& code, const std::string& me
 // The one statistic the game writes.
 inline constexpr const char* kHighScore = "High Score";
 
+// How the service takes a statistic update in; the game's own leaderboard takes its one
+// install's games without any of it.
+struct ServiceIntake {
+    // The submission's ticket as its issuer checks it (its signature, its player, its
+    // lifetime): the ticket, or the answer that refuses it.
+    std::function<std::variant<GameTicket, ApiAnswer>(const std::string& text)> checkTicket;
+    // When the submission arrived, seconds since 1970 by the service's clock.
+    std::int64_t arrivedAt = 0;
+    // Tests and simulations: a game need not have taken its own length since its ticket.
+    bool allowFastGames = false;
+    // How many submissions may wait for verification at once (0: no bound).
+    std::int64_t maxQueued = 0;
+};
+
+// The one-way digest a store keeps of an install secret (the service's SHA-256).
+using SecretDigest = std::function<std::string(const std::string& secret)>;
+
 // A leaderboard page as asked for, checked.
 struct PageQuery {
     std::string statistic;
@@ -40,10 +59,16 @@ class BoardRequests {
   public:
     explicit BoardRequests(Store& store) : store_(store) {}
 
-    // The player of a sign-in body (a new custom id makes one), or the answer that refuses it.
-    std::variant<Player, ApiAnswer> signIn(const std::string& body);
-    // Queues a value above the player's best for verification, with its recording.
-    ApiAnswer updateStatistic(const std::string& playerId, const std::string& body);
+    // The player of a sign-in body (`{"install_secret": ..., "previous_id": ...}`; a new secret
+    // makes one, or takes over the player of an install from before secrets), or the answer
+    // that refuses it.
+    std::variant<Player, ApiAnswer> signIn(const std::string& body, const SecretDigest& digest);
+    // Queues a value above the player's best for verification, with its recording. With an
+    // intake (the service), the update names its ticket and everything that can be checked
+    // without playing the game is checked first; without one (the game's own leaderboard), the
+    // recording's install is the player's.
+    ApiAnswer updateStatistic(const std::string& playerId, const std::string& body,
+                              const ServiceIntake* intake = nullptr);
     static std::variant<PageQuery, ApiAnswer> pageQuery(
         const std::multimap<std::string, std::string>& query);
     // The page's body from `from` (the store, or a replica of it); with a signed-in `caller`

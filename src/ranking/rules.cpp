@@ -1,8 +1,17 @@
 #include "ranking/rules.hpp"
 
+#include "ranking/start_rules.hpp"
+
 namespace qv::ranking {
 
 std::optional<Verdict> judgeHeader(const Recording& r, const Claim& claim) {
+    if (claim.ticketed || !r.ticket.empty()) {
+        std::optional<GameTicket> ticket = readTicketFields(r.ticket);
+        if (!ticket) return Verdict{false, "the recording names no ticket"};
+        if (auto problem = judgeStart(r, *ticket)) return Verdict{false, problem->message};
+        if (auto problem = judgeLength(r, claim.value)) return Verdict{false, problem->message};
+        return std::nullopt;
+    }
     if (r.deviceId.empty() || r.deviceId != claim.customId)
         return Verdict{false, "the recording was made by another install"};
     if (r.fps != kGameStepsPerSecond)

@@ -21,8 +21,14 @@ inline constexpr const char* kPutAsideReason =
 
 // What a submission says about itself: the install it names and the value it claims.
 struct Claim {
-    std::string customId;  // the signed-in player's install
+    // The signed-in player's install, by its public id (the game's own leaderboard takes only
+    // that install's recordings).
+    std::string customId;
     std::int64_t value = 0;
+    // The service's rule instead: the recording names the ticket it was played with (checked
+    // when the submission came in) and starts as that ticket allows; its `device` line is
+    // only a name.
+    bool ticketed = false;
 };
 
 // How playing a recording again went: the games that ended in it (the last one counts) and
@@ -40,8 +46,9 @@ struct Verdict {
     std::string reason;  // why not, in words a player reads on the submission
 };
 
-// The rules a recording's header must meet before it is worth playing: the install is the
-// signed-in one, the step rate the game's own. None when it may be played.
+// The rules a recording's header must meet before it is worth playing: for a ticketed claim the
+// start its ticket allows (ranking/start_rules.hpp), otherwise the signed-in install and the
+// game's own step rate. None when it may be played.
 std::optional<Verdict> judgeHeader(const Recording& recording, const Claim& claim);
 // The rules the replayed game must meet: it ended, within the time given, exactly at the
 // claimed value. The score is the game's typed result, never a line of its trace.

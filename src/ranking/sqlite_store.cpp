@@ -14,7 +14,8 @@ namespace {
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
   player_id TEXT PRIMARY KEY,
-  custom_id TEXT NOT NULL UNIQUE,
+  custom_id TEXT UNIQUE,
+  secret_digest TEXT UNIQUE,
   display_name TEXT);
 CREATE TABLE IF NOT EXISTS scores(
   statistic TEXT NOT NULL,
@@ -33,6 +34,29 @@ CREATE TABLE IF NOT EXISTS submissions(
   reason TEXT NOT NULL DEFAULT '',
   takes INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS submissions_queued ON submissions(status, id);
+CREATE INDEX IF NOT EXISTS submissions_of_player ON submissions(player_id, status);
+CREATE TABLE IF NOT EXISTS used_tickets(
+  ticket_id TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL,
+  submission_id INTEGER);
+CREATE INDEX IF NOT EXISTS used_tickets_expiry ON used_tickets(expires_at);
+)sql";
+
+// Players of a file from before install secrets: the custom id was the sign-in and could not
+// be missing. The table is made again with room for a secret (and for a player without a
+// custom id), in one transaction, keeping every player, name and id.
+const char* kPlayersWithSecrets = R"sql(
+BEGIN IMMEDIATE;
+CREATE TABLE players_with_secrets(
+  player_id TEXT PRIMARY KEY,
+  custom_id TEXT UNIQUE,
+  secret_digest TEXT UNIQUE,
+  display_name TEXT);
+INSERT INTO players_with_secrets(player_id, custom_id, display_name)
+  SELECT player_id, custom_id, display_name FROM players;
+DROP TABLE players;
+ALTER TABLE players_with_secrets RENAME TO players;
+COMMIT;
 )sql";
 
 // A prepared statement that finalizes itself; every value goes in as a bound parameter.
@@ -93,6 +117,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
         s->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
         s->exec(kSchema);
         s->addTakesColumn();
+        s->addSecretColumn();
     } catch (const StoreUnavailable& e) {
         error = file.string() + ": " + e.what();
         return nullptr;
@@ -112,6 +137,18 @@ void SqliteStore::addTakesColumn() {
     exec("ALTER TABLE submissions ADD COLUMN takes INTEGER NOT NULL DEFAULT 0");
 }
 
+void SqliteStore::addSecretColumn() {
+    Statement columns(db_,
+                      "SELECT 1 FROM pragma_table_info('players') WHERE name = 'secret_digest'");
+    if (columns.step()) return;
+    try {
+        exec(kPlayersWithSecrets);
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void SqliteStore::exec(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -121,31 +158,71 @@ void SqliteStore::exec(const char* sql) {
     }
 }
 
-Player SqliteStore::signIn(const std::string& customId) {
+namespace {
+
+std::optional<Player> findPlayer(sqlite3* db, const char* where, const std::string& key) {
+    Statement find(db, (std::string("SELECT player_id, custom_id, display_name FROM players "
+                                    "WHERE ") +
+                        where + " = ?")
+                           .c_str());
+    find.bind(1, key);
+    if (!find.step()) return std::nullopt;
+    Player p{find.text(0), find.text(1), {}};
+    if (!find.isNull(2)) p.displayName = find.text(2);
+    return p;
+}
+
+}  // namespace
+
+Player SqliteStore::signIn(const std::string& secretDigest, const std::string& previousId) {
     std::lock_guard lock(mutex_);
-    {
-        Statement find(db_, "SELECT player_id, display_name FROM players WHERE custom_id = ?");
-        find.bind(1, customId);
-        if (find.step()) {
-            Player p{find.text(0), customId, {}};
-            if (!find.isNull(1)) p.displayName = find.text(1);
-            return p;
+    exec("BEGIN IMMEDIATE");
+    try {
+        std::optional<Player> p = findPlayer(db_, "secret_digest", secretDigest);
+        if (!p && !previousId.empty()) {
+            // An install from before secrets proves its old custom id once: the player becomes
+            // the secret's, and the custom id alone signs nobody in any more.
+            Statement claim(db_,
+                            "UPDATE players SET secret_digest = ? "
+                            "WHERE custom_id = ? AND secret_digest IS NULL");
+            claim.bind(1, secretDigest).bind(2, previousId).step();
+            if (sqlite3_changes(db_) == 1) p = findPlayer(db_, "secret_digest", secretDigest);
         }
+        if (!p) {
+            p = Player{newPlayerId(), {}, {}};
+            // The install's public id names the new player when no other player has it.
+            if (!previousId.empty() && !findPlayer(db_, "custom_id", previousId))
+                p->customId = previousId;
+            Statement add(db_,
+                          "INSERT INTO players(player_id, custom_id, secret_digest) "
+                          "VALUES(?, ?, ?)");
+            add.bind(1, p->playerId);
+            if (p->customId.empty())
+                add.bindNull(2);
+            else
+                add.bind(2, p->customId);
+            add.bind(3, secretDigest).step();
+        }
+        exec("COMMIT");
+        return *p;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
-    Player p{newPlayerId(), customId, {}};
+}
+
+Player SqliteStore::localPlayer(const std::string& installId) {
+    std::lock_guard lock(mutex_);
+    if (std::optional<Player> p = findPlayer(db_, "custom_id", installId)) return *p;
+    Player p{newPlayerId(), installId, {}};
     Statement add(db_, "INSERT INTO players(player_id, custom_id) VALUES(?, ?)");
-    add.bind(1, p.playerId).bind(2, customId).step();
+    add.bind(1, p.playerId).bind(2, installId).step();
     return p;
 }
 
 std::optional<Player> SqliteStore::player(const std::string& playerId) {
     std::lock_guard lock(mutex_);
-    Statement find(db_, "SELECT custom_id, display_name FROM players WHERE player_id = ?");
-    find.bind(1, playerId);
-    if (!find.step()) return std::nullopt;
-    Player p{playerId, find.text(0), {}};
-    if (!find.isNull(1)) p.displayName = find.text(1);
-    return p;
+    return findPlayer(db_, "player_id", playerId);
 }
 
 void SqliteStore::setDisplayName(const std::string& playerId, const std::string& name) {
@@ -215,6 +292,89 @@ std::string SqliteStore::enqueue(const std::string& playerId, const std::string&
     }
     queued_.notify_one();
     return id;
+}
+
+Submitted SqliteStore::submit(const NewSubmission& n) {
+    Submitted out;
+    {
+        std::lock_guard lock(mutex_);
+        exec("BEGIN IMMEDIATE");
+        try {
+            out = submitLocked(n);
+            exec(out.outcome == Submitted::Outcome::QueueFull ||
+                         out.outcome == Submitted::Outcome::TicketUsed
+                     ? "ROLLBACK"
+                     : "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (out.outcome == Submitted::Outcome::Queued) ++enqueued_;
+    }
+    if (out.outcome == Submitted::Outcome::Queued) queued_.notify_one();
+    return out;
+}
+
+Submitted SqliteStore::submitLocked(const NewSubmission& n) {
+    Submitted out;
+    auto useTicket = [&](const std::string& submissionId) {
+        if (n.ticketId.empty()) return;
+        Statement use(db_,
+                      "INSERT INTO used_tickets(ticket_id, expires_at, submission_id) "
+                      "VALUES(?, ?, ?)");
+        use.bind(1, n.ticketId).bind(2, n.ticketExpiresAt);
+        if (submissionId.empty())
+            use.bindNull(3);
+        else
+            use.bind(3, std::int64_t(std::stoll(submissionId)));
+        use.step();
+    };
+    if (!n.ticketId.empty()) {
+        // A ticket past its lifetime is refused before it gets here: its use need not be kept.
+        Statement forget(db_, "DELETE FROM used_tickets WHERE expires_at < ?");
+        forget.bind(1, n.now).step();
+        Statement used(db_, "SELECT 1 FROM used_tickets WHERE ticket_id = ?");
+        used.bind(1, n.ticketId);
+        if (used.step()) {
+            out.outcome = Submitted::Outcome::TicketUsed;
+            return out;
+        }
+    }
+    {
+        Statement best(db_, "SELECT value FROM scores WHERE statistic = ? AND player_id = ?");
+        best.bind(1, n.statistic).bind(2, n.playerId);
+        if (best.step() && n.value <= best.integer(0)) {
+            out.outcome = Submitted::Outcome::Unchanged;
+            out.best = best.integer(0);
+            useTicket({});
+            return out;
+        }
+    }
+    {
+        Statement waiting(db_,
+                          "SELECT id FROM submissions WHERE player_id = ? AND status = 'queued' "
+                          "ORDER BY id DESC LIMIT 1");
+        waiting.bind(1, n.playerId);
+        if (waiting.step()) out.replaced = std::to_string(waiting.integer(0));
+    }
+    if (n.maxQueued > 0 && out.replaced.empty()) {
+        Statement count(db_, "SELECT COUNT(*) FROM submissions WHERE status = 'queued'");
+        if (count.step() && count.integer(0) >= n.maxQueued) {
+            out.outcome = Submitted::Outcome::QueueFull;
+            return out;
+        }
+    }
+    Statement replace(db_,
+                      "UPDATE submissions SET status = 'replaced', reason = ?, recording = NULL "
+                      "WHERE player_id = ? AND status = 'queued'");
+    replace.bind(1, std::string(kReplacedReason)).bind(2, n.playerId).step();
+    Statement add(db_,
+                  "INSERT INTO submissions(player_id, statistic, value, recording, status) "
+                  "VALUES(?, ?, ?, ?, 'queued')");
+    add.bind(1, n.playerId).bind(2, n.statistic).bind(3, n.value).bind(4, n.recording).step();
+    out.id = std::to_string(sqlite3_last_insert_rowid(db_));
+    useTicket(out.id);
+    return out;
 }
 
 VerifyJob SqliteStore::take(std::int64_t id, int takesBefore) {

@@ -26,7 +26,10 @@ class SqliteStore : public Store {
                                              int reclaimAfterMs = 30000);
     ~SqliteStore() override;
 
-    Player signIn(const std::string& customId) override;
+    Player signIn(const std::string& secretDigest, const std::string& previousId) override;
+    // The player of an install on the game's own leaderboard, where nothing comes from outside
+    // the game: its public id is enough (a new one makes a new player).
+    Player localPlayer(const std::string& installId);
     std::optional<Player> player(const std::string& playerId) override;
     void setDisplayName(const std::string& playerId, const std::string& name) override;
     std::optional<std::int64_t> best(const std::string& statistic,
@@ -34,6 +37,7 @@ class SqliteStore : public Store {
     std::optional<std::int64_t> rank(const std::string& statistic,
                                      const std::string& playerId) override;
     BoardPage page(const std::string& statistic, std::int64_t start, int max) override;
+    Submitted submit(const NewSubmission& s) override;
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;
@@ -52,6 +56,8 @@ class SqliteStore : public Store {
     SqliteStore(sqlite3* db, int reclaimAfterMs) : db_(db), reclaimAfter_(reclaimAfterMs) {}
     void exec(const char* sql);
     void addTakesColumn();
+    void addSecretColumn();
+    Submitted submitLocked(const NewSubmission& s);
     // Counts one more take of submission `id` and notes it as held by a verifier here.
     VerifyJob take(std::int64_t id, int takesBefore);
     std::string finishLocked(const VerifyJob& job, bool verified, const std::string& reason);

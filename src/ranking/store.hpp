@@ -17,6 +17,9 @@ class StoreUnavailable : public std::runtime_error {
 
 struct Player {
     std::string playerId;
+    // The install's public id, the `device` line of its recordings: before installs had a
+    // secret it was their sign-in (the "custom id"); now it is only a name, never a credential.
+    // Empty for a player that never gave one.
     std::string customId;
     std::optional<std::string> displayName;
 };
@@ -49,7 +52,8 @@ struct VerifyJob {
 };
 
 // What became of a submission: "queued", "accepted" (a new best), "unchanged" (verified, but not
-// above the best the player already has) or "rejected" (with the reason).
+// above the best the player already has), "rejected" (with the reason) or "replaced" (a newer
+// submission of the same player took its place in the queue before it was verified).
 struct Submission {
     std::string id;
     std::string playerId;
@@ -58,6 +62,41 @@ struct Submission {
     std::string status;
     std::string reason;
 };
+
+// A statistic update as the service takes it in: checked whole (its ticket, the start of its
+// recording), now to be counted once, atomically.
+struct NewSubmission {
+    std::string playerId;
+    std::string statistic;
+    std::int64_t value = 0;
+    std::string recording;
+    // The ticket it was played with: used once. Empty for the game's own leaderboard, which
+    // hands out no tickets.
+    std::string ticketId;
+    std::int64_t ticketExpiresAt = 0;  // seconds since 1970; the ticket's use is kept until then
+    // How many submissions may wait for verification at once (0: no bound).
+    std::int64_t maxQueued = 0;
+    // Its arrival, seconds since 1970: the uses of tickets that expired before it are let go.
+    std::int64_t now = 0;
+};
+
+// What a store did with a NewSubmission.
+struct Submitted {
+    enum class Outcome {
+        Queued,      // waits for its verification; `id` is its number
+        Unchanged,   // not above the player's best (`best`); the ticket is used all the same
+        TicketUsed,  // its ticket went with an earlier submission: nothing changed
+        QueueFull,   // `maxQueued` submissions wait already: nothing changed
+    };
+    Outcome outcome = Outcome::Queued;
+    std::string id;
+    std::int64_t best = 0;
+    // The player's submission that waited before and is now "replaced", if there was one.
+    std::string replaced;
+};
+
+inline constexpr const char* kReplacedReason =
+    "a newer submission of the same player took its place before it was verified";
 
 // The largest value a statistic holds: scores share a 53-bit number with the order in which
 // they were reached (see the engines), which leaves 21 bits, 24 days of survival.
@@ -70,8 +109,12 @@ inline constexpr std::int64_t kMaxStatisticValue = (std::int64_t(1) << 21) - 1;
 class Store {
   public:
     virtual ~Store() = default;
-    // The player of a custom id; a new custom id makes a new player.
-    virtual Player signIn(const std::string& customId) = 0;
+    // The player whose install secret has this digest (SHA-256, never the secret itself). An
+    // unknown secret with `previousId` naming a player that has no secret yet (an install from
+    // before secrets, signing in with its old custom id once) takes that player over: from then
+    // on only the secret signs it in. Any other unknown secret makes a new player, named by
+    // `previousId` when no other player has that name.
+    virtual Player signIn(const std::string& secretDigest, const std::string& previousId) = 0;
     virtual std::optional<Player> player(const std::string& playerId) = 0;
     // An empty name removes it.
     virtual void setDisplayName(const std::string& playerId, const std::string& name) = 0;
@@ -83,7 +126,11 @@ class Store {
     // Start counted from 0; at most `max` entries; ties by who reached the value first.
     virtual BoardPage page(const std::string& statistic, std::int64_t start, int max) = 0;
 
-    // Puts a submission on the queue (durably) and gives its id.
+    // Takes a submission in, in one atomic step: its ticket's one use, the comparison with the
+    // player's best, the bound on the queue, and the queue itself, where it replaces whatever
+    // the player had waiting (so each player has at most one submission waiting).
+    virtual Submitted submit(const NewSubmission& s) = 0;
+    // Puts a submission on the queue (durably) as it is, and gives its id.
     virtual std::string enqueue(const std::string& playerId, const std::string& statistic,
                                 std::int64_t value, const std::string& recording) = 0;
     // The next submission no verifier has taken yet, waiting up to `waitMs` for one.

@@ -146,7 +146,8 @@ Verdict verifyRecording(std::string_view text, const Claim& claim, const VerifyL
 Verdict verifySubmission(Store& store, const VerifyJob& job, const VerifyLimits& limits) {
     std::optional<Player> player = store.player(job.playerId);
     if (!player) return {false, "the player is unknown"};
-    return verifyRecording(job.recording, Claim{player->customId, job.value}, limits);
+    return verifyRecording(job.recording, Claim{player->customId, job.value, limits.ticketed},
+                           limits);
 }
 
 }  // namespace qv::ranking

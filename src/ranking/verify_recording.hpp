@@ -14,6 +14,8 @@ namespace qv::ranking {
 struct VerifyLimits {
     std::uint64_t maxSteps = kMaxReplaySteps;
     std::chrono::milliseconds wallTime{20000};
+    // The service's rules: each recording starts from the ticket it names (Claim::ticketed).
+    bool ticketed = false;
 };
 
 // Plays `recording` again in this process, on an Engine of its own with the game's scenes and

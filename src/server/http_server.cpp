@@ -75,6 +75,12 @@ HttpServer::HttpServer(LeaderboardService& service, HttpOptions options, LogLine
     http.Post("/v1/sign-in", [impl](const httplib::Request& req, httplib::Response& res) {
         answer(res, [&] { return impl->service.signIn(req.body, req.remote_addr); });
     });
+    http.Post("/v1/games", [impl](const httplib::Request& req, httplib::Response& res) {
+        answer(res, [&] {
+            return impl->service.newGame(req.get_header_value("Authorization"), req.body,
+                                         req.remote_addr);
+        });
+    });
     http.Post("/v1/statistics", [impl](const httplib::Request& req, httplib::Response& res) {
         answer(res, [&] {
             return impl->service.updateStatistic(req.get_header_value("Authorization"), req.body,

@@ -3,17 +3,19 @@
 #include <chrono>
 #include <variant>
 
+#include "server/digest.hpp"
+
 namespace qv::server {
 
 using nlohmann::json;
 
-namespace {
-
-std::int64_t nowSeconds() {
+std::int64_t systemUnixSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+namespace {
 
 ApiAnswer tooManyFromAddress() {
     return errorAnswer(429, "rate_limited", "too many requests from this address; slow down");
@@ -21,11 +23,12 @@ ApiAnswer tooManyFromAddress() {
 
 // The signed-in player of a request, or the error that refuses it.
 std::variant<std::string, ApiAnswer> authenticate(const TokenSigner& signer, RateLimiter& limiter,
-                                                  const std::string& authorization) {
+                                                  const std::string& authorization,
+                                                  std::int64_t nowSeconds) {
     const std::string prefix = "Bearer ";
     if (authorization.rfind(prefix, 0) != 0)
         return errorAnswer(401, "missing_token", "sign in first: Authorization: Bearer TOKEN");
-    auto checked = signer.check(authorization.substr(prefix.size()), nowSeconds());
+    auto checked = signer.check(authorization.substr(prefix.size()), nowSeconds);
     if (auto* problem = std::get_if<TokenSigner::Problem>(&checked)) {
         if (*problem == TokenSigner::Problem::Expired)
             return errorAnswer(401, "expired_token",
@@ -41,29 +44,83 @@ std::variant<std::string, ApiAnswer> authenticate(const TokenSigner& signer, Rat
 }  // namespace
 
 LeaderboardService::LeaderboardService(ranking::Store& store, TokenSigner signer,
-                                       ServiceLimits limits)
+                                       ServiceLimits limits, std::string_view secret,
+                                       UnixClock clock)
     : requests_(store),
+      store_(store),
       pageStore_(&store),
       signer_(std::move(signer)),
+      tickets_(secret),
+      clock_(std::move(clock)),
+      maxQueued_(limits.maxQueued),
+      allowFastGames_(limits.allowFastGames),
       byPlayer_(limits.requestsPerSecond),
       byAddress_(limits.requestsPerSecond),
       pageCacheMs_(limits.pageCacheMs) {}
 
 ApiAnswer LeaderboardService::signIn(const std::string& body, const std::string& address) {
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    auto signedIn = requests_.signIn(body);
+    // The store keeps only a digest of each secret: a copy of the store signs nobody in.
+    auto signedIn =
+        requests_.signIn(body, [](const std::string& secret) { return sha256Hex(secret); });
     if (auto* a = std::get_if<ApiAnswer>(&signedIn)) return *a;
     const ranking::Player& p = std::get<ranking::Player>(signedIn);
-    return {200,
-            json{{"player_id", p.playerId}, {"token", signer_.issue(p.playerId, nowSeconds())}}};
+    return {200, json{{"player_id", p.playerId}, {"token", signer_.issue(p.playerId, clock_())}}};
+}
+
+ApiAnswer LeaderboardService::newGame(const std::string& authorization, const std::string& body,
+                                      const std::string& address) {
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
+    auto who = authenticate(signer_, byPlayer_, authorization, clock_());
+    if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
+    // The request asks for nothing: an empty body or an empty object.
+    if (!body.empty()) {
+        json j = json::parse(body, nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            return errorAnswer(400, "bad_json", "the body must be empty or a JSON object");
+        if (!j.empty())
+            return errorAnswer(400, "unknown_field", "unknown field \"" + j.begin().key() + "\"");
+    }
+    const std::string& player = std::get<std::string>(who);
+    if (!store_.player(player))
+        return errorAnswer(401, "bad_token", "the session token names no player");
+    // Nothing is stored: the ticket's signature says it is the service's, and its one use is
+    // kept when a score comes with it.
+    GameTicket t = tickets_.issue(player, clock_());
+    return {200, json{{"ticket", t.text},
+                      {"ticket_id", t.id},
+                      // As text: a page's JavaScript reads numbers above 2^53 wrong.
+                      {"seed", std::to_string(t.seed)},
+                      {"issued", t.issuedAt},
+                      {"expires", t.expiresAt()}}};
 }
 
 ApiAnswer LeaderboardService::updateStatistic(const std::string& authorization,
                                               const std::string& body, const std::string& address) {
+    const std::int64_t now = clock_();
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    auto who = authenticate(signer_, byPlayer_, authorization);
+    auto who = authenticate(signer_, byPlayer_, authorization, now);
     if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
-    return requests_.updateStatistic(std::get<std::string>(who), body);
+    const std::string& player = std::get<std::string>(who);
+    ranking::ServiceIntake intake;
+    intake.arrivedAt = now;
+    intake.allowFastGames = allowFastGames_;
+    intake.maxQueued = maxQueued_;
+    intake.checkTicket = [&](const std::string& text) -> std::variant<GameTicket, ApiAnswer> {
+        auto checked = tickets_.check(text, player, now);
+        if (auto* t = std::get_if<GameTicket>(&checked)) return *t;
+        switch (std::get<TicketSigner::Problem>(checked)) {
+            case TicketSigner::Problem::Foreign:
+                return errorAnswer(403, "foreign_ticket", "the ticket was made for another player");
+            case TicketSigner::Problem::Expired:
+                return errorAnswer(403, "expired_ticket",
+                                   "the ticket is more than 30 days old; play with a new one");
+            case TicketSigner::Problem::Bad:
+                break;
+        }
+        return errorAnswer(403, "bad_ticket", "the ticket is not one this service made");
+    };
+    return requests_.updateStatistic(player, body, &intake);
 }
 
 ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
@@ -74,7 +131,7 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     // player's own place on the board (also beyond the page).
     std::string caller;
     if (!authorization.empty()) {
-        auto who = authenticate(signer_, byPlayer_, authorization);
+        auto who = authenticate(signer_, byPlayer_, authorization, clock_());
         if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
         caller = std::get<std::string>(who);
     }
@@ -103,7 +160,7 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,
                                              const std::string& body, const std::string& address) {
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    auto who = authenticate(signer_, byPlayer_, authorization);
+    auto who = authenticate(signer_, byPlayer_, authorization, clock_());
     if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
     return requests_.setDisplayName(std::get<std::string>(who), body);
 }
@@ -111,7 +168,7 @@ ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,
 ApiAnswer LeaderboardService::submission(const std::string& authorization, const std::string& id,
                                          const std::string& address) {
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    auto who = authenticate(signer_, byPlayer_, authorization);
+    auto who = authenticate(signer_, byPlayer_, authorization, clock_());
     if (auto* a = std::get_if<ApiAnswer>(&who)) return *a;
     return requests_.submission(std::get<std::string>(who), id);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "ranking/store.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/session_token.hpp"
+#include "server/ticket_signer.hpp"
 
 namespace qv::server {
 
@@ -21,17 +23,34 @@ struct ServiceLimits {
     // How long a leaderboard page may be served from memory before it is read again; 0 reads
     // the store for every request.
     int pageCacheMs = 0;
+    // How many submissions may wait for verification at once; past it, 503 until the
+    // verifiers catch up (0: no bound).
+    std::int64_t maxQueued = kDefaultMaxQueued;
+    // For tests and simulations: a game need not have lasted as long as it says since its
+    // ticket was issued.
+    bool allowFastGames = false;
+    static constexpr std::int64_t kDefaultMaxQueued = 2000;
 };
+
+// Seconds since 1970 UTC: the system's clock, or one a test sets.
+using UnixClock = std::function<std::int64_t()>;
+std::int64_t systemUnixSeconds();
 
 // The leaderboard service without its transport, as the HTTP server calls it: the core's
 // requests (ranking/board_requests.hpp) behind session tokens, rate limits per player and per
 // address, and a cache of leaderboard pages.
 class LeaderboardService {
   public:
-    LeaderboardService(ranking::Store& store, TokenSigner signer, ServiceLimits limits);
+    // `secret` is the server's (the tickets' key is made from it); `clock` tells the time of
+    // each request.
+    LeaderboardService(ranking::Store& store, TokenSigner signer, ServiceLimits limits,
+                       std::string_view secret, UnixClock clock = systemUnixSeconds);
 
     // `authorization` is the Authorization header's value ("Bearer TOKEN") or empty.
     ApiAnswer signIn(const std::string& body, const std::string& address);
+    // A ticket for the signed-in player's next game.
+    ApiAnswer newGame(const std::string& authorization, const std::string& body,
+                      const std::string& address);
     ApiAnswer updateStatistic(const std::string& authorization, const std::string& body,
                               const std::string& address);
     ApiAnswer leaderboard(const std::string& authorization,
@@ -48,8 +67,13 @@ class LeaderboardService {
 
   private:
     ranking::BoardRequests requests_;
+    ranking::Store& store_;
     ranking::Store* pageStore_;
     TokenSigner signer_;
+    TicketSigner tickets_;
+    UnixClock clock_;
+    std::int64_t maxQueued_;
+    bool allowFastGames_;
     RateLimiter byPlayer_, byAddress_;
     int pageCacheMs_;
     struct CachedPage {

@@ -32,22 +32,92 @@ const char* kNames = "qv:names";
 std::string submissionKey(const std::string& id) {
     return "qv:submission:" + id;
 }
+// The one submission of a player that waits for verification: its number and stream entry.
+std::string waitingKey(const std::string& playerId) {
+    return "qv:waiting:" + playerId;
+}
 
 // One atomic step: number the submission, note it as queued and put it on the stream.
 const char* kEnqueueScript = R"lua(
 local seq = redis.call('INCR', 'qv:seq')
 redis.call('HSET', 'qv:submission:' .. seq, 'player_id', ARGV[1], 'statistic', ARGV[2],
   'value', ARGV[3], 'status', 'queued', 'reason', '')
-redis.call('XADD', KEYS[1], '*', 'id', seq, 'player_id', ARGV[1], 'statistic', ARGV[2],
-  'value', ARGV[3], 'recording', ARGV[4])
+local entry = redis.call('XADD', KEYS[1], '*', 'id', seq, 'player_id', ARGV[1],
+  'statistic', ARGV[2], 'value', ARGV[3], 'recording', ARGV[4])
+redis.call('HSET', 'qv:waiting:' .. ARGV[1], 'seq', seq, 'entry', entry)
 return seq
+)lua";
+
+// One atomic step for a submission the service took in: the ticket's one use (kept until the
+// ticket expires), the comparison with the player's best, the queue's bound, and the queue,
+// where it replaces the player's waiting submission (qv:waiting:<player> names it).
+// KEYS: board, stream. ARGV: player, statistic, value, recording, ticket id ('' for none),
+// ticket expiry, most queued (0: no bound), the replaced one's reason.
+const char* kSubmitScript = R"lua(
+local ticketKey = 'qv:ticket:' .. ARGV[5]
+if ARGV[5] ~= '' and redis.call('EXISTS', ticketKey) == 1 then return {'ticket_used'} end
+local score = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if score then
+  local best = math.floor(tonumber(score) / 4294967296)
+  if best >= tonumber(ARGV[3]) then
+    if ARGV[5] ~= '' then redis.call('SET', ticketKey, 'unchanged', 'EXAT', ARGV[6]) end
+    return {'unchanged', tostring(best)}
+  end
+end
+local waitingKey = 'qv:waiting:' .. ARGV[1]
+local waiting = redis.call('HMGET', waitingKey, 'seq', 'entry')
+local most = tonumber(ARGV[7])
+if not waiting[1] and most > 0 and redis.call('XLEN', KEYS[2]) >= most then
+  return {'queue_full'}
+end
+if waiting[1] then
+  local old = 'qv:submission:' .. waiting[1]
+  if redis.call('HGET', old, 'status') == 'queued' then
+    redis.call('HSET', old, 'status', 'replaced', 'reason', ARGV[8])
+  end
+  redis.call('XDEL', KEYS[2], waiting[2])
+end
+local seq = redis.call('INCR', 'qv:seq')
+redis.call('HSET', 'qv:submission:' .. seq, 'player_id', ARGV[1], 'statistic', ARGV[2],
+  'value', ARGV[3], 'status', 'queued', 'reason', '')
+local entry = redis.call('XADD', KEYS[2], '*', 'id', seq, 'player_id', ARGV[1],
+  'statistic', ARGV[2], 'value', ARGV[3], 'recording', ARGV[4])
+redis.call('HSET', waitingKey, 'seq', seq, 'entry', entry)
+if ARGV[5] ~= '' then redis.call('SET', ticketKey, seq, 'EXAT', ARGV[6]) end
+return {'queued', tostring(seq), waiting[1] or ''}
+)lua";
+
+// One atomic step for a sign-in: the player of a known secret; else the player of an install
+// from before secrets, taken over once with its old custom id; else a new player (ARGV[3]),
+// named by the install's public id when no other player has it.
+// ARGV: secret digest, previous id ('' for none), new player id.
+const char* kSignInScript = R"lua(
+local secretKey = 'qv:secret:' .. ARGV[1]
+local found = redis.call('GET', secretKey)
+if found then return found end
+if ARGV[2] ~= '' then
+  local old = redis.call('GET', 'qv:custom:' .. ARGV[2])
+  if old and redis.call('HEXISTS', 'qv:player:' .. old, 'secret') == 0 then
+    redis.call('HSET', 'qv:player:' .. old, 'secret', ARGV[1])
+    redis.call('SET', secretKey, old)
+    return old
+  end
+end
+local p = ARGV[3]
+redis.call('HSET', 'qv:player:' .. p, 'secret', ARGV[1])
+if ARGV[2] ~= '' and redis.call('SET', 'qv:custom:' .. ARGV[2], p, 'NX') then
+  redis.call('HSET', 'qv:player:' .. p, 'custom_id', ARGV[2])
+end
+redis.call('SET', secretKey, p)
+return p
 )lua";
 
 // One atomic step: a verified value goes onto the board if it beats the player's best, the
 // verdict is written, and the stream entry is acknowledged and removed. A verdict already
 // written stands (a verifier that comes back after its submission was reclaimed or put aside
-// changes nothing), so repeating it changes nothing more.
+// changes nothing), so repeating it changes nothing more. The player no longer has it waiting.
 const char* kFinishScript = R"lua(
+if redis.call('HGET', KEYS[4], 'seq') == ARGV[7] then redis.call('DEL', KEYS[4]) end
 local current = redis.call('HGET', KEYS[2], 'status')
 local status = current
 if not current or current == 'queued' then
@@ -180,33 +250,24 @@ void RedisStore::release(std::unique_ptr<Connection> c) {
 
 #define QV_LEASE(name) Lease name(*this, acquire(), &RedisStore::release)
 
-Player RedisStore::signIn(const std::string& customId) {
-    QV_LEASE(c);
-    std::string key = "qv:custom:" + customId;
-    Reply found = c->run({"GET", key});
-    if (found->type == REDIS_REPLY_STRING) {
-        auto p = player(str(found.get()));
-        if (p) return *p;
+Player RedisStore::signIn(const std::string& secretDigest, const std::string& previousId) {
+    std::string playerId;
+    {
+        QV_LEASE(c);
+        Reply r = c->run({"EVAL", kSignInScript, "0", secretDigest, previousId, newPlayerId()});
+        playerId = str(r.get());
     }
-    Player p{newPlayerId(), customId, {}};
-    c->run({"HSET", playerKey(p.playerId), "custom_id", customId});
-    Reply set = c->run({"SET", key, p.playerId, "NX"});
-    if (set->type == REDIS_REPLY_NIL) {
-        // Another server signed the same id in at the same moment: that player stands.
-        c->run({"DEL", playerKey(p.playerId)});
-        Reply again = c->run({"GET", key});
-        auto other = player(str(again.get()));
-        if (other) return *other;
-        throw StoreUnavailable("redis: sign-in raced with itself");
-    }
-    return p;
+    if (auto p = player(playerId)) return *p;
+    throw StoreUnavailable("redis: the signed-in player is not there");
 }
 
 std::optional<Player> RedisStore::player(const std::string& playerId) {
     QV_LEASE(c);
-    Reply custom = c->run({"HGET", playerKey(playerId), "custom_id"});
-    if (custom->type != REDIS_REPLY_STRING) return std::nullopt;
-    Player p{playerId, str(custom.get()), {}};
+    Reply r = c->run({"HMGET", playerKey(playerId), "custom_id", "secret"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 ||
+        (r->element[0]->type != REDIS_REPLY_STRING && r->element[1]->type != REDIS_REPLY_STRING))
+        return std::nullopt;
+    Player p{playerId, str(r->element[0]), {}};
     Reply name = c->run({"HGET", kNames, playerId});
     if (name->type == REDIS_REPLY_STRING) p.displayName = str(name.get());
     return p;
@@ -290,6 +351,32 @@ std::string RedisStore::enqueue(const std::string& playerId, const std::string& 
     Reply r = c->run({"EVAL", kEnqueueScript, "1", kStream, playerId, statistic,
                       std::to_string(value), recording});
     return std::to_string(r->integer);
+}
+
+Submitted RedisStore::submit(const NewSubmission& n) {
+    QV_LEASE(c);
+    Reply r =
+        c->run({"EVAL", kSubmitScript, "2", boardKey(n.statistic), kStream, n.playerId, n.statistic,
+                std::to_string(n.value), n.recording, n.ticketId, std::to_string(n.ticketExpiresAt),
+                std::to_string(n.maxQueued), kReplacedReason});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements == 0)
+        throw StoreUnavailable("redis: the submission was not taken");
+    const std::string outcome = str(r->element[0]);
+    Submitted out;
+    if (outcome == "ticket_used") {
+        out.outcome = Submitted::Outcome::TicketUsed;
+    } else if (outcome == "queue_full") {
+        out.outcome = Submitted::Outcome::QueueFull;
+    } else if (outcome == "unchanged" && r->elements == 2) {
+        out.outcome = Submitted::Outcome::Unchanged;
+        out.best = std::stoll(str(r->element[1]));
+    } else if (outcome == "queued" && r->elements == 3) {
+        out.id = str(r->element[1]);
+        out.replaced = str(r->element[2]);
+    } else {
+        throw StoreUnavailable("redis: the submission was not taken");
+    }
+    return out;
 }
 
 namespace {
@@ -435,9 +522,9 @@ std::string RedisStore::finish(const VerifyJob& job, bool verified, const std::s
     }
     std::uint64_t order = 4294967295ull - (job.seq & 0xffffffffull);
     std::uint64_t score = (std::uint64_t(job.value) << 32) + order;
-    Reply r = c->run({"EVAL", kFinishScript, "3", boardKey(job.statistic), submissionKey(job.id),
-                      kStream, verified ? "accepted" : "rejected", std::to_string(score),
-                      job.playerId, reason, kGroup, job.queueTag});
+    Reply r = c->run({"EVAL", kFinishScript, "4", boardKey(job.statistic), submissionKey(job.id),
+                      kStream, waitingKey(job.playerId), verified ? "accepted" : "rejected",
+                      std::to_string(score), job.playerId, reason, kGroup, job.queueTag, job.id});
     return str(r.get());
 }
 

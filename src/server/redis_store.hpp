@@ -12,9 +12,11 @@ struct redisContext;
 namespace qv::server {
 
 using ranking::BoardPage;
+using ranking::NewSubmission;
 using ranking::Player;
 using ranking::Store;
 using ranking::Submission;
+using ranking::Submitted;
 using ranking::VerifyJob;
 
 // Redis: a sorted set per statistic (`ZADD GT`, `ZREVRANK`, `ZREVRANGE`), a hash per player,
@@ -32,7 +34,7 @@ class RedisStore : public Store {
     RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password = {});
     ~RedisStore() override;
 
-    Player signIn(const std::string& customId) override;
+    Player signIn(const std::string& secretDigest, const std::string& previousId) override;
     std::optional<Player> player(const std::string& playerId) override;
     void setDisplayName(const std::string& playerId, const std::string& name) override;
     std::optional<std::int64_t> best(const std::string& statistic,
@@ -40,6 +42,7 @@ class RedisStore : public Store {
     std::optional<std::int64_t> rank(const std::string& statistic,
                                      const std::string& playerId) override;
     BoardPage page(const std::string& statistic, std::int64_t start, int max) override;
+    Submitted submit(const NewSubmission& s) override;
     std::string enqueue(const std::string& playerId, const std::string& statistic,
                         std::int64_t value, const std::string& recording) override;
     std::optional<VerifyJob> claim(const std::string& consumer, int waitMs) override;

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     int verifiers = int(std::max(1u, std::thread::hardware_concurrency()));
     int pageCacheMs = 100;
     int verifyTimeoutMs = 20000, reclaimAfterMs = 30000, httpThreads = 64;
+    std::int64_t maxQueued = ServiceLimits::kDefaultMaxQueued;
+    bool allowFastGames = false;
     app.add_option("--listen", listen,
                    "address and port to serve on, HOST:PORT (port 0: any free one)")
         ->envname("QUORVANE_LISTEN")
@@ -97,6 +99,16 @@ int main(int argc, char** argv) {
         ->envname("QUORVANE_RECLAIM_AFTER_MS")
         ->check(inRange(1, 86400000))
         ->capture_default_str();
+    app.add_option("--max-queued", maxQueued,
+                   "submissions that may wait for verification at once; past it the service "
+                   "answers 503 with Retry-After (each player has at most one waiting)")
+        ->envname("QUORVANE_MAX_QUEUED")
+        ->check(inRange(1, 10000000))
+        ->capture_default_str();
+    app.add_flag("--allow-fast-games", allowFastGames,
+                 "for tests and simulations only: take a game's score even if less time passed "
+                 "since its ticket than the game lasted")
+        ->envname("QUORVANE_ALLOW_FAST_GAMES");
     app.add_option("--http-threads", httpThreads, "threads answering HTTP requests")
         ->envname("QUORVANE_HTTP_THREADS")
         ->check(inRange(1, 1024))
@@ -124,7 +136,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane-server: error: %s\n", std::get<1>(secret).c_str());
         return 2;
     }
-    auto signer = TokenSigner::make(std::get<0>(std::move(secret)), tokenTtl);
+    const std::string secretText = std::get<0>(std::move(secret));
+    auto signer = TokenSigner::make(secretText, tokenTtl);
     if (auto* error = std::get_if<std::string>(&signer)) {
         std::fprintf(stderr, "quorvane-server: error: %s\n", error->c_str());
         return 2;
@@ -179,7 +192,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     LeaderboardService service(*store, std::get<TokenSigner>(std::move(signer)),
-                               ServiceLimits{rateLimit, pageCacheMs});
+                               ServiceLimits{rateLimit, pageCacheMs, maxQueued, allowFastGames},
+                               secretText);
     if (pageStore) service.setPageStore(*pageStore);
     HttpServer server(service, http, logLine);
     if (!server.bind()) return 1;
@@ -198,6 +212,10 @@ int main(int argc, char** argv) {
             (allowOrigins.empty()
                  ? std::string()
                  : ", web pages of " + std::to_string(allowOrigins.size()) + " origins"));
+    if (allowFastGames)
+        logLine(
+            "fast games allowed (--allow-fast-games): a score is taken however soon after its "
+            "ticket it arrives; not for a public leaderboard");
     std::fflush(stderr);
     server.serve();
     // Verifiers waiting for a submission give up at once instead of at their next look.

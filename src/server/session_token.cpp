@@ -1,12 +1,10 @@
 #include "server/session_token.hpp"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+#include "server/digest.hpp"
 
 namespace qv::server {
 
@@ -20,17 +18,7 @@ std::variant<TokenSigner, std::string> TokenSigner::make(std::string secret,
 }
 
 std::string TokenSigner::mac(const std::string& payload) const {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), secret_.data(), int(secret_.size()),
-         reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), out, &length);
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[out[i] >> 4];
-        hex += digits[out[i] & 15];
-    }
-    return hex;
+    return hmacSha256Hex(secret_, payload);
 }
 
 std::string TokenSigner::issue(const std::string& playerId, std::int64_t nowSeconds) const {
@@ -44,9 +32,7 @@ std::variant<std::string, TokenSigner::Problem> TokenSigner::check(const std::st
     if (last == std::string::npos || token.size() > 256) return Problem::Bad;
     std::string payload = token.substr(0, last), given = token.substr(last + 1);
     std::string expected = mac(payload);
-    if (given.size() != expected.size() ||
-        CRYPTO_memcmp(given.data(), expected.data(), given.size()) != 0)
-        return Problem::Bad;
+    if (!sameSecretText(given, expected)) return Problem::Bad;
     auto dot = payload.rfind('.');
     if (dot == std::string::npos) return Problem::Bad;
     std::int64_t expiry = 0;

@@ -1,7 +1,9 @@
 // Any request to the leaderboard service, as a client on the internet could send it: the
 // first byte picks the call, then a line with the Authorization value ("T" stands for a good
-// token), then the body (or the query "k=v&k=v", or a submission id). Every answer is a status
-// from 200 to 599 with a JSON body, and every refusal names its error.
+// token), then the body (or the query "k=v&k=v", or a submission id). In a body, "@TICKET@"
+// stands for a good ticket of the player, new for each input, and "@SEED@" for its seed, so
+// statistic updates reach the checks of their recording's start. Every answer is a status from
+// 200 to 599 with a JSON body, and every refusal names its error.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,10 +33,14 @@ Service& service() {
         made.store = qv::ranking::SqliteStore::open(file, error);
         if (!made.store) std::abort();
         auto signer = qv::server::TokenSigner::make("a fuzzing secret of more than 32 bytes", 3600);
+        qv::server::ServiceLimits limits;
+        limits.requestsPerSecond = 0;
         made.service = std::make_unique<qv::server::LeaderboardService>(
-            *made.store, std::get<qv::server::TokenSigner>(std::move(signer)),
-            qv::server::ServiceLimits{0});
-        auto in = made.service->signIn(R"({"custom_id":"fuzz-device"})", "127.0.0.1");
+            *made.store, std::get<qv::server::TokenSigner>(std::move(signer)), limits,
+            "a fuzzing secret of more than 32 bytes");
+        auto in = made.service->signIn(
+            R"({"install_secret":"00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"})",
+            "127.0.0.1");
         made.token = in.body.value("token", "");
         if (made.token.empty()) std::abort();
         return made;
@@ -56,6 +62,12 @@ std::multimap<std::string, std::string> query(const std::string& text) {
     return out;
 }
 
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -67,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::string body = line == std::string::npos ? "" : rest.substr(line + 1);
     if (authorization == "T") authorization = "Bearer " + s.token;
     const std::string address = "198.51.100.7";
+    if (body.find('@') != std::string::npos) {
+        auto game = s.service->newGame("Bearer " + s.token, "", address);
+        replaceAll(body, "@TICKET@", game.body.value("ticket", ""));
+        replaceAll(body, "@SEED@", game.body.value("seed", ""));
+    }
     qv::server::ApiAnswer a;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
         case 0:
             a = s.service->signIn(body, address);
             break;
@@ -80,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             break;
         case 3:
             a = s.service->setDisplayName(authorization, body, address);
+            break;
+        case 5:
+            a = s.service->newGame(authorization, body, address);
             break;
         default:
             a = s.service->submission(authorization, body, address);

@@ -53,7 +53,9 @@ TEST_F(NetworkStartUp, AGooglePlayBootWithInternetStartsBoth1Point1SecondsIn) {
     EXPECT_NE(init[0].find("\"cloud_saving\":false,\"auto_sign_in\":true,\"auto_cloud_load\":true"),
               std::string::npos);
     EXPECT_EQ(signIns(), 1);
-    EXPECT_EQ(f.board->requests[0].text, f.device.installId);
+    // Signed in with the install's secret; its public id goes along as a name.
+    EXPECT_EQ(f.board->requests[0].text, f.device.installSecret);
+    EXPECT_EQ(f.board->requests[0].installId, f.device.installId);
     f.steps(1);
     EXPECT_EQ(LeaderBoardsSetup::devicesBackendId, TableTransport::playerFor(f.device.installId));
     EXPECT_EQ(f.log.lines.back().second,

@@ -135,18 +135,25 @@ bool OnlineRig::waitForBoard(std::size_t count) const {
     return false;
 }
 
+std::string OnlineRig::secretOf(int n) const {
+    std::ifstream in(install(n) / "install-secret");
+    std::string secret;
+    std::getline(in, secret);
+    return secret;
+}
+
 std::string OnlineRig::playerOf(int n) const {
     httplib::Client client("127.0.0.1", port_);
-    auto res =
-        client.Post("/v1/sign-in", json{{"custom_id", deviceId(n)}}.dump(), "application/json");
+    auto res = client.Post("/v1/sign-in", json{{"install_secret", secretOf(n)}}.dump(),
+                           "application/json");
     if (!res || res->status != 200) return {};
     return json::parse(res->body).value("player_id", "");
 }
 
 bool OnlineRig::name(int n, const std::string& displayName) const {
     httplib::Client client("127.0.0.1", port_);
-    auto in =
-        client.Post("/v1/sign-in", json{{"custom_id", deviceId(n)}}.dump(), "application/json");
+    auto in = client.Post("/v1/sign-in", json{{"install_secret", secretOf(n)}}.dump(),
+                          "application/json");
     if (!in || in->status != 200) return false;
     std::string token = json::parse(in->body).value("token", "");
     httplib::Headers auth{{"Authorization", "Bearer " + token}};

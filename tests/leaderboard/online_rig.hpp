@@ -32,6 +32,8 @@ class OnlineRig {
     fs::path dir() const { return dir_; }
     fs::path install(int n) const { return dir_ / ("install" + std::to_string(n)); }
     std::string deviceId(int n) const;
+    // What install `n` signs in with (its data folder's `install-secret`).
+    std::string secretOf(int n) const;
 
     // Boots the game from install `n`'s data folder and lets the autopilot play one game, to
     // the home screen after it. Gives the game's clock text.

@@ -47,7 +47,7 @@ Stored stored(const std::filesystem::path& dataDir, const std::string& deviceId)
     auto store = ranking::SqliteStore::open(dataDir / "leaderboard.sqlite", error);
     EXPECT_TRUE(store) << error;
     if (!store) return {};
-    std::string player = store->signIn(deviceId).playerId;
+    std::string player = store->localPlayer(deviceId).playerId;
     auto s = store->submission("1");
     return {s ? s->status : "none", s ? s->reason : "", store->best("High Score", player)};
 }

@@ -9,6 +9,7 @@
 namespace qv::test {
 namespace {
 
+using nlohmann::json;
 using server::CorsPolicy;
 
 TEST(Cors, OnlyOriginsAsABrowserSendsThemCanBeAllowed) {
@@ -83,8 +84,9 @@ TEST(Cors, AnAllowedPageGetsItsPreflightAndItsAnswersOthersGetNoCorsHeader) {
     EXPECT_EQ(preflight->get_header_value_count("Access-Control-Allow-Origin"), 1u);
 
     // The answers themselves, a refusal too, so the page can read why.
-    auto signIn = rig.client->Post("/v1/sign-in", from(kPage), R"({"custom_id":"dev-1"})",
-                                   "application/json");
+    auto signIn =
+        rig.client->Post("/v1/sign-in", from(kPage),
+                         json{{"install_secret", secretFor("dev-1")}}.dump(), "application/json");
     ASSERT_TRUE(signIn);
     EXPECT_EQ(signIn->status, 200);
     EXPECT_EQ(signIn->get_header_value("Access-Control-Allow-Origin"), kPage);

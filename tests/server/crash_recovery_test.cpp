@@ -41,7 +41,8 @@ class ServerProcess {
                                       "--rate-limit",
                                       "0",
                                       "--page-cache-ms",
-                                      "0"};
+                                      "0",
+                                      "--allow-fast-games"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         process_ = std::make_unique<ChildProcess>(argv, folder / "server.log", environment);
         EXPECT_TRUE(waitForPort(port_));
@@ -54,16 +55,36 @@ class ServerProcess {
         auto r = client_->Get(path.c_str());
         return r ? r->status : 0;
     }
-    std::string signIn(const std::string& customId) {
-        auto r =
-            client_->Post("/v1/sign-in", json{{"custom_id", customId}}.dump(), "application/json");
+    std::string signIn(const std::string& name) {
+        auto r = client_->Post("/v1/sign-in", json{{"install_secret", secretFor(name)}}.dump(),
+                               "application/json");
         return r && r->status == 200 ? json::parse(r->body)["token"].get<std::string>() : "";
     }
+    std::string ticket(const std::string& token) {
+        auto r = client_->Post("/v1/games", {{"Authorization", "Bearer " + token}}, "{}",
+                               "application/json");
+        return r && r->status == 200 ? json::parse(r->body)["ticket"].get<std::string>() : "";
+    }
+    // A signed-in install and the game it played with a ticket of this server.
+    struct Played {
+        std::string token;
+        RecordedGame game;
+        std::string ticket;
+    };
+    Played play(const std::filesystem::path& folder, const std::string& name) {
+        Played p;
+        p.token = signIn(name);
+        p.ticket = ticket(p.token);
+        p.game = recordTicketedGame(folder / name, p.ticket);
+        return p;
+    }
     // The HTTP status of a submission.
-    int submit(const std::string& token, const RecordedGame& game) {
+    int submit(const Played& p) {
         json body{{"name", "High Score"},
-                  {"value", std::stoll(game.clock)},
-                  {"recording", game.recording}};
+                  {"value", std::stoll(p.game.clock)},
+                  {"recording", p.game.recording},
+                  {"ticket", p.ticket}};
+        const std::string token = p.token;
         auto r = client_->Post("/v1/statistics", {{"Authorization", "Bearer " + token}},
                                body.dump(), "application/json");
         return r ? r->status : 0;
@@ -103,38 +124,26 @@ bool boardHolds(ServerProcess& server, const std::map<std::string, std::int64_t>
     return false;
 }
 
-class CrashRecovery : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder = new TempFolder();
-        games = new std::vector<RecordedGame>();
-        for (int i = 0; i < 6; ++i)
-            games->push_back(recordAutoplayGame(*folder / ("install-" + std::to_string(i)), i + 1));
-    }
-    static void TearDownTestSuite() {
-        delete games;
-        delete folder;
-    }
-    static TempFolder* folder;
-    static std::vector<RecordedGame>* games;
-};
-TempFolder* CrashRecovery::folder = nullptr;
-std::vector<RecordedGame>* CrashRecovery::games = nullptr;
+constexpr int kInstalls = 6;
 
-TEST_F(CrashRecovery, RedisKilledInTheMiddleOfSubmissionsLosesNoQueuedScore) {
+std::string installName(int i) {
+    return "install-" + std::to_string(i);
+}
+
+TEST(CrashRecovery, RedisKilledInTheMiddleOfSubmissionsLosesNoQueuedScore) {
     TempFolder here;
     std::filesystem::create_directories(here / "redis");
     RedisServer redis(here / "redis");
     ServerProcess server(here.path(), redis.url(), 2);
-    std::vector<std::string> tokens;
-    for (const RecordedGame& g : *games) tokens.push_back(server.signIn(g.deviceId));
+    std::vector<ServerProcess::Played> played;
+    for (int i = 0; i < kInstalls; ++i) played.push_back(server.play(here.path(), installName(i)));
 
     std::map<std::string, std::int64_t> answered;
     auto submitUntilAnswered = [&](std::size_t i) {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            int status = server.submit(tokens[i], (*games)[i]);
+            int status = server.submit(played[i]);
             if (status == 202 || status == 200) {
-                answered[playerOf(tokens[i])] = std::stoll((*games)[i].clock);
+                answered[playerOf(played[i].token)] = std::stoll(played[i].game.clock);
                 return true;
             }
             EXPECT_EQ(status, 503);
@@ -146,19 +155,19 @@ TEST_F(CrashRecovery, RedisKilledInTheMiddleOfSubmissionsLosesNoQueuedScore) {
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(submitUntilAnswered(i));
     redis.killHard();
     EXPECT_EQ(server.status("/health"), 503);
-    EXPECT_EQ(server.submit(tokens[3], (*games)[3]), 503);
+    EXPECT_EQ(server.submit(played[3]), 503);
     std::thread restart([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         redis.start();
     });
     // The others keep trying through the outage, as the game's outbox does.
-    for (std::size_t i = 3; i < games->size(); ++i) EXPECT_TRUE(submitUntilAnswered(i));
+    for (std::size_t i = 3; i < played.size(); ++i) EXPECT_TRUE(submitUntilAnswered(i));
     restart.join();
     EXPECT_EQ(server.status("/health"), 200);
     EXPECT_TRUE(boardHolds(server, answered)) << readFile(here / "server.log");
 }
 
-class ServerCrash : public CrashRecovery, public ::testing::WithParamInterface<std::string> {};
+class ServerCrash : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ServerCrash, SubmissionsQueuedBeforeAServerCrashAreVerifiedAfterIt) {
     TempFolder here;
@@ -173,10 +182,10 @@ TEST_P(ServerCrash, SubmissionsQueuedBeforeAServerCrashAreVerifiedAfterIt) {
     {
         // A server without verifiers of its own keeps every submission on the queue.
         ServerProcess first(here.path(), store, 0);
-        for (const RecordedGame& g : *games) {
-            std::string token = first.signIn(g.deviceId);
-            ASSERT_EQ(first.submit(token, g), 202);
-            answered[playerOf(token)] = std::stoll(g.clock);
+        for (int i = 0; i < kInstalls; ++i) {
+            ServerProcess::Played p = first.play(here.path(), installName(i));
+            ASSERT_EQ(first.submit(p), 202);
+            answered[playerOf(p.token)] = std::stoll(p.game.clock);
         }
         first.crash();
     }
@@ -184,7 +193,7 @@ TEST_P(ServerCrash, SubmissionsQueuedBeforeAServerCrashAreVerifiedAfterIt) {
     EXPECT_TRUE(boardHolds(second, answered)) << readFile(here / "server.log");
 }
 
-TEST_F(CrashRecovery, PagesCanComeFromAReplicaWhileWritesGoToThePrimary) {
+TEST(CrashRecovery, PagesCanComeFromAReplicaWhileWritesGoToThePrimary) {
     TempFolder here;
     std::filesystem::create_directories(here / "primary");
     std::filesystem::create_directories(here / "replica");
@@ -192,17 +201,16 @@ TEST_F(CrashRecovery, PagesCanComeFromAReplicaWhileWritesGoToThePrimary) {
     RedisServer replica(here / "replica",
                         {"--replicaof", "127.0.0.1", std::to_string(primary.port())});
     ServerProcess server(here.path(), primary.url(), 2, {"--page-store", replica.url()});
-    const RecordedGame& g = games->front();
-    std::string token = server.signIn(g.deviceId);
-    ASSERT_EQ(server.submit(token, g), 202);
-    EXPECT_TRUE(boardHolds(server, {{playerOf(token), std::stoll(g.clock)}}))
+    ServerProcess::Played p = server.play(here.path(), installName(0));
+    ASSERT_EQ(server.submit(p), 202);
+    EXPECT_TRUE(boardHolds(server, {{playerOf(p.token), std::stoll(p.game.clock)}}))
         << readFile(here / "server.log");
     // The replica is the one read: without it, no page.
     replica.killHard();
     EXPECT_EQ(server.status("/v1/leaderboard?statistic=High%20Score"), 503);
 }
 
-TEST_F(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
+TEST(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
     TempFolder here;
     std::filesystem::create_directories(here / "redis");
     RedisServer redis(here / "redis", {"--requirepass", "a redis password"});
@@ -211,10 +219,9 @@ TEST_F(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
     ServerProcess with(here.path(), redis.url(), 1, {},
                        {"QUORVANE_REDIS_PASSWORD=a redis password"});
     EXPECT_EQ(with.status("/health"), 200);
-    const RecordedGame& g = games->front();
-    std::string token = with.signIn(g.deviceId);
-    ASSERT_EQ(with.submit(token, g), 202);
-    EXPECT_TRUE(boardHolds(with, {{playerOf(token), std::stoll(g.clock)}}));
+    ServerProcess::Played p = with.play(here.path(), installName(0));
+    ASSERT_EQ(with.submit(p), 202);
+    EXPECT_TRUE(boardHolds(with, {{playerOf(p.token), std::stoll(p.game.clock)}}));
     // The password is never written to the log.
     EXPECT_EQ(readFile(here / "server.log").find("a redis password"), std::string::npos);
 }

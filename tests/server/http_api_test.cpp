@@ -1,9 +1,11 @@
 // The HTTP surface on a real server on a loopback port: every answer and every error.
 #include <gtest/gtest.h>
 
+#include "platform/backend/game_ticket.hpp"
 #include "server/server_fixtures.hpp"
 #include "server/service_rig.hpp"
 #include "server/session_token.hpp"
+#include "server/ticket_signer.hpp"
 
 namespace qv::test {
 namespace {
@@ -11,20 +13,66 @@ namespace {
 using nlohmann::json;
 
 const std::string kBoard = "/v1/leaderboard?statistic=High%20Score";
-const std::string kRecording =
-    "quorvane-replay 1\nseed 1\nscreen 1920 1080\nfps 60\ndevice dev-1\nframes 10\n";
 
-TEST(HttpApi, SignInGivesOnePlayerPerDeviceAndASignedToken) {
+json statistic(json value, const std::string& recording, const std::string& ticket = "") {
+    json body{{"name", "High Score"}, {"value", value}, {"recording", recording}};
+    if (!ticket.empty()) body["ticket"] = ticket;
+    return body;
+}
+
+TEST(HttpApi, SignInGivesOnePlayerPerInstallSecretAndASignedToken) {
     ServiceRig rig;
-    auto a = rig.post("/v1/sign-in", {{"custom_id", "dev-1"}});
-    auto again = rig.post("/v1/sign-in", {{"custom_id", "dev-1"}});
-    auto b = rig.post("/v1/sign-in", {{"custom_id", "dev-2"}});
+    auto a = rig.post("/v1/sign-in", {{"install_secret", secretFor("dev-1")}});
+    auto again = rig.post("/v1/sign-in", {{"install_secret", secretFor("dev-1")}});
+    auto b = rig.post("/v1/sign-in", {{"install_secret", secretFor("dev-2")}});
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body["player_id"], again.body["player_id"]);
     EXPECT_NE(a.body["player_id"], b.body["player_id"]);
     std::string token = a.body["token"];
     EXPECT_EQ(token.rfind(a.body["player_id"].get<std::string>() + ".", 0), 0u);
     EXPECT_EQ(rig.get("/health").status, 200);
+}
+
+// An install from before secrets proves its old custom id once and keeps its player; from then
+// on the old id signs nobody in, not even with another secret.
+TEST(HttpApi, AnInstallFromBeforeSecretsKeepsItsPlayerAndItsOldIdStopsWorking) {
+    ServiceRig rig;
+    const std::string oldId = "0123456789abcdef0123456789abcdef";
+    std::string before = rig.store->localPlayer(oldId).playerId;  // its player, made by its id
+    auto first =
+        rig.post("/v1/sign-in", {{"install_secret", secretFor("owner")}, {"previous_id", oldId}});
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.body["player_id"], before);
+    auto again = rig.post("/v1/sign-in", {{"install_secret", secretFor("owner")}});
+    EXPECT_EQ(again.body["player_id"], before);
+    auto thief =
+        rig.post("/v1/sign-in", {{"install_secret", secretFor("thief")}, {"previous_id", oldId}});
+    ASSERT_EQ(thief.status, 200);
+    EXPECT_NE(thief.body["player_id"], before);
+    auto old = rig.post("/v1/sign-in", {{"custom_id", oldId}});
+    EXPECT_EQ(old.status, 400);
+    EXPECT_EQ(old.body["error"], "old_sign_in");
+}
+
+TEST(HttpApi, ATicketNamesThePlayerASeedAndWhenItWasIssued) {
+    ServiceRig rig;
+    rig.later = 1000;
+    std::string token = rig.signIn("dev-1");
+    auto a = rig.post("/v1/games", json::object(), token);
+    auto b = rig.postRaw("/v1/games", "", token);
+    ASSERT_EQ(a.status, 200) << a.body.dump();
+    ASSERT_EQ(b.status, 200);
+    auto t = readTicketFields(a.body["ticket"].get<std::string>());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->playerId, ServiceRig::playerOf(token));
+    EXPECT_EQ(a.body["ticket_id"], t->id);
+    EXPECT_EQ(a.body["seed"], std::to_string(t->seed));
+    EXPECT_NEAR(double(t->issuedAt), double(server::systemUnixSeconds() + 1000), 5);
+    EXPECT_EQ(a.body["issued"], t->issuedAt);
+    EXPECT_EQ(a.body["expires"], t->issuedAt + 30 * 86400);
+    // Each ticket is its own: another id and another seed.
+    EXPECT_NE(a.body["ticket_id"], b.body["ticket_id"]);
+    EXPECT_NE(a.body["seed"], b.body["seed"]);
 }
 
 struct ErrorCase {
@@ -42,65 +90,164 @@ TEST(HttpApi, EachRefusedRequestHasItsOwnCodeAndChangesNothing) {
     std::string forgedToken = token;
     forgedToken.back() = forgedToken.back() == '0' ? '1' : '0';
     auto signer = std::get<server::TokenSigner>(server::TokenSigner::make(kSecret, 3600));
-    std::string playerId = token.substr(0, token.find('.'));
+    std::string playerId = ServiceRig::playerOf(token);
     std::string expiredToken = signer.issue(playerId, std::time(nullptr) - 7200);
-    auto stat = [](json value, std::string recording = kRecording) {
-        return json{{"name", "High Score"}, {"value", value}, {"recording", recording}};
+    const std::string ticket = rig.ticket(token), second = rig.ticket(token);
+    const std::string othersTicket = rig.ticket(other);
+    std::string forgedTicket = ticket;
+    forgedTicket.back() = forgedTicket.back() == '0' ? '1' : '0';
+    const std::string oldTicket =
+        server::TicketSigner(kSecret).issue(playerId, std::time(nullptr) - 31 * 86400).text;
+    const std::string foreignServers =
+        server::TicketSigner("another service's secret of more than 32 bytes")
+            .issue(playerId, std::time(nullptr))
+            .text;
+    // A recording fit for `ticket`, but for one line.
+    auto with = [&](const std::string& lines) { return handWrittenGame(ticket, lines); };
+    auto game = [&](const std::string& recording, json value = 5) {
+        return [recording, value, &ticket](ServiceRig& r, const std::string& t) {
+            return r.post("/v1/statistics", statistic(value, recording, ticket), t);
+        };
     };
+    const std::string legacy =
+        "quorvane-replay 1\nseed 1\nscreen 1920 1080\nfps 60\ndevice dev-1\nframes 10\n";
     ErrorCase cases[] = {
-        {"bad JSON", [](auto& r, auto&) { return r.postRaw("/v1/sign-in", "{\"custom_id\":"); },
-         400, "bad_json"},
+        {"bad JSON",
+         [](auto& r, auto&) { return r.postRaw("/v1/sign-in", "{\"install_secret\":"); }, 400,
+         "bad_json"},
         {"not an object", [](auto& r, auto&) { return r.postRaw("/v1/sign-in", "[1]"); }, 400,
          "bad_json"},
         {"unknown field",
          [](auto& r, auto&) {
-             return r.post("/v1/sign-in", {{"custom_id", "x"}, {"admin", true}});
+             return r.post("/v1/sign-in", {{"install_secret", secretFor("x")}, {"admin", true}});
          },
          400, "unknown_field"},
         {"missing field", [](auto& r, auto&) { return r.post("/v1/sign-in", json::object()); }, 400,
          "missing_field"},
-        {"custom id with a space",
+        {"an older game's sign-in by custom id",
          [](auto& r, auto&) {
-             return r.post("/v1/sign-in", {{"custom_id", "a b"}});
+             return r.post("/v1/sign-in", {{"custom_id", "dev-1"}});
          },
-         400, "bad_custom_id"},
+         400, "old_sign_in"},
+        {"secret too short",
+         [](auto& r, auto&) {
+             return r.post("/v1/sign-in", {{"install_secret", "abc123"}});
+         },
+         400, "bad_install_secret"},
+        {"secret in capitals",
+         [](auto& r, auto&) {
+             return r.post("/v1/sign-in", {{"install_secret", std::string(64, 'A')}});
+         },
+         400, "bad_install_secret"},
+        {"previous id with a space",
+         [](auto& r, auto&) {
+             return r.post("/v1/sign-in",
+                           {{"install_secret", secretFor("y")}, {"previous_id", "a b"}});
+         },
+         400, "bad_previous_id"},
         {"body over 1 MiB",
          [](auto& r, auto&) {
              return r.postRaw("/v1/sign-in",
-                              "{\"custom_id\":\"" + std::string(1 << 20, 'a') + "\"}");
+                              "{\"install_secret\":\"" + std::string(1 << 20, 'a') + "\"}");
          },
          413, "body_too_large"},
-        {"no token", [&](auto& r, auto&) { return r.post("/v1/statistics", stat(5)); }, 401,
-         "missing_token"},
+        {"no token", [&](auto& r, auto&) { return r.post("/v1/statistics", statistic(5, legacy)); },
+         401, "missing_token"},
         {"forged token",
-         [&](auto& r, auto&) { return r.post("/v1/statistics", stat(5), forgedToken); }, 401,
-         "bad_token"},
+         [&](auto& r, auto&) {
+             return r.post("/v1/statistics", statistic(5, legacy), forgedToken);
+         },
+         401, "bad_token"},
         {"expired token",
          [&](auto& r, auto&) {
              return r.put("/v1/display-name", {{"display_name", "Bo"}}, expiredToken);
          },
          401, "expired_token"},
-        {"value as text", [&](auto& r, auto& t) { return r.post("/v1/statistics", stat("5"), t); },
-         400, "bad_field"},
-        {"negative value", [&](auto& r, auto& t) { return r.post("/v1/statistics", stat(-1), t); },
-         400, "bad_value"},
+        {"ticket without a token",
+         [](auto& r, auto&) { return r.post("/v1/games", json::object()); }, 401, "missing_token"},
+        {"ticket asked with a seed",
+         [](auto& r, auto& t) {
+             return r.post("/v1/games", {{"seed", 2}}, t);
+         },
+         400, "unknown_field"},
+        {"ticket asked with a list",
+         [](auto& r, auto& t) { return r.postRaw("/v1/games", "[]", t); }, 400, "bad_json"},
+        {"value as text",
+         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic("5", legacy), t); }, 400,
+         "bad_field"},
+        {"negative value",
+         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic(-1, legacy), t); }, 400,
+         "bad_value"},
         {"no recording",
          [&](auto& r, auto& t) {
              return r.post("/v1/statistics", {{"name", "High Score"}, {"value", 5}}, t);
          },
          400, "missing_field"},
+        {"ticket that is a number",
+         [&](auto& r, auto& t) {
+             json body = statistic(5, with(""));
+             body["ticket"] = 7;
+             return r.post("/v1/statistics", body, t);
+         },
+         400, "bad_field"},
         {"unknown statistic",
          [&](auto& r, auto& t) {
              return r.post("/v1/statistics",
-                           {{"name", "Low Score"}, {"value", 5}, {"recording", kRecording}}, t);
+                           {{"name", "Low Score"}, {"value", 5}, {"recording", legacy}}, t);
          },
          404, "unknown_statistic"},
         {"recording that is not one",
-         [&](auto& r, auto& t) { return r.post("/v1/statistics", stat(5, "hello"), t); }, 422,
+         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic(5, "hello"), t); }, 422,
          "bad_recording"},
-        {"recording of another install",
-         [&](auto& r, auto&) { return r.post("/v1/statistics", stat(5), other); }, 403,
+        {"recording of another install without a ticket",
+         [&](auto& r, auto&) { return r.post("/v1/statistics", statistic(5, legacy), other); }, 403,
          "foreign_recording"},
+        {"ticket that is not one",
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic(5, with(""), "A.B.1.2.c"), t);
+         },
+         403, "bad_ticket"},
+        {"ticket with a changed signature",
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic(5, with(""), forgedTicket), t);
+         },
+         403, "bad_ticket"},
+        {"ticket of another service",
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic(5, with(""), foreignServers), t);
+         },
+         403, "bad_ticket"},
+        {"another player's ticket",
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics",
+                           statistic(5, handWrittenGame(othersTicket), othersTicket), t);
+         },
+         403, "foreign_ticket"},
+        {"ticket of 31 days ago",
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic(5, handWrittenGame(oldTicket), oldTicket),
+                           t);
+         },
+         403, "expired_ticket"},
+        {"recording of one game over 512 KiB", game(with(std::string(600 * 1024, '#') + "\n")), 413,
+         "recording_too_large"},
+        {"recording that names another ticket", game(with("ticket " + second)), 422,
+         "wrong_ticket"},
+        {"recording that names no ticket", game(with("ticket ")), 422, "wrong_ticket"},
+        {"recording from the boot scene", game(with("scene boot")), 422, "not_a_game_start"},
+        {"recording from another seed", game(with("seed 2")), 422, "wrong_seed"},
+        {"recording at 30 steps a second", game(with("fps 30")), 422, "wrong_step_rate"},
+        {"screen 200 pixels wide", game(with("screen 200 1080")), 422, "bad_screen"},
+        {"resized to 9000 pixels", game(with("input 5 resize 9000 1080")), 422, "bad_screen"},
+        {"plays below 0", game(with("pref int plays -1")), 422, "bad_stored_value"},
+        {"plays as text", game(with("pref text plays 3")), 422, "bad_stored_value"},
+        {"best time not a number", game(with("pref text bestTime 1e9")), 422, "bad_stored_value"},
+        {"flag of 2", game(with("pref int earnedGold 2")), 422, "bad_stored_value"},
+        {"song 4", game(with("pref int song 4")), 422, "bad_stored_value"},
+        {"a key the game has not", game(with("pref int lives 99")), 422, "bad_stored_value"},
+        {"a key stored twice", game(with("pref int plays 1\npref int plays 2")), 422,
+         "bad_stored_value"},
+        {"value past the recording's 10 s", game(with(""), 12), 422, "value_past_recording"},
         {"name of 26 characters",
          [&](auto& r, auto& t) {
              return r.put("/v1/display-name", {{"display_name", std::string(26, 'x')}}, t);
@@ -138,15 +285,17 @@ TEST(HttpApi, EachRefusedRequestHasItsOwnCodeAndChangesNothing) {
     };
     for (const ErrorCase& c : cases) {
         auto a = c.send(rig, token);
-        EXPECT_EQ(a.status, c.status) << c.what;
+        EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.dump();
         EXPECT_EQ(a.body.value("error", ""), c.code) << c.what;
         EXPECT_FALSE(a.body.value("message", "").empty()) << c.what;
     }
-    // Nothing changed: no score, no queued submission, the name as it was.
+    // Nothing changed: no score, no queued submission, the name as it was, and the ticket
+    // that every refused game came with is still good.
     auto board = rig.get(kBoard);
     EXPECT_EQ(board.body["total"], 0);
     EXPECT_FALSE(rig.store->submission("1").has_value());
     EXPECT_EQ(rig.store->player(playerId)->displayName, "Ann");
+    EXPECT_EQ(rig.post("/v1/statistics", statistic(5, with(""), ticket), token).status, 202);
 }
 
 TEST(HttpApi, TooManyRequestsFromOnePlayerOrAddressAreRefused) {
@@ -162,7 +311,8 @@ TEST(HttpApi, TooManyRequestsFromOnePlayerOrAddressAreRefused) {
     EXPECT_GT(refused, 0);
     // One player from many addresses is held to the same limit.
     std::string token =
-        rig.service->signIn(json{{"custom_id", "dev-1"}}.dump(), "10.0.0.1").body["token"];
+        rig.service->signIn(json{{"install_secret", secretFor("dev-1")}}.dump(), "10.0.0.1")
+            .body["token"];
     int refusedPlayer = 0;
     for (int i = 0; i < 12; ++i) {
         auto a = rig.service->setDisplayName("Bearer " + token, json{{"display_name", "A"}}.dump(),

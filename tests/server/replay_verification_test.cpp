@@ -1,5 +1,5 @@
-// Scores count only after their game was played again: a real autoplay game is taken, a forged
-// value, an edited recording and another install's recording are not.
+// Scores count only after their game was played again: a real autoplay game played from its
+// ticket is taken; a forged value and an edited recording are not.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -20,70 +20,71 @@ using nlohmann::json;
 
 const std::string kBoard = "/v1/leaderboard?statistic=High%20Score";
 
-json statistic(std::int64_t value, const std::string& recording) {
-    return {{"name", "High Score"}, {"value", value}, {"recording", recording}};
+json statistic(std::int64_t value, const std::string& recording, const std::string& ticket) {
+    return {{"name", "High Score"}, {"value", value}, {"recording", recording}, {"ticket", ticket}};
 }
 
-class ReplayVerification : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        games = new TempFolder();
-        game = new RecordedGame(recordAutoplayGame(*games / "install-a", 3));
-    }
-    static void TearDownTestSuite() {
-        delete game;
-        delete games;
-    }
-    static TempFolder* games;
-    static RecordedGame* game;
-};
-TempFolder* ReplayVerification::games = nullptr;
-RecordedGame* ReplayVerification::game = nullptr;
-
-TEST_F(ReplayVerification, ARealGameCountsOnceReplayed) {
+// A signed-in player of a rig of its own, with one game played from a ticket of the service.
+struct PlayedGame {
     ServiceRig rig;
-    std::string token = rig.signIn(game->deviceId);
-    std::int64_t value = std::stoll(game->clock);
-    auto queued = rig.post("/v1/statistics", statistic(value, game->recording), token);
+    std::string token = rig.signIn("install-a");
+    std::string ticket = rig.ticket(token);
+    RecordedGame game = recordTicketedGame(rig.folder / "install-a", ticket);
+    std::int64_t value() const { return std::stoll(game.clock); }
+    ServiceRig::Answer submit(std::int64_t v, const std::string& recording) {
+        return rig.post("/v1/statistics", statistic(v, recording, ticket), token);
+    }
+};
+
+TEST(ReplayVerification, ARealGameCountsOnceReplayed) {
+    PlayedGame p;
+    auto queued = p.submit(p.value(), p.game.recording);
     ASSERT_EQ(queued.status, 202) << queued.body.dump();
     EXPECT_EQ(queued.body["status"], "queued");
-    auto verdict = rig.verdict(queued.body["submission_id"], token);
+    auto verdict = p.rig.verdict(queued.body["submission_id"], p.token);
     EXPECT_EQ(verdict["status"], "accepted") << verdict.dump();
-    auto board = rig.get(kBoard);
+    auto board = p.rig.get(kBoard);
     ASSERT_EQ(board.body["entries"].size(), 1u);
-    EXPECT_EQ(board.body["entries"][0]["value"], value);
+    EXPECT_EQ(board.body["entries"][0]["value"], p.value());
     EXPECT_EQ(board.body["entries"][0]["position"], 0);
-    EXPECT_EQ(board.body["entries"][0]["player_id"], token.substr(0, token.find('.')));
+    EXPECT_EQ(board.body["entries"][0]["player_id"], ServiceRig::playerOf(p.token));
     // With the player's token the answer also says where the player stands.
-    auto mine = rig.get(kBoard + "&max=1", token);
+    auto mine = p.rig.get(kBoard + "&max=1", p.token);
     EXPECT_EQ(mine.body["player"]["position"], 0);
-    EXPECT_EQ(mine.body["player"]["value"], value);
+    EXPECT_EQ(mine.body["player"]["value"], p.value());
     EXPECT_FALSE(board.body.contains("player"));
-    // The same value again is not above the best: said at once, nothing queued.
-    auto again = rig.post("/v1/statistics", statistic(value, game->recording), token);
-    EXPECT_EQ(again.status, 200);
-    EXPECT_EQ(again.body["status"], "unchanged");
+    // The next game's value is not above the best: said at once, nothing queued, and its
+    // ticket is spent all the same.
+    std::string next = p.rig.ticket(p.token);
+    RecordedGame second = recordTicketedGame(p.rig.folder / "install-a-2", next);
+    auto lower = p.rig.post("/v1/statistics", statistic(1, second.recording, next), p.token);
+    EXPECT_EQ(lower.status, 200);
+    EXPECT_EQ(lower.body["status"], "unchanged");
+    EXPECT_EQ(lower.body["best"], p.value());
+    auto spent = p.rig.post("/v1/statistics", statistic(1, second.recording, next), p.token);
+    EXPECT_EQ(spent.status, 409);
+    EXPECT_EQ(spent.body["error"], "ticket_used");
 }
 
-TEST_F(ReplayVerification, AForgedValueIsRefusedWithTheReplayedClock) {
-    ServiceRig rig;
-    std::string token = rig.signIn(game->deviceId);
-    std::int64_t forged = std::stoll(game->clock) + 1;
-    auto queued = rig.post("/v1/statistics", statistic(forged, game->recording), token);
+TEST(ReplayVerification, AForgedValueIsRefusedWithTheReplayedClock) {
+    PlayedGame p;
+    std::int64_t forged = p.value() + 1;
+    auto queued = p.submit(forged, p.game.recording);
     ASSERT_EQ(queued.status, 202);
-    auto verdict = rig.verdict(queued.body["submission_id"], token);
+    auto verdict = p.rig.verdict(queued.body["submission_id"], p.token);
     EXPECT_EQ(verdict["status"], "rejected");
     EXPECT_EQ(verdict["reason"],
-              "the replayed game ended at " + game->clock + ", not at " + std::to_string(forged));
-    EXPECT_EQ(rig.get(kBoard).body["total"], 0);
+              "the replayed game ended at " + p.game.clock + ", not at " + std::to_string(forged));
+    EXPECT_EQ(p.rig.get(kBoard).body["total"], 0);
 }
 
-TEST_F(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
-    // The first tap after the play button moves to the other side of the screen: the game
-    // that follows is another game.
-    std::string edited = game->recording;
+TEST(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
+    // The second tap of the game (the first after the tutorial's) moves to a corner of the
+    // screen: the game that follows is another game.
+    PlayedGame p;
+    std::string edited = p.game.recording;
     std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) at = edited.find("\ninput ", at + 1);
+    for (int i = 0; i < 2; ++i) at = edited.find("\ninput ", at + 1);
     std::size_t end = edited.find('\n', at + 1);
     std::string line = edited.substr(at + 1, end - at - 1);
     std::istringstream words(line);
@@ -91,73 +92,63 @@ TEST_F(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
     words >> input >> frame >> kind;
     ASSERT_EQ(kind, "tap") << line;
     edited.replace(at + 1, end - at - 1, "input " + frame + " tap 5 5");
-    ASSERT_NE(edited, game->recording);
+    ASSERT_NE(edited, p.game.recording);
 
-    ServiceRig rig;
-    std::string token = rig.signIn(game->deviceId);
-    auto queued = rig.post("/v1/statistics", statistic(std::stoll(game->clock), edited), token);
+    auto queued = p.submit(p.value(), edited);
     ASSERT_EQ(queued.status, 202);
-    auto verdict = rig.verdict(queued.body["submission_id"], token);
+    auto verdict = p.rig.verdict(queued.body["submission_id"], p.token);
     EXPECT_EQ(verdict["status"], "rejected") << verdict.dump();
-    EXPECT_EQ(rig.get(kBoard).body["total"], 0);
-}
-
-TEST_F(ReplayVerification, AnotherInstallsRecordingIsRefused) {
-    ServiceRig rig;
-    std::string thief = rig.signIn("0123456789abcdef0123456789abcdef");
-    auto refused =
-        rig.post("/v1/statistics", statistic(std::stoll(game->clock), game->recording), thief);
-    EXPECT_EQ(refused.status, 403);
-    EXPECT_EQ(refused.body["error"], "foreign_recording");
-    // The verifier holds to the same rule for a submission that reached the queue.
-    const std::int64_t value = std::stoll(game->clock);
-    EXPECT_TRUE(ranking::verifyRecording(game->recording, {game->deviceId, value}, {}).verified);
-    ranking::Verdict v =
-        ranking::verifyRecording(game->recording, {"0123456789abcdef0123456789abcdef", value}, {});
-    EXPECT_FALSE(v.verified);
-    EXPECT_EQ(v.reason, "the recording was made by another install");
-    EXPECT_EQ(rig.get(kBoard).body["total"], 0);
+    EXPECT_EQ(p.rig.get(kBoard).body["total"], 0);
 }
 
 // The verifier's score is the replayed game's typed result, and it agrees with the clock the
 // recorded run wrote in its trace.
-TEST_F(ReplayVerification, TheReplayedResultIsTheRecordedClock) {
-    auto parsed = parseRecording(game->recording, "recording");
+TEST(ReplayVerification, TheReplayedResultIsTheRecordedClock) {
+    TempFolder here;
+    RecordedGame game = recordAutoplayGame(here / "install", 3);
+    auto parsed = parseRecording(game.recording, "recording");
     ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
     ranking::ReplayOutcome o = ranking::replayRecording(std::get<Recording>(parsed), {});
     ASSERT_TRUE(o.lastGame.has_value());
-    EXPECT_EQ(o.lastGame->clock, game->clock);
-    EXPECT_EQ(o.lastGame->seconds, std::stoll(game->clock));
+    EXPECT_EQ(o.lastGame->clock, game.clock);
+    EXPECT_EQ(o.lastGame->seconds, std::stoll(game.clock));
     EXPECT_EQ(o.lastGame->seconds, parseScore(o.lastGame->clock));
     EXPECT_EQ(o.gamesEnded, 1);
     EXPECT_FALSE(o.pastDeadline);
 }
 
-TEST_F(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
-    const std::int64_t value = std::stoll(game->clock);
-    // The header alone, 600 steps long: the game never ends.
-    std::string cut =
-        game->recording.substr(0, game->recording.find("\ninput ")) + "\nframes 600\n";
-    std::string fast = game->recording;
+TEST(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
+    PlayedGame p;
+    const RecordedGame& game = p.game;
+    const std::int64_t value = p.value();
+    // The header alone, 600 steps long: too short for the game's score, and the game never
+    // ends in it.
+    std::string cut = game.recording.substr(0, game.recording.find("\ninput ")) + "\nframes 600\n";
+    std::string fast = game.recording;
     fast.replace(fast.find("fps 60"), 6, "fps 30");
     std::string garbled = "quorvane-replay 1\nseed x\n";
+    std::string unticketed = game.recording;
+    unticketed.erase(unticketed.find("ticket "), p.ticket.size() + 8);
     struct Case {
         std::string recording;
         ranking::VerifyLimits limits;
         std::string reason;
     } cases[] = {
-        {cut, {}, "no game ends in the recording"},
+        {cut, {}, "the recording is 600 steps long: no game in it lasts"},
         {fast, {}, "the recording was not played at 60 steps a second"},
         {garbled, {}, "recording:2: bad seed"},
+        {unticketed, {}, "the recording names no ticket"},
         // The game ends past the step budget: as if the recording stopped there.
-        {game->recording, {600, std::chrono::seconds(20)}, "no game ends in the recording"},
-        {game->recording,
+        {game.recording, {600, std::chrono::seconds(20)}, "no game ends in the recording"},
+        {game.recording,
          {ranking::kMaxReplaySteps, std::chrono::milliseconds(0)},
          "the recording took too long to play"},
     };
+    EXPECT_TRUE(ranking::verifyRecording(game.recording, {"", value, true}, {}).verified);
+    EXPECT_EQ(ranking::verifyRecording(cut, {"", 5, true}, {}).reason,
+              "no game ends in the recording");
     for (const Case& c : cases) {
-        ranking::Verdict v =
-            ranking::verifyRecording(c.recording, {game->deviceId, value}, c.limits);
+        ranking::Verdict v = ranking::verifyRecording(c.recording, {"", value, true}, c.limits);
         EXPECT_FALSE(v.verified) << c.reason;
         EXPECT_EQ(v.reason.rfind(c.reason, 0), 0u) << v.reason;
     }
@@ -165,17 +156,18 @@ TEST_F(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
 
 // What verifiers left behind when their process died: the next pool plays it again (alone),
 // and one that three verifiers took without finishing is put aside, not played a fourth time.
-TEST_F(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
+TEST(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
     TempFolder here;
-    const std::int64_t value = std::stoll(game->clock);
+    PlayedGame p;
+    const std::int64_t value = p.value();
     std::string error, player, again, aside;
     // One submission stopped three verifiers, one after the other (three runs of the process).
     for (int run = 0; run < 3; ++run) {
         auto crashed = ranking::SqliteStore::open(here / "board.db", error);
         ASSERT_TRUE(crashed) << error;
         if (run == 0) {
-            player = crashed->signIn(game->deviceId).playerId;
-            aside = crashed->enqueue(player, "High Score", value + 1, game->recording);
+            player = crashed->signIn(secretFor("install-a"), "").playerId;
+            aside = crashed->enqueue(player, "High Score", value + 1, p.game.recording);
             ASSERT_TRUE(crashed->claim("dead", 1000));
         } else {
             ASSERT_TRUE(crashed->reclaim("dead"));
@@ -184,7 +176,7 @@ TEST_F(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
     // Another was taken once, by a verifier that died of something else.
     {
         auto crashed = ranking::SqliteStore::open(here / "board.db", error);
-        again = crashed->enqueue(player, "High Score", value, game->recording);
+        again = crashed->enqueue(player, "High Score", value, p.game.recording);
         ASSERT_TRUE(crashed->claim("dead", 1000));
     }
     auto store = ranking::SqliteStore::open(here / "board.db", error);
@@ -204,7 +196,7 @@ TEST_F(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
     EXPECT_EQ(store->submission(aside)->status, "rejected");
     EXPECT_EQ(store->submission(aside)->reason, ranking::kPutAsideReason);
     ASSERT_EQ(lines.size(), 1u) << "only the one played again is verified";
-    EXPECT_NE(lines[0].find("value " + game->clock + " (take 2): verified"), std::string::npos)
+    EXPECT_NE(lines[0].find("value " + p.game.clock + " (take 2): verified"), std::string::npos)
         << lines[0];
 }
 

@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/backend/game_ticket.hpp"
 #include "server/redis_store.hpp"
 
 extern char** environ;
@@ -136,6 +138,66 @@ std::string readFile(const std::filesystem::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string handWrittenGame(const std::string& ticket, const std::string& lines) {
+    auto t = readTicketFields(ticket);
+    std::map<std::string, std::string> header{{"seed", std::to_string(t ? t->seed : 0)},
+                                              {"screen", "1920 1080"},
+                                              {"fps", "60"},
+                                              {"scene", "game"},
+                                              {"ticket", ticket}};
+    std::string rest;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        if (header.count(key))
+            header[key] = line.substr(key.size() + 1);
+        else
+            rest += line + "\n";
+    }
+    std::string out = "quorvane-replay 1\n";
+    for (const char* key : {"seed", "screen", "fps", "scene", "ticket"})
+        if (!header[key].empty()) out += std::string(key) + " " + header[key] + "\n";
+    // A `frames` line of its own ends it instead.
+    return out + rest + (rest.find("frames ") == std::string::npos ? "frames 600\n" : "");
+}
+
+std::string secretFor(const std::string& name) {
+    static const char* digits = "0123456789abcdef";
+    std::string secret;
+    for (unsigned char c : name) {
+        secret += digits[c >> 4];
+        secret += digits[c & 15];
+    }
+    secret.resize(64, '0');
+    return secret;
+}
+
+RecordedGame recordTicketedGame(const std::filesystem::path& dataDir, const std::string& ticket) {
+    std::optional<GameTicket> t = readTicketFields(ticket);
+    if (!t) throw std::runtime_error("not a ticket: " + ticket);
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::path trace = dataDir / "trace.jsonl", file = dataDir / "game.qvreplay";
+    ChildProcess game(
+        {QV_GAME_BINARY, "--headless", "--autoplay", "--scene", "game", "--seed",
+         std::to_string(t->seed), "--data-dir", dataDir.string(), "--until", "game_over", "--trace",
+         trace.string(), "--record", file.string(), "--offline"},
+        dataDir / "game.log");
+    if (game.wait() != 0) throw std::runtime_error("the game did not run");
+    RecordedGame g;
+    g.deviceId = readFile(dataDir / "device-id");
+    while (!g.deviceId.empty() && g.deviceId.back() == '\n') g.deviceId.pop_back();
+    g.recording = readFile(file);
+    // The header names the ticket, as the game's own recording of a ticketed game does.
+    std::size_t afterFps = g.recording.find('\n', g.recording.find("\nfps ") + 1) + 1;
+    g.recording.insert(afterFps, "ticket " + ticket + "\n");
+    std::string lines = readFile(trace);
+    auto at = lines.find("\"event\":\"game_over\",\"clock\":\"");
+    if (at == std::string::npos) throw std::runtime_error("no game ended");
+    at += std::string("\"event\":\"game_over\",\"clock\":\"").size();
+    g.clock = lines.substr(at, lines.find('"', at) - at);
+    return g;
 }
 
 RecordedGame recordAutoplayGame(const std::filesystem::path& dataDir, int seed) {

@@ -55,6 +55,18 @@ struct RecordedGame {
     std::string clock;
 };
 RecordedGame recordAutoplayGame(const std::filesystem::path& dataDir, int seed);
+// A finished autoplay game played as the game plays one with a ticket of the service: from the
+// game scene, on the ticket's seed, its recording naming the ticket. A fresh install (its first
+// game, with the tutorial).
+RecordedGame recordTicketedGame(const std::filesystem::path& dataDir, const std::string& ticket);
+
+// A recording of 600 steps written by hand, with the header the game writes for a game played
+// with `ticket`; `lines` go after the header, or take the place of its line with the same key
+// ("seed 2", "ticket " for none); a `frames` line among them ends it instead.
+std::string handWrittenGame(const std::string& ticket, const std::string& lines = "");
+
+// An install secret (64 hexadecimal digits) that stands for `name` in a test.
+std::string secretFor(const std::string& name);
 
 // Waits until something answers on the loopback port (up to a few seconds).
 bool waitForPort(int port);

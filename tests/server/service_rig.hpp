@@ -1,6 +1,7 @@
 #pragma once
 #include <httplib.h>
 
+#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "ranking/sqlite_store.hpp"
 #include "server/http_server.hpp"
 #include "server/leaderboard_service.hpp"
+#include "server/server_fixtures.hpp"
 #include "server/verifier_pool.hpp"
 
 namespace qv::test {
@@ -16,25 +18,37 @@ namespace qv::test {
 inline const std::string kSecret = "a test secret of more than thirty-two bytes";
 
 // The whole service in this process on a free loopback port, over SQLite in a temporary
-// folder, with its verifiers playing games again on threads of this process.
+// folder, with its verifiers playing games again on threads of this process. Its clock is the
+// system's moved on by `later`, which a test may set.
 class ServiceRig {
   public:
-    explicit ServiceRig(double requestsPerSecond = 0, server::CorsPolicy cors = {}) {
+    struct Options {
+        double requestsPerSecond = 0;
+        server::CorsPolicy cors;
+        // Games recorded by a test take a fraction of a second: most tests let them count.
+        bool allowFastGames = true;
+        std::int64_t maxQueued = 0;
+        int verifiers = 2;
+    };
+    explicit ServiceRig(double requestsPerSecond = 0, server::CorsPolicy cors = {})
+        : ServiceRig(Options{requestsPerSecond, std::move(cors)}) {}
+    explicit ServiceRig(Options o) {
         std::string error;
         store = ranking::SqliteStore::open(folder / "board.db", error);
         service = std::make_unique<server::LeaderboardService>(
             *store, std::get<server::TokenSigner>(server::TokenSigner::make(kSecret, 3600)),
-            server::ServiceLimits{requestsPerSecond});
+            server::ServiceLimits{o.requestsPerSecond, 0, o.maxQueued, o.allowFastGames}, kSecret,
+            [this] { return server::systemUnixSeconds() + later.load(); });
         server::HttpOptions options;
         options.port = 0;
         options.threads = 8;
         options.logRequests = false;
-        options.cors = std::move(cors);
+        options.cors = std::move(o.cors);
         http = std::make_unique<server::HttpServer>(*service, options, nullptr);
         http->bind();
         serving = std::thread([this] { http->serve(); });
-        verifiers =
-            std::make_unique<server::VerifierPool>(*store, 2, ranking::VerifyLimits{}, nullptr);
+        verifiers = std::make_unique<server::VerifierPool>(*store, o.verifiers,
+                                                           ranking::VerifyLimits{}, nullptr);
         client = std::make_unique<httplib::Client>("127.0.0.1", http->port());
     }
     ~ServiceRig() {
@@ -71,9 +85,16 @@ class ServiceRig {
     Answer get(const std::string& path, const std::string& token = "") {
         return read(client->Get(path.c_str(), token.empty() ? httplib::Headers{} : auth(token)));
     }
-    // Signs a device in and gives its token.
-    std::string signIn(const std::string& customId) {
-        return post("/v1/sign-in", {{"custom_id", customId}}).body.value("token", "");
+    // Signs the install `name` in (with its secret) and gives its token.
+    std::string signIn(const std::string& name) {
+        return post("/v1/sign-in", {{"install_secret", secretFor(name)}}).body.value("token", "");
+    }
+    // A ticket for the player's next game.
+    std::string ticket(const std::string& token) {
+        return post("/v1/games", nlohmann::json::object(), token).body.value("ticket", "");
+    }
+    static std::string playerOf(const std::string& token) {
+        return token.substr(0, token.find('.'));
     }
     // Waits for a queued submission's verdict.
     nlohmann::json verdict(const std::string& id, const std::string& token) {
@@ -92,6 +113,7 @@ class ServiceRig {
     std::thread serving;
     std::unique_ptr<server::VerifierPool> verifiers;
     std::unique_ptr<httplib::Client> client;
+    std::atomic<std::int64_t> later{0};
 };
 
 }  // namespace qv::test

@@ -1,5 +1,7 @@
 // One table of cases that both store engines must pass.
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
@@ -32,6 +34,9 @@ struct Engine {
     std::function<std::unique_ptr<Store>(const std::filesystem::path&,
                                          std::unique_ptr<test::RedisServer>&)>
         open;
+    // A player as a store from before install secrets kept it: by its custom id alone.
+    std::function<std::string(Store&, test::RedisServer*, const std::string& customId)>
+        addOldPlayer;
     friend void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 };
 
@@ -46,21 +51,94 @@ class StoreTable : public ::testing::TestWithParam<Engine> {
         EXPECT_TRUE(job.has_value());
         return job ? store->finish(*job, true, "") : "";
     }
-    std::string newPlayer(const std::string& customId) { return store->signIn(customId).playerId; }
+    // A player signed in with a secret of its own, named `name`.
+    std::string newPlayer(const std::string& name) {
+        return store->signIn(test::secretFor(name), name).playerId;
+    }
+    Submitted submit(const std::string& player, std::int64_t value, const std::string& ticket,
+                     std::int64_t maxQueued = 0) {
+        ranking::NewSubmission n;
+        n.playerId = player;
+        n.statistic = kStat;
+        n.value = value;
+        n.recording = "recording of " + ticket;
+        n.ticketId = ticket;
+        n.ticketExpiresAt = std::time(nullptr) + 3600;
+        n.maxQueued = maxQueued;
+        n.now = std::time(nullptr);
+        return store->submit(n);
+    }
 
     test::TempFolder folder;
     std::unique_ptr<test::RedisServer> redis;
     std::unique_ptr<Store> store;
 };
 
-TEST_P(StoreTable, SignInKeepsOnePlayerPerCustomId) {
-    Player a = store->signIn("device-a");
-    Player again = store->signIn("device-a");
-    Player b = store->signIn("device-b");
+TEST_P(StoreTable, SignInKeepsOnePlayerPerSecretAndTakesAnOldPlayerOverOnce) {
+    Player a = store->signIn("digest-a", "device-a");
+    Player again = store->signIn("digest-a", "");
+    Player b = store->signIn("digest-b", "device-a");  // a name taken already
     EXPECT_EQ(a.playerId, again.playerId);
     EXPECT_NE(a.playerId, b.playerId);
     EXPECT_EQ(store->player(a.playerId)->customId, "device-a");
+    EXPECT_EQ(store->player(b.playerId)->customId, "");
     EXPECT_FALSE(store->player("0000000000000000").has_value());
+
+    // An install from before secrets proves its old custom id once; then the id alone takes
+    // that player over for nobody else.
+    const std::string old = GetParam().addOldPlayer(*store, redis.get(), "old-device");
+    Player owner = store->signIn("digest-owner", "old-device");
+    EXPECT_EQ(owner.playerId, old);
+    EXPECT_EQ(owner.customId, "old-device");
+    EXPECT_EQ(store->signIn("digest-owner", "").playerId, owner.playerId);
+    Player thief = store->signIn("digest-thief", "old-device");
+    EXPECT_NE(thief.playerId, owner.playerId);
+}
+
+// Each ticket goes with one submission; each player has at most one waiting, the newer in
+// place of the older; past the queue's bound nothing is taken, and nothing changes.
+TEST_P(StoreTable, ATicketCountsOnceAndAPlayerHasOneSubmissionWaiting) {
+    using Outcome = Submitted::Outcome;
+    std::string p = newPlayer("p"), q = newPlayer("q"), r = newPlayer("r");
+    Submitted first = submit(p, 40, "T1");
+    ASSERT_EQ(first.outcome, Outcome::Queued);
+    EXPECT_EQ(submit(p, 45, "T1").outcome, Outcome::TicketUsed);
+    Submitted newer = submit(p, 42, "T2");
+    ASSERT_EQ(newer.outcome, Outcome::Queued);
+    EXPECT_EQ(newer.replaced, first.id);
+    EXPECT_EQ(store->submission(first.id)->status, "replaced");
+    EXPECT_EQ(store->submission(first.id)->reason, ranking::kReplacedReason);
+    // Only the newer one is handed to a verifier.
+    auto job = store->claim("v1", 1000);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->id, newer.id);
+    EXPECT_EQ(job->recording, "recording of T2");
+    EXPECT_FALSE(store->claim("v2", 50).has_value());
+    // One replaced while a verifier plays it: its verdict comes too late and changes nothing.
+    Submitted newest = submit(p, 43, "T3");
+    EXPECT_EQ(newest.replaced, newer.id);
+    EXPECT_EQ(store->finish(*job, true, ""), "replaced");
+    EXPECT_FALSE(store->best(kStat, p).has_value());
+
+    // Two may wait: q's fills the queue, r's is refused and leaves its ticket unused, while p's
+    // newer one still takes the place of p's own.
+    EXPECT_EQ(submit(q, 30, "T4", 2).outcome, Outcome::Queued);
+    EXPECT_EQ(submit(r, 30, "T5", 2).outcome, Outcome::QueueFull);
+    EXPECT_EQ(submit(p, 44, "T6", 2).outcome, Outcome::Queued);
+    auto next = store->claim("v3", 1000);
+    ASSERT_TRUE(next);
+    store->finish(*next, true, "");
+    EXPECT_EQ(submit(r, 30, "T5", 2).outcome, Outcome::Queued);
+
+    // Not above the best: nothing waits, and the ticket is spent all the same.
+    auto done = store->claim("v4", 1000);
+    ASSERT_TRUE(done);
+    store->finish(*done, true, "");
+    const std::string& bestOf = done->playerId;
+    Submitted lower = submit(bestOf, done->value, "T7");
+    EXPECT_EQ(lower.outcome, Outcome::Unchanged);
+    EXPECT_EQ(lower.best, done->value);
+    EXPECT_EQ(submit(bestOf, done->value + 100, "T7").outcome, Outcome::TicketUsed);
 }
 
 TEST_P(StoreTable, KeepsEachPlayersBestAndSaysWhenNothingChanged) {
@@ -234,12 +312,28 @@ INSTANTIATE_TEST_SUITE_P(
                        SqliteStore::open(dir / "board.db", error, kReclaimAfterMs);
                    EXPECT_TRUE(s) << error;
                    return s;
+               },
+               [](Store& store, test::RedisServer*, const std::string& customId) {
+                   // A player row with its custom id alone, as a file from before secrets has.
+                   return dynamic_cast<SqliteStore&>(store).localPlayer(customId).playerId;
                }},
         Engine{"redis",
                [](const std::filesystem::path& dir, std::unique_ptr<test::RedisServer>& redis) {
                    redis = std::make_unique<test::RedisServer>(dir);
                    return std::unique_ptr<Store>(std::make_unique<RedisStore>(
                        "127.0.0.1", redis->port(), 0, kReclaimAfterMs));
+               },
+               [](Store&, test::RedisServer* redis, const std::string& customId) {
+                   // The keys a Redis from before secrets has for a player.
+                   const std::string playerId = "00000000000000AA";
+                   redisContext* c = redisConnect("127.0.0.1", redis->port());
+                   EXPECT_TRUE(c && !c->err);
+                   freeReplyObject(redisCommand(c, "HSET qv:player:%s custom_id %s",
+                                                playerId.c_str(), customId.c_str()));
+                   freeReplyObject(
+                       redisCommand(c, "SET qv:custom:%s %s", customId.c_str(), playerId.c_str()));
+                   redisFree(c);
+                   return playerId;
                }}),
     [](const auto& info) { return info.param.name; });
 
@@ -252,7 +346,7 @@ TEST(SqliteStoreRestart, ASubmissionAnEarlierRunTookIsReclaimedAtOnce) {
         auto store = SqliteStore::open(folder / "board.db", error);
         ASSERT_TRUE(store) << error;
         if (run == 1) {
-            player = store->signIn("d").playerId;
+            player = store->signIn("digest", "d").playerId;
             id = store->enqueue(player, kStat, 40, "recording");
             auto job = store->claim("v", 1000);
             ASSERT_TRUE(job);
@@ -269,6 +363,44 @@ TEST(SqliteStoreRestart, ASubmissionAnEarlierRunTookIsReclaimedAtOnce) {
     EXPECT_FALSE(store->reclaim("v").has_value());
     EXPECT_EQ(store->submission(id)->status, "rejected");
     EXPECT_EQ(store->submission(id)->reason, ranking::kPutAsideReason);
+}
+
+// A file from before install secrets: its players signed in by custom id alone. Opened, it
+// keeps every player with its name and score, and each player is taken over by the first
+// secret that proves its custom id.
+TEST(SqliteStoreRestart, AFileFromBeforeSecretsKeepsItsPlayers) {
+    test::TempFolder folder;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / "board.db").c_str(), &db), SQLITE_OK);
+        const char* old = R"sql(
+CREATE TABLE players(player_id TEXT PRIMARY KEY, custom_id TEXT NOT NULL UNIQUE,
+  display_name TEXT);
+CREATE TABLE scores(statistic TEXT NOT NULL, player_id TEXT NOT NULL, value INTEGER NOT NULL,
+  seq INTEGER NOT NULL, PRIMARY KEY(statistic, player_id));
+CREATE TABLE submissions(id INTEGER PRIMARY KEY AUTOINCREMENT, player_id TEXT NOT NULL,
+  statistic TEXT NOT NULL, value INTEGER NOT NULL, recording BLOB, status TEXT NOT NULL,
+  reason TEXT NOT NULL DEFAULT '');
+INSERT INTO players VALUES('8F6133C606BB795B', '0123456789abcdef0123456789abcdef', 'Ann');
+INSERT INTO scores VALUES('High Score', '8F6133C606BB795B', 324, 1);
+)sql";
+        ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto store = SqliteStore::open(folder / "board.db", error);
+    ASSERT_TRUE(store) << error;
+    Player p = store->signIn("digest", "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(p.playerId, "8F6133C606BB795B");
+    EXPECT_EQ(p.displayName, "Ann");
+    EXPECT_EQ(store->best(kStat, p.playerId), 324);
+    EXPECT_EQ(store->signIn("digest", "").playerId, p.playerId);
+    EXPECT_NE(store->signIn("another", "0123456789abcdef0123456789abcdef").playerId, p.playerId);
+    // The file stays as it is now at the next opening.
+    store.reset();
+    store = SqliteStore::open(folder / "board.db", error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->signIn("digest", "").playerId, p.playerId);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ class EngineFixture {
         s.outbox = &outbox;
         s.recorder = &recorder;
         device.installId = "0123456789abcdef0123456789abcdef";
+        device.installSecret = std::string(64, '5');
         engine = std::make_unique<Engine>(config, s, trace);
     }
 

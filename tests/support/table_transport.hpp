@@ -1,5 +1,5 @@
 #pragma once
-// A small leaderboard in memory behind the back-end client, for tests: sign-in by custom id,
+// A small leaderboard in memory behind the back-end client, for tests: sign-in by install id,
 // best values, pages, names. Answers come at the next poll, like a service one frame away, and
 // a test can make it unreachable, refuse, or hold answers back to send them late.
 #include <algorithm>
@@ -35,8 +35,8 @@ class TableTransport : public BackendTransport {
         p.reachedAt = ++clock_;
         p.named = named;
     }
-    // The player id a custom id signs in as.
-    static std::string playerFor(const std::string& customId) { return "p-" + customId; }
+    // The player id an install signs in as.
+    static std::string playerFor(const std::string& installId) { return "p-" + installId; }
 
     bool unreachable = false;
     bool refuse = false;
@@ -78,7 +78,7 @@ class TableTransport : public BackendTransport {
         a.ok = true;
         switch (r.call) {
             case BackendRequest::Call::SignIn:
-                signedIn = playerFor(r.text);
+                signedIn = playerFor(r.installId);
                 players_[signedIn].id = signedIn;
                 a.playerId = signedIn;
                 break;

@@ -37,19 +37,22 @@ void BackendClient::send(BackendRequest request, Pending pending) {
     transport_->send(std::move(request));
 }
 
-void BackendClient::login(std::string_view customId, std::function<void(std::string_view)> ok,
+void BackendClient::login(std::string_view installSecret, std::string_view installId,
+                          bool proveInstallId, std::function<void(std::string_view)> ok,
                           OnError err) {
-    // The custom id is what signs this install in: it stays out of the trace.
+    // The secret is what signs this install in: it stays out of the trace.
     trace_.event("backend").field("call", "login").field("id", std::int64_t(nextId_));
     BackendRequest r;
     r.call = BackendRequest::Call::SignIn;
-    r.text = customId;
+    r.text = installSecret;
+    r.installId = installId;
+    r.proveInstallId = proveInstallId;
     send(std::move(r), {BackendRequest::Call::SignIn, std::move(ok), {}, {}, std::move(err)});
 }
 
 void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
-                                    std::string_view recording, std::function<void()> ok,
-                                    OnError err) {
+                                    std::string_view recording, std::string_view ticket,
+                                    std::function<void()> ok, OnError err) {
     trace_.event("backend")
         .field("call", "update_statistic")
         .field("id", std::int64_t(nextId_))
@@ -60,6 +63,7 @@ void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
     r.text = name;
     r.value = value;
     r.recording = recording;
+    r.ticket = ticket;
     send(std::move(r),
          {BackendRequest::Call::UpdateStatistic, {}, std::move(ok), {}, std::move(err)});
 }

@@ -20,10 +20,10 @@ class BackendClient : public BackendService {
   public:
     BackendClient(std::unique_ptr<BackendTransport> transport, Trace& trace);
 
-    void login(std::string_view customId, std::function<void(std::string_view)> ok,
-               OnError err) override;
+    void login(std::string_view installSecret, std::string_view installId, bool proveInstallId,
+               std::function<void(std::string_view)> ok, OnError err) override;
     void updateStatistic(std::string_view name, std::int64_t value, std::string_view recording,
-                         std::function<void()> ok, OnError err) override;
+                         std::string_view ticket, std::function<void()> ok, OnError err) override;
     void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
                         std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
     void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;

@@ -12,9 +12,14 @@ struct BackendRequest {
     enum class Call { SignIn, UpdateStatistic, GetLeaderboard, UpdateDisplayName };
     std::uint64_t id = 0;
     Call call = Call::SignIn;
-    std::string text;        // the custom id, the statistic's name or the display name
+    std::string text;        // the install's secret, the statistic's name or the display name
     std::int64_t value = 0;  // the statistic's value
     std::string recording;   // the replay that made the value
+    std::string ticket;      // the game ticket the value's game was played with
+    // A sign-in's install by its public id, and whether the sign-in proves that id once: an
+    // install from before secrets signed in with it, and its player becomes the secret's.
+    std::string installId;
+    bool proveInstallId = false;
     int startPosition = 0, maxResults = 0;
 };
 

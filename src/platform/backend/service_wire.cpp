@@ -32,12 +32,20 @@ WireRequest wireRequest(const BackendRequest& r) {
         case BackendRequest::Call::SignIn:
             w.method = "POST";
             w.path = "/v1/sign-in";
-            w.body = dump({{"custom_id", r.text}});
+            {
+                json body{{"install_secret", r.text}};
+                if (r.proveInstallId && !r.installId.empty()) body["previous_id"] = r.installId;
+                w.body = dump(body);
+            }
             break;
         case BackendRequest::Call::UpdateStatistic:
             w.method = "POST";
             w.path = "/v1/statistics";
-            w.body = dump({{"name", r.text}, {"value", r.value}, {"recording", r.recording}});
+            {
+                json body{{"name", r.text}, {"value", r.value}, {"recording", r.recording}};
+                if (!r.ticket.empty()) body["ticket"] = r.ticket;
+                w.body = dump(body);
+            }
             w.needsPlayer = true;
             break;
         case BackendRequest::Call::GetLeaderboard:

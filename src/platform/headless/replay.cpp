@@ -86,6 +86,7 @@ std::string headerText(const Recording& r) {
     if (!r.deviceId.empty()) out += "device " + escape(r.deviceId) + "\n";
     out += "clock " + std::to_string(r.startUnixSeconds) + "\n";
     if (r.localLeaderboard) out += "leaderboard local\n";
+    if (!r.ticket.empty()) out += "ticket " + escape(r.ticket) + "\n";
     for (const Recording::WaitingScore& w : r.outbox)
         out += "outbox " + std::to_string(w.id) + " " + std::to_string(w.value) + " " +
                escape(w.statistic) + "\n";
@@ -253,11 +254,13 @@ std::variant<Recording, std::string> parseRecording(std::string_view text, std::
             ok = words.integer(r.fps, limits::minFps, limits::maxFps);
             what = "bad step rate (" + rangeText(limits::minFps, limits::maxFps) + ")";
             seenFps = true;
-        } else if (k == "scene" || k == "installer" || k == "language" || k == "device") {
+        } else if (k == "scene" || k == "installer" || k == "language" || k == "device" ||
+                   k == "ticket") {
             std::string& target = k == "scene"       ? r.scene
                                   : k == "installer" ? r.installer
                                   : k == "language"  ? r.language
-                                                     : r.deviceId;
+                                  : k == "device"    ? r.deviceId
+                                                     : r.ticket;
             ok = words.text(target);
             what = "bad " + k;
         } else if (k == "clock") {

@@ -31,6 +31,9 @@ struct Recording {
     std::string deviceId;
     // The leaderboard lived inside the game (it signs in without internet).
     bool localLeaderboard = false;
+    // The leaderboard service's ticket the game was played with (its whole text), or empty:
+    // the service takes a score only from a game that started from its ticket's seed.
+    std::string ticket;
     std::vector<PrefEntry> prefs;
     // The wall-clock time the run started (seconds since 1970 UTC): the game's clock reads this
     // plus the simulated time, so a replayed first launch queues its reminders for the same times.

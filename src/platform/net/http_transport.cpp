@@ -53,7 +53,8 @@ struct HttpTransport::Impl {
     std::vector<std::unique_ptr<Transfer>> running;
     std::vector<BackendAnswer> ready;  // answered without waiting for the network
     std::string token;
-    std::string customId;  // of the last sign-in the game asked for
+    // The last sign-in the game asked for: a session that ends is renewed with it.
+    BackendRequest signIn;
     bool renewing = false;
 
     void start(std::unique_ptr<Transfer> t) {
@@ -109,12 +110,11 @@ struct HttpTransport::Impl {
     }
 
     void renew() {
-        if (renewing || customId.empty()) return;
+        if (renewing || signIn.text.empty()) return;
         renewing = true;
         auto t = std::make_unique<Transfer>();
         t->renewal = true;
-        t->request.call = BackendRequest::Call::SignIn;
-        t->request.text = customId;
+        t->request = signIn;
         t->wire = wireRequest(t->request);
         start(std::move(t));
     }
@@ -180,7 +180,7 @@ void HttpTransport::send(BackendRequest r) {
             return;
         }
     }
-    if (r.call == BackendRequest::Call::SignIn) impl_->customId = r.text;
+    if (r.call == BackendRequest::Call::SignIn) impl_->signIn = r;
     t->request = std::move(r);
     impl_->start(std::move(t));
     // Start connecting now rather than at the next frame.

@@ -20,8 +20,15 @@ struct DeviceFacts {
     std::string language;  // the interface language's ISO 639-1 code: "pt", "en"; may be empty
     // The app's cache folder, where files handed to other apps (the shared picture) go.
     std::filesystem::path cacheFolder;
-    // This install's custom id for the leaderboard service (kept in the data folder).
+    // This install's public id (kept in the data folder as `device-id`): every recording names
+    // the install that played it by this id. Before installs had a secret it was also their
+    // sign-in to the leaderboard service.
     std::string installId;
+    // What signs this install in to the leaderboard service (`install-secret` in the data
+    // folder), never written into a recording or trace; and whether it is kept there (else it
+    // lasts as long as the run).
+    std::string installSecret;
+    bool installSecretKept = false;
 
     // Reads the internet's reachability again; true when it came from the probe and differs
     // from the last reading (a run records such a change so that its replay reads the same).

@@ -99,19 +99,19 @@ struct FetchTransport::Impl {
     std::map<unsigned, Transfer> running;
     std::vector<BackendAnswer> ready;  // answered, waiting for the next poll
     std::string token;
-    std::string customId;  // of the last sign-in the game asked for
+    // The last sign-in the game asked for: a session that ends is renewed with it.
+    BackendRequest signIn;
     bool renewing = false;
 
     void start(Transfer t);
     void finished(unsigned serial, long status, const std::string& body, const std::string& error);
 
     void renew() {
-        if (renewing || customId.empty()) return;
+        if (renewing || signIn.text.empty()) return;
         renewing = true;
         Transfer t;
         t.renewal = true;
-        t.request.call = BackendRequest::Call::SignIn;
-        t.request.text = customId;
+        t.request = signIn;
         t.wire = wireRequest(t.request);
         start(std::move(t));
     }
@@ -180,7 +180,7 @@ void FetchTransport::send(BackendRequest r) {
             unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
         return;
     }
-    if (r.call == BackendRequest::Call::SignIn) impl_->customId = r.text;
+    if (r.call == BackendRequest::Call::SignIn) impl_->signIn = r;
     t.request = std::move(r);
     impl_->start(std::move(t));
 }

@@ -85,14 +85,17 @@ TEST(HttpTransport, SignsInThenSendsWithTheTokenAndReadsAPage) {
     StubService service;
     HttpTransport t({service.url(), 5});
     auto started = Clock::now();
-    t.send(make(1, BackendRequest::Call::SignIn, "0123"));
+    BackendRequest signIn = make(1, BackendRequest::Call::SignIn, "0123");
+    signIn.installId = "i-1";
+    signIn.proveInstallId = true;
+    t.send(signIn);
     // Sending never waits for the network.
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 0.5);
     auto in = answers(t, 1);
     ASSERT_EQ(in.size(), 1u);
     EXPECT_TRUE(in[0].ok) << in[0].error.report;
     EXPECT_EQ(in[0].playerId, "p1");
-    EXPECT_EQ(service.signInBody, R"({"custom_id":"0123"})");
+    EXPECT_EQ(service.signInBody, R"({"install_secret":"0123","previous_id":"i-1"})");
 
     BackendRequest score = make(2, BackendRequest::Call::UpdateStatistic, "High Score");
     score.value = 12;
@@ -108,7 +111,7 @@ TEST(HttpTransport, SignsInThenSendsWithTheTokenAndReadsAPage) {
     EXPECT_EQ(page.entries[0].playerId, "p1");
 }
 
-TEST(HttpTransport, ASessionThatEndedIsRenewedWithTheSameCustomId) {
+TEST(HttpTransport, ASessionThatEndedIsRenewedWithTheSameSecret) {
     StubService service;
     service.expireFirst = true;
     HttpTransport t({service.url(), 5});
