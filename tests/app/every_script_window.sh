@@ -14,6 +14,8 @@
 set -euo pipefail
 game="$1"
 out="$2"
+# QV_LANGS="ta ar" runs only those, while a layout is being worked on.
+# shellcheck disable=SC2206  # a list of words
 langs=(${QV_LANGS:-ar bn gu hi ja kn ko ml mr pa ta te th ur fr ru vi})
 # Each case: its name, the screens it is drawn on and the labels it must show.
 cases=(game songChoice boardEmpty boardFull shareMain shareGold)
@@ -110,7 +112,8 @@ for ((k = 0; k < workers; k++)); do
   for _ in $(seq 100); do [[ -s "$out/display-$k" ]] && break; sleep 0.1; done
   [[ -s "$out/display-$k" ]] || { echo "no X server started"; exit 1; }
   (
-    export DISPLAY=":$(head -n 1 "$out/display-$k")"
+    DISPLAY=":$(head -n 1 "$out/display-$k")"
+    export DISPLAY
     for ((i = k; i < ${#jobs[@]}; i += workers)); do
       # shellcheck disable=SC2086  # the job is three words
       run_one ${jobs[$i]}
