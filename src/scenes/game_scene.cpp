@@ -6,6 +6,7 @@
 #include "game/game_controller.hpp"
 #include "game/how_to_play.hpp"
 #include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/label_in_panel.hpp"
 #include "layout/tap_left_text_scaler.hpp"
 #include "layout/tap_right_text_scaler.hpp"
 #include "layout/text_score_scaler_game.hpp"
@@ -102,6 +103,29 @@ void addMedals(Scene& s) {
     }
 }
 
+// The tutorial's two instructions, one in each half of its panel. They are authored at 16
+// points on labels drawn 1.625 times their size, so a Latin text shows at 26 points; Arabic
+// script takes size 20 there, which shows at 32.5, since Naskh reads smaller than Latin at the
+// same size.
+constexpr float tutorialTextSize = 16, tutorialTextScale = 1.625f;
+
+GameObject& addTutorialText(Scene& s, GameObject& panel, const char* tag, float side,
+                            std::string_view key, NotificationAndLocalizationManager* manager) {
+    GameObject& o = s.createObject(tag);
+    o.setTag(tag);
+    o.transform().setPosition({side * 2.35f, -1.85f, 0});
+    o.transform().setLocalScale({tutorialTextScale, tutorialTextScale, 1});
+    TextLabel& text = addLocalizedText(o, key, tutorialTextSize, palette::text, manager);
+    text.sortingOrder = 130;
+    // In the middle of its half of the panel and a little narrower than the half, on every
+    // screen: a long translation is drawn smaller rather than over the other half or the edge.
+    auto& fit = o.addBehaviour<LabelInPanel>();
+    fit.panel = panel.handle();
+    fit.centreShare = side * 0.25f;
+    fit.widthShare = 0.468f;
+    return o;
+}
+
 void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
     GameLayers l = GameLayers::get();
     GameObject& panel = s.createObject("HowToPlay");
@@ -122,24 +146,11 @@ void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
     square.addSprite(pictures::tutorialSquare, {0.5f, 0.5f}, palette::square, tutorialSquareOrder);
     square.addBoxCollider({0.5f, 0.5f});
 
-    GameObject& left = s.createObject("tapLeft");
-    left.setTag("tapLeft");
-    left.transform().setPosition({-2.35f, -1.75f, 0});
-    TextLabel& leftText = addLocalizedText(left, "Tap here to begin;\nthen every tap fires a ray",
-                                           26, palette::text, manager);
-    leftText.sortingOrder = 130;
-    // Each half of the panel; a long translation is drawn smaller rather than over the other.
-    leftText.maxWidth = 4.4f;
-    left.addBehaviour<tapLeftTextScaler>();
-
-    GameObject& right = s.createObject("tapRight");
-    right.setTag("tapRight");
-    right.transform().setPosition({2.35f, -1.75f, 0});
-    TextLabel& rightText =
-        addLocalizedText(right, "Don't let any shape\ntouch the dot", 26, palette::text, manager);
-    rightText.sortingOrder = 130;
-    rightText.maxWidth = 4.4f;
-    right.addBehaviour<tapRightTextScaler>();
+    addTutorialText(s, panel, "tapLeft", -1, "Tap here to begin;\nthen every tap fires a ray",
+                    manager)
+        .addBehaviour<tapLeftTextScaler>();
+    addTutorialText(s, panel, "tapRight", 1, "Don't let any shape\ntouch the dot", manager)
+        .addBehaviour<tapRightTextScaler>();
 }
 
 void addFade(Scene& s) {
