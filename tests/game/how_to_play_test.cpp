@@ -21,7 +21,7 @@ using testing::quoted;
 
 void bulletTemplate(GameObject& o) {
     o.setTag("rayBullet");
-    o.setLayer(testing::GameLayers().bullet);
+    o.setLayer(testing::GameLayers(o.scene()).bullet);
     o.addSprite(pictures::rayBullet, {0.6f, 0.6f}, {});
     o.addBoxCollider({0.1f, 0.8f});
     o.addAudio(ClipId{34, "raySound"}, false);
@@ -34,11 +34,11 @@ constexpr float panelScreenX = 960 + 150 * 2, panelScreenY = 540 - 150 * 2;
 
 void tutorialScene(Scene& scene) {
     // As in the game: the dot's trigger meets only shapes and the tutorial square.
-    const int dotLayer = testing::GameLayers().centerdot;
-    scene.setLayerCollision(testing::GameLayers().ui, dotLayer, false);
-    scene.setLayerCollision(testing::GameLayers().bullet, dotLayer, false);
+    const int dotLayer = testing::GameLayers(scene).centerdot;
+    scene.setLayerCollision(testing::GameLayers(scene).ui, dotLayer, false);
+    scene.setLayerCollision(testing::GameLayers(scene).bullet, dotLayer, false);
     GameObject& stars = scene.createObject("stars");
-    stars.setLayer(testing::GameLayers().ui);
+    stars.setLayer(testing::GameLayers(stars.scene()).ui);
     stars.addSprite(pictures::starField, {13, 13}, {}, -10);
     stars.addBoxCollider({13, 13});
     auto& field = stars.addBehaviour<StarsController>();
