@@ -47,13 +47,10 @@ Engine::Engine(EngineConfig config, Services services, Trace& trace)
       trace_(trace),
       random_(config.seed) {
     objects_.reserve(4096);
-    setRunningRoutineClock(&routineClock_);
 }
 
 Engine::~Engine() {
-    setRunningRoutineClock(&routineClock_);
     scene_.reset();
-    setRunningRoutineClock(nullptr);
 }
 
 void Engine::registerScene(std::string_view name, SceneBuilder builder) {
@@ -88,7 +85,6 @@ void Engine::updateClock() {
     RoutineClock& clock = routineClock_;
     clock.now = sceneTime();
     clock.frame = frame_;
-    clock.pool = scene_ ? &scene_->routinePool() : nullptr;
     trace_.setClock(frame_, time());
 }
 
@@ -120,7 +116,6 @@ void Engine::changeScene() {
     for (auto& e : scenes_)
         if (e.name == pendingScene_) builder = e.builder;
     // The old scene ends first: its routines, delayed calls and objects go with it.
-    routineClock_.pool = nullptr;
     scene_.reset();
     sceneSteps_ = 0;
     readInternetReachable();
@@ -211,7 +206,6 @@ void Engine::handleInput() {
 }
 
 void Engine::step() {
-    setRunningRoutineClock(&routineClock_);
     updateClock();
     // A change of the network comes first, so a scene built in this step reads it.
     applyNetworkChanges();

@@ -108,6 +108,8 @@ class Engine {
     Log& log() { return *services_.log; }
     // What the game keeps across scenes for this engine (see EngineContext).
     EngineContext& context() { return context_; }
+    // What this engine's routines read as "now" (see RoutineClock).
+    const RoutineClock& routineClock() const { return routineClock_; }
 
     int fps() const { return fps_; }
     float deltaTime() const { return deltaTime_; }
