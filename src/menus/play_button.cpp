@@ -12,8 +12,9 @@ void PlayButton::start() {
     findButtonClick();
     // A boot without internet left the services waiting; the first home screen that finds the
     // internet reachable lets them start, once per process.
-    if (engine().services().device->internetReachable && !Test::kickoffNetworkedServices) {
-        Test::kickoffNetworkedServices = true;
+    if (engine().services().device->internetReachable &&
+        !Test::kickoffNetworkedServices(engine())) {
+        Test::kickoffNetworkedServices(engine()) = true;
         if (makeLeaderBoardsSetup) {
             leaderBoardsSetup = makeLeaderBoardsSetup(engine());
             leaderBoardsSetup->initializeLeaderboards();

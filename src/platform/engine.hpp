@@ -116,7 +116,7 @@ class Engine {
     // Seconds since the step in which the current scene was built.
     float timeSinceLevelLoad() const { return float(sceneTime()); }
     double sceneTime() const { return double(sceneSteps_) / fps_; }
-    // Steps since the process started, and their simulated seconds.
+    // Steps since the engine started (the start of the run), and their simulated seconds.
     std::uint64_t frame() const { return frame_; }
     // A new id for an audio source of this engine (the sink tells sources apart by it).
     std::uint64_t nextAudioSourceId() { return nextAudioSourceId_++; }

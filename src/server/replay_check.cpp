@@ -3,7 +3,6 @@
 #include <memory>
 #include <string_view>
 
-#include "game/process_values.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_services.hpp"
@@ -38,7 +37,6 @@ void watchGameOver(void* context, std::string_view line) {
 }  // namespace
 
 ReplayOutcome replayInThisProcess(const Recording& r) {
-    resetProcessValues();
     ReplayOutcome outcome;
     Trace trace;
     trace.setLineListener(watchGameOver, &outcome);

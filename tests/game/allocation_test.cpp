@@ -9,7 +9,6 @@
 #include "art/pictures.hpp"
 #include "game/game_controller.hpp"
 #include "game/game_medals.hpp"
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
@@ -60,7 +59,6 @@ void runningGameScene(Scene& scene) {
 }
 
 TEST(GameSceneAllocation, FramesOfARunningGameAllocateNothing) {
-    resetProcessValues();
     testing::EngineFixture f;
     f.store.setInt("plays", 1);
     f.open("game", runningGameScene);

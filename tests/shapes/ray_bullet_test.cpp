@@ -136,7 +136,7 @@ TEST_F(DiamondHitTest, AVisibleDiamondIsDestroyed) {
 }
 
 TEST_F(WeaponTest, MeetingAnotherBulletAnExplosionOrTheStarFieldDoesNothing) {
-    rayBullet* b = StarsController::getRayBullet();
+    rayBullet* b = StarsController::getRayBullet(*f.engine);
     ASSERT_NE(b, nullptr);
     b->setDirection({3, 3, 0});
     f.steps(1);

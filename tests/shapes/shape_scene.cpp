@@ -95,7 +95,8 @@ void weaponScene(Scene& scene) {
 
 void setGameTime(EngineFixture& f, float seconds) {
     // The next frame runs at the scene time read now.
-    DotAndTimeController::timeUntilHowToPlayClicked = f.engine->timeSinceLevelLoad() - seconds;
+    DotAndTimeController::timeUntilHowToPlayClicked(*f.engine) =
+        f.engine->timeSinceLevelLoad() - seconds;
 }
 
 Vec3 screenOf(Scene& scene, Vec3 world) {
