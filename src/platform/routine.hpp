@@ -72,9 +72,12 @@ class [[nodiscard]] Routine {
         template <class Owner, class... Args>
         requires std::derived_from<std::remove_cvref_t<Owner>, Behaviour>
         explicit promise_type(Owner& owner, Args&...) : clock(&routineClockOf(owner)) {}
+        // Inlined always: GCC otherwise takes the pair of this new and the plain delete below
+        // (which is what a coroutine frame is freed with) for a mismatch in builds without
+        // optimization.
         template <class Owner, class... Args>
         requires std::derived_from<std::remove_cvref_t<Owner>, Behaviour>
-        static void* operator new(std::size_t size, Owner& owner, Args&...) {
+        [[gnu::always_inline]] static void* operator new(std::size_t size, Owner& owner, Args&...) {
             return allocateFrame(size, routinePoolOf(owner));
         }
         static void operator delete(void* p, std::size_t size);

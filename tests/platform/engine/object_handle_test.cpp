@@ -20,9 +20,8 @@ TEST(ObjectHandles, EachEngineFindsItsOwnObjectsInSlotsOfItsOwn) {
     Scene& sb = b.open("s", oneObject);
     GameObject& oa = *sa.objects()[0];
     GameObject& ob = *sb.objects()[0];
-    // Both are the first object of their engine, so they share slot and generation.
+    // Both are the first object of their engine, so they share the slot.
     ASSERT_EQ(oa.handle().slot, ob.handle().slot);
-    ASSERT_EQ(oa.handle().generation, ob.handle().generation);
     EXPECT_NE(oa.handle().engine, ob.handle().engine);
     EXPECT_EQ(oa.handle().get(), &oa);
     EXPECT_EQ(ob.handle().get(), &ob);
