@@ -42,7 +42,7 @@ class OrientationSafetyNet {
 
     static constexpr float secondTurnDelay = 0.1f;
 
-    // A second turn a reloaded scene still owes: which scene, and when in process time.
+    // A second turn a reloaded scene still owes: which scene, and when in the engine's time.
     struct OwedTurn {
         std::string_view scene;
         double due = 0;

@@ -11,7 +11,7 @@ namespace qv {
 void PlayButton::start() {
     findButtonClick();
     // A boot without internet left the services waiting; the first home screen that finds the
-    // internet reachable lets them start, once per process.
+    // internet reachable lets them start, once per run.
     if (engine().services().device->internetReachable &&
         !Test::kickoffNetworkedServices(engine())) {
         Test::kickoffNetworkedServices(engine()) = true;
