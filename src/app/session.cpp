@@ -10,7 +10,6 @@
 #else
 #include "app/embedded_leaderboard.hpp"
 #include "platform/net/http_transport.hpp"
-#include "ranking/one_engine_at_a_time.hpp"
 #endif
 #include "build_settings.hpp"
 #include "localization/available_locales.hpp"
@@ -160,7 +159,6 @@ std::unique_ptr<BackendTransport> chooseTransport(
 
 Session::~Session() {
     engine_.reset();
-    if (oneEngine_.owns_lock()) oneEngine_.unlock();
     driver_.reset();
 }
 
@@ -418,11 +416,6 @@ std::optional<int> Session::startScene(const Services& services) {
     State& st = *state_;
     const RunOptions& o = options_;
     EngineConfig config{o.screen, o.fps, o.seed};
-#ifndef __EMSCRIPTEN__
-    // TEMPORARY (see ranking/one_engine_at_a_time.hpp): the game's own leaderboard verifies
-    // only while no game engine runs in the process.
-    if (ownLeaderboardVerifies()) oneEngine_ = std::unique_lock(ranking::oneEngineAtATime());
-#endif
     engine_ = std::make_unique<Engine>(config, services, st.trace);
     st.clock.engine = engine_.get();
     Engine& engine = *engine_;

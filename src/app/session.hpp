@@ -91,9 +91,6 @@ class Session : public RunRecorder {
 
     RunOptions options_;
     std::unique_ptr<State> state_;
-    // TEMPORARY (see ranking/one_engine_at_a_time.hpp): held while the engine lives when the
-    // game's own leaderboard verifies in this process, so no replay runs beside the game.
-    std::unique_lock<std::mutex> oneEngine_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputDriver> driver_;
     std::vector<ScriptInput> script_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "platform/camera.hpp"
 #include "platform/engine_context.hpp"
+#include "platform/handle.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/routine.hpp"
@@ -106,27 +108,36 @@ class Engine {
     Log& log() { return *services_.log; }
     // What the game keeps across scenes for this engine (see EngineContext).
     EngineContext& context() { return context_; }
+    // What this engine's routines read as "now" (see RoutineClock).
+    const RoutineClock& routineClock() const { return routineClock_; }
 
     int fps() const { return fps_; }
     float deltaTime() const { return deltaTime_; }
     // Seconds since the step in which the current scene was built.
     float timeSinceLevelLoad() const { return float(sceneTime()); }
     double sceneTime() const { return double(sceneSteps_) / fps_; }
-    // Steps since the process started, and their simulated seconds.
+    // Steps since the engine started (the start of the run), and their simulated seconds.
     std::uint64_t frame() const { return frame_; }
     // A new id for an audio source of this engine (the sink tells sources apart by it).
     std::uint64_t nextAudioSourceId() { return nextAudioSourceId_++; }
     double time() const { return double(frame_) / fps_; }
     bool focused() const { return focused_; }
 
-    // Named physics layers, shared by every scene ("Default" is 0). The table holds 32 names:
-    // asking for a 33rd writes an error line to the log and returns noLayer, which no object
-    // takes and no body meets.
+    // The table behind this engine's object handles.
+    ObjectTable& objects() { return objects_; }
+    // Whether `object` is one of this engine's objects. Another engine's object handed to this
+    // one is the caller's fault: a debug build stops there; a release build logs an error
+    // naming `use`, and the call that asked does nothing.
+    bool ownsObject(ObjectHandle object, std::string_view use);
+
+    // Named physics layers, shared by every scene of this engine ("Default" is 0). The table
+    // holds 32 names: asking for a 33rd writes an error line to the log and returns noLayer,
+    // which no object takes and no body meets.
     static constexpr int noLayer = -1;
-    static int layer(std::string_view name);
-    static std::string_view layerName(int index);
+    int layer(std::string_view name);
+    std::string_view layerName(int index) const;
     // How many layers have a name (at most 32).
-    static int layerCount();
+    int layerCount() const { return layerCount_; }
 
   private:
     void applyNetworkChanges();
@@ -141,6 +152,11 @@ class Engine {
     Services services_;
     Trace& trace_;
     Random random_;
+    // Declared before the context and the scene, so every object and every handle kept in the
+    // context ends before the table does.
+    ObjectTable objects_;
+    std::array<std::string, 32> layerNames_{"Default"};
+    int layerCount_ = 1;
     // Declared before the scene, so it outlives the scene's objects when the engine ends.
     EngineContext context_;
     RoutineClock routineClock_;

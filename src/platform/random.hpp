@@ -3,7 +3,7 @@
 
 namespace qv {
 
-// A small, fast, seedable generator (xoshiro128**). The process has one, seeded from --seed;
+// A small, fast, seedable generator (xoshiro128**). Each engine has one, seeded from --seed;
 // behaviours that keep their own integer generator fork one from it, so a run with the same seed
 // is the same game.
 class Random {

@@ -92,7 +92,7 @@ void writeSceneDump(Scene& scene, Trace& out) {
         TraceEvent line = out.event("object");
         line.field("name", o.name())
             .field("tag", o.tag())
-            .field("layer", Engine::layerName(o.layer()))
+            .field("layer", o.scene().engine().layerName(o.layer()))
             .field("active", o.activeSelf())
             .field("x", p.x)
             .field("y", p.y)

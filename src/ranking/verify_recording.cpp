@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "game/process_values.hpp"
 #include "gamecore/game_result.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
@@ -17,7 +16,6 @@
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
 #include "platform/trace.hpp"
-#include "ranking/one_engine_at_a_time.hpp"
 #include "scenes/scenes.hpp"
 
 namespace qv::ranking {
@@ -121,13 +119,8 @@ ReplayOutcome play(const Recording& r, const VerifyLimits& limits) {
 }  // namespace
 
 ReplayOutcome replayRecording(const Recording& r, const VerifyLimits& limits) {
-    // TEMPORARY (see one_engine_at_a_time.hpp): one engine at a time in the process, started
-    // from fresh process-wide values and leaving fresh ones behind for whatever runs next.
-    std::lock_guard lock(oneEngineAtATime());
-    resetProcessValues();
-    ReplayOutcome outcome = play(r, limits);
-    resetProcessValues();
-    return outcome;
+    // The engine of its own holds every value of the game: nothing to share, nothing to reset.
+    return play(r, limits);
 }
 
 Verdict verifyRecording(std::string_view text, const Claim& claim, const VerifyLimits& limits) {

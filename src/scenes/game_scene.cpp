@@ -28,7 +28,7 @@ constexpr int starOrder = -100, dotOrder = 10, medalOrder = 40, panelOrder = 50,
               tutorialSquareOrder = 55;
 
 void setCollisionMatrix(Scene& s) {
-    GameLayers l = GameLayers::get();
+    GameLayers l = GameLayers::get(s);
     separateAllLayers(s);
     s.setLayerCollision(l.centerdot, l.shape, true);
     s.setLayerCollision(l.bullet, l.shape, true);
@@ -47,7 +47,7 @@ GameObject& addClock(Scene& s) {
 void addDot(Scene& s, TextLabel& clock) {
     GameObject& dot = s.createObject("CenterDot");
     dot.setTag("centerdot");
-    dot.setLayer(GameLayers::get().centerdot);
+    dot.setLayer(GameLayers::get(dot.scene()).centerdot);
     dot.addSprite(pictures::dot, {0.5f, 0.5f}, palette::dot, dotOrder);
     // Bullets start 0.75 out and do not meet the dot's layer anyway; shapes touch it at 0.25.
     dot.addCircleCollider(0.25f);
@@ -70,7 +70,7 @@ void addSpawner(Scene& s) {
 void addStarField(Scene& s) {
     GameObject& stars = s.createObject("Stars");
     stars.setTag("Stars");
-    stars.setLayer(GameLayers::get().ui);
+    stars.setLayer(GameLayers::get(stars.scene()).ui);
     // The picture repeats every 6.5 units; the collider covers any landscape screen from every
     // point of the scroll (the view is 7.2 high and at most about 16 wide).
     stars.addSprite(pictures::starField, {26, 21}, palette::stars, starOrder);
@@ -127,7 +127,7 @@ GameObject& addTutorialText(Scene& s, GameObject& panel, const char* tag, float 
 }
 
 void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
-    GameLayers l = GameLayers::get();
+    GameLayers l = GameLayers::get(s);
     GameObject& panel = s.createObject("HowToPlay");
     panel.setTag("HowToPlay");
     panel.setLayer(l.ui);

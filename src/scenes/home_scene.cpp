@@ -106,7 +106,7 @@ void addStats(Scene& s, NotificationAndLocalizationManager* manager) {
 GameObject& addTappable(Scene& s, const char* name, Vec3 at, float size) {
     GameObject& o = s.createObject(name);
     o.setTag(name);
-    o.setLayer(GameLayers::get().ui);
+    o.setLayer(GameLayers::get(o.scene()).ui);
     o.transform().setPosition(at);
     o.addBoxCollider({size, size});
     o.addAudio(clips::buttonClick, false);

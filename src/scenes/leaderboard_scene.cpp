@@ -160,7 +160,7 @@ void addDevicesElements(Build& b) {
 
     GameObject& entry = s.createObject("NameEntry");
     entry.setTag("nameEntry");
-    entry.setLayer(GameLayers::get().ui);
+    entry.setLayer(GameLayers::get(entry.scene()).ui);
     entry.transform().setPosition({-1.55f, fieldsY, 0});
     Image& background = entry.addImage({1, 1, 1, 1}, false);
     // A little inside the field's rounded edge, so no square corner shows past it.
@@ -202,7 +202,7 @@ void addPageField(Build& b) {
         .addBehaviour<textPageScaler>();
     GameObject& page = s.createObject("PageInput");
     page.setTag("pageInput");
-    page.setLayer(GameLayers::get().ui);
+    page.setLayer(GameLayers::get(page.scene()).ui);
     page.transform().setPosition({3.6f, fieldsY, 0});
     InputField& field = page.addInputField();
     field.size = pageFieldSize;
@@ -221,7 +221,7 @@ void addPageField(Build& b) {
 void addBackArrow(Scene& s) {
     GameObject& o = s.createObject("BackArrow");
     o.setTag("BackArrow");
-    o.setLayer(GameLayers::get().ui);
+    o.setLayer(GameLayers::get(o.scene()).ui);
     // The home screen's corner buttons' place, on screen from 4:3 on.
     o.transform().setPosition({-4.2f, 2.95f, 0});
     o.addSprite(pictures::buttonBack, {0.9f, 0.9f}, palette::text, buttonOrder);

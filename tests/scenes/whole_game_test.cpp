@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "gamecore/game_result.hpp"
 #include "gamecore/game_time.hpp"
 #include "platform/scene.hpp"
@@ -36,10 +35,9 @@ struct GameRun {
     int status = -1;
 };
 
-// One process's worth of game: fresh statics, the given flags; it ends when the session does
+// One process's worth of game: a new engine, the given flags; it ends when the session does
 // or when `done` says so.
 GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
-    resetProcessValues();
     auto created = Session::create(o, {}, false);
     if (auto* code = std::get_if<int>(&created)) return {{}, {}, *code};
     auto& session = *std::get<std::unique_ptr<Session>>(created);

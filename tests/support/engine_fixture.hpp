@@ -68,7 +68,17 @@ class EngineFixture {
         s.outbox = &outbox;
         s.recorder = &recorder;
         device.installId = "0123456789abcdef0123456789abcdef";
+        config_ = config;
+        services_ = s;
         engine = std::make_unique<Engine>(config, s, trace);
+    }
+
+    // The next launch of the game on the same device: a new engine over the same services, so
+    // the stores keep what the last run wrote while everything an engine keeps (the tutorial
+    // state, the last game's time, the installer, ...) starts over. Scenes are registered anew.
+    void relaunch() {
+        engine.reset();
+        engine = std::make_unique<Engine>(config_, services_, trace);
     }
 
     // Registers `builder` under `name`, loads it and runs the frame that builds it.
@@ -112,6 +122,10 @@ class EngineFixture {
     LocalizationSettings localization;
     FixedWallClock clock{1773997200};  // 2026-03-20 09:00 UTC
     std::unique_ptr<Engine> engine;
+
+  private:
+    EngineConfig config_;
+    Services services_;
 };
 
 }  // namespace qv::testing
