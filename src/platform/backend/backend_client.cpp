@@ -141,6 +141,30 @@ void BackendClient::deliverAnswer(std::string_view text) {
     }
 }
 
+std::vector<BackendClient::Waiting> BackendClient::waiting() const {
+    std::vector<Waiting> out;
+    out.reserve(pending_.size());
+    for (const auto& [id, p] : pending_) out.push_back({id, p.call});
+    return out;
+}
+
+void BackendClient::resumeFrom(std::uint64_t nextId, const std::vector<Waiting>& waiting) {
+    nextId_ = nextId;
+    for (const Waiting& w : waiting) pending_[w.id] = Pending{w.call, {}, {}, {}, {}};
+}
+
+const char* backendCallName(BackendRequest::Call call) {
+    return callName(call);
+}
+
+std::optional<BackendRequest::Call> parseBackendCall(std::string_view name) {
+    for (auto call :
+         {BackendRequest::Call::SignIn, BackendRequest::Call::UpdateStatistic,
+          BackendRequest::Call::GetLeaderboard, BackendRequest::Call::UpdateDisplayName})
+        if (name == callName(call)) return call;
+    return std::nullopt;
+}
+
 void BackendClient::waitForAnswers() {
     // Nearly every step has nothing on the way: no clock read then.
     if (transport_->inFlight() == 0) return;
