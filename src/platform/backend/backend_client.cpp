@@ -54,7 +54,8 @@ void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
         .field("call", "update_statistic")
         .field("id", std::int64_t(nextId_))
         .field("name", name)
-        .field("value", value);
+        .field("value", value)
+        .field("recording_bytes", std::int64_t(recording.size()));
     BackendRequest r;
     r.call = BackendRequest::Call::UpdateStatistic;
     r.text = name;
