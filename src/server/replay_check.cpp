@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "game/game_start_values.hpp"
 #include "game/process_values.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
@@ -64,6 +65,7 @@ ReplayOutcome replayInThisProcess(const Recording& r) {
     // in the game's rules); reminders are only recorded, at the recorded run's start time.
     LocalizationSettings localization(availableLocales(), findCatalogDir(gameFilesDir() / "locale"),
                                       std::string(sceneTextDomain), log);
+    localization.beginInitialization(0);  // as the game does at its start
     FixedWallClock clock{r.startUnixSeconds};
     Services services{&prefs,
                       &analytics,
@@ -84,17 +86,21 @@ ReplayOutcome replayInThisProcess(const Recording& r) {
 
     Engine engine(EngineConfig{r.screen, r.fps, r.seed}, services, trace);
     registerScenes(engine);
+    // A recording of one game goes on from where that game's run was.
+    engine.pickUp(pickUpPointOf(r));
+    applyGameStartValues(engine, r.values);
     std::string first = r.scene.empty() ? std::string(firstScene()) : r.scene;
     if (!engine.hasScene(first)) return outcome;
     engine.loadScene(first);
     std::size_t next = 0;
-    std::uint64_t steps = std::min<std::uint64_t>(r.frames, kMaxReplaySteps);
+    std::uint64_t steps =
+        r.startFrame + std::min<std::uint64_t>(r.frames - r.startFrame, kMaxReplaySteps);
     while (engine.frame() < steps) {
         while (next < r.inputs.size() && r.inputs[next].frame <= engine.frame())
             engine.input().queue().push_back(r.inputs[next++].event);
         engine.step();
     }
-    outcome.steps = engine.frame();
+    outcome.steps = engine.frame() - r.startFrame;
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 // tutorial, a later one without it, and a replay of the recording that gives the same trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,6 +121,80 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     ASSERT_EQ(c.status, 0);
     ASSERT_EQ(c.trace.size(), a.trace.size());
     for (std::size_t i = 0; i < a.trace.size(); ++i) ASSERT_EQ(c.trace[i], a.trace[i]) << i;
+}
+
+// The lines of a trace in steps [first, end).
+std::vector<std::string> stepsOf(const std::vector<std::string>& lines, std::uint64_t first,
+                                 std::uint64_t end) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        auto f = std::uint64_t(testing::frameOf(l));
+        if (f >= first && f < end) out.push_back(l);
+    }
+    return out;
+}
+
+TEST_F(WholeGame, EachGameOfASessionReplaysFromItsOwnRecording) {
+    for (std::uint64_t seed : {2u, 5u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::remove_all(dir / "data");
+        RunOptions o = options("session");
+        o.seed = seed;
+        o.scene.clear();  // from the boot scene, as a player's session
+        o.until.clear();
+        o.seconds = 7200;
+        resetProcessValues();
+        auto created = Session::create(o, {}, false);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Session>>(created));
+        Session& session = *std::get<std::unique_ptr<Session>>(created);
+        // After each game, its recording as the data folder keeps it.
+        std::vector<fs::path> games;
+        bool inGame = false;
+        while (games.size() < 3 && session.step()) {
+            bool now = session.engine().scene()->name() == "game";
+            if (inGame && !now) {
+                games.push_back(dir / ("game" + std::to_string(games.size()) + ".qvreplay"));
+                fs::copy_file(dir / "data" / "replays" / "last-game.qvreplay", games.back(),
+                              fs::copy_options::overwrite_existing);
+            }
+            inGame = now;
+        }
+        session.finish();
+        ASSERT_EQ(games.size(), 3u);
+        std::vector<std::string> run = testing::readLines(*o.trace);
+        std::uintmax_t sessionBytes = fs::file_size(*o.record);
+
+        for (std::size_t g = 0; g < games.size(); ++g) {
+            SCOPED_TRACE("game " + std::to_string(g));
+            auto read = readRecording(games[g]);
+            ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
+            const Recording& rec = std::get<Recording>(read);
+            EXPECT_EQ(rec.scene, "game");
+            EXPECT_GT(rec.startFrame, 0u);
+            ASSERT_TRUE(rec.random.has_value());
+            // The first game of the install is the tutorial's; the later ones count the first.
+            auto plays = std::find_if(rec.prefs.begin(), rec.prefs.end(),
+                                      [](const PrefEntry& p) { return p.key == "plays"; });
+            EXPECT_EQ(plays == rec.prefs.end() ? 0 : plays->intValue, int(g));
+            EXPECT_LT(fs::file_size(games[g]), sessionBytes / 2);
+
+            RunOptions replay;
+            replay.headless = true;
+            replay.replay = games[g];
+            replay.trace = dir / "replayed.jsonl";
+            GameRun again = play(replay);
+            ASSERT_EQ(again.status, 0);
+            // From the step the game scene was built to its last: the very lines of the session.
+            std::vector<std::string> original = stepsOf(run, rec.startFrame, rec.frames);
+            ASSERT_GT(original.size(), 100u);
+            ASSERT_NE(original[0].find(R"("event":"scene_loaded","name":"game")"),
+                      std::string::npos);
+            EXPECT_EQ(countEvent(original, "game_over"), 1u);
+            ASSERT_EQ(again.trace.size(), original.size());
+            for (std::size_t i = 0; i < original.size(); ++i)
+                ASSERT_EQ(again.trace[i], original[i]) << i;
+        }
+    }
 }
 
 TEST_F(WholeGame, SameSeedScreenAndScriptGiveTheSameTrace) {
