@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays autopilot games one after another for HOURS of wall-clock time in one process built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, with its own data folder, then checks:
-# no sanitizer report, resident memory after the last game within 5 % of the first game's,
-# preferences that open cleanly and "plays" equal to the games played.
+# no sanitizer report, resident memory after the last game within 5 % of the 50th game's (the
+# first games fill the quarantine and the caches), preferences that open cleanly and "plays"
+# equal to the games played.
 #   scripts/soak.sh HOURS [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,6 +11,7 @@
 #include "app/session.hpp"
 #include "game/process_values.hpp"
 #include "platform/scene.hpp"
+#include "server/replay_check.hpp"
 #include "support/trace_reader.hpp"
 
 namespace qv {
@@ -193,8 +194,41 @@ TEST_F(WholeGame, EachGameOfASessionReplaysFromItsOwnRecording) {
             ASSERT_EQ(again.trace.size(), original.size());
             for (std::size_t i = 0; i < original.size(); ++i)
                 ASSERT_EQ(again.trace[i], original[i]) << i;
+            // The service's verifier plays the one game too, to its clock.
+            server::ReplayOutcome verified = server::replayInThisProcess(rec);
+            EXPECT_EQ(verified.gamesEnded, 1);
+            EXPECT_EQ(verified.lastClock,
+                      testing::text(testing::eventLines(original, "game_over")[0], "clock"));
         }
     }
+}
+
+TEST_F(WholeGame, AVersionOneRecordingReplaysTheGameItRecorded) {
+    // Recorded by the game before recordings had a version 2: the autopilot's first game of a
+    // fresh install from the game scene, seed 1.
+    const fs::path fixture = fs::path(QV_TEST_FIXTURE_DIR) / "version1_game.qvreplay";
+    RunOptions replay;
+    replay.headless = true;
+    replay.replay = fixture;
+    replay.trace = dir / "version1.jsonl";
+    GameRun r = play(replay);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(countEvent(r.trace, "spawn"), 741u);
+    EXPECT_EQ(countEvent(r.trace, "hit"), 740u);
+    EXPECT_EQ(countEvent(r.trace, "tap"), 753u);
+    std::vector<std::string> overs = testing::eventLines(r.trace, "game_over");
+    ASSERT_EQ(overs.size(), 1u);
+    EXPECT_EQ(testing::frameOf(overs[0]), 19485);
+    EXPECT_EQ(testing::text(overs[0], "clock"), "324");
+    EXPECT_EQ(testing::text(overs[0], "tag"), "circle");
+    EXPECT_EQ(testing::number(overs[0], "x"), 0.04083333);
+    EXPECT_EQ(testing::number(overs[0], "y"), -0.25666636);
+    // The service's verifier plays it to the same clock.
+    auto read = readRecording(fixture);
+    ASSERT_TRUE(std::holds_alternative<Recording>(read));
+    server::ReplayOutcome o = server::replayInThisProcess(std::get<Recording>(read));
+    EXPECT_EQ(o.gamesEnded, 1);
+    EXPECT_EQ(o.lastClock, "324");
 }
 
 TEST_F(WholeGame, SameSeedScreenAndScriptGiveTheSameTrace) {

@@ -28,12 +28,18 @@ long residentKiB() {
     return resident * 4;  // 4 KiB pages
 }
 
+// The first games fill the caches that stay (the sanitizer's quarantine of freed memory, 16 MB
+// here, the allocator's and SQLite's): growth is measured from this game on, where a leak
+// still climbs and a cache has levelled off.
+constexpr long warmGames = 50;
+
 // Counts games from the trace: a game is played once its game over is followed by the home
 // screen, which is when "plays" goes up.
 struct Games {
     long overs = 0;
     long finished = 0;
     long firstGameKiB = 0;
+    long warmGameKiB = 0;
     long lastGameKiB = 0;
     bool betweenGames = true;
 };
@@ -49,6 +55,7 @@ void watch(void* context, std::string_view line) {
         g->betweenGames = true;
         g->lastGameKiB = residentKiB();
         if (g->finished == 1) g->firstGameKiB = g->lastGameKiB;
+        if (g->finished == warmGames) g->warmGameKiB = g->lastGameKiB;
         // The course of memory, at 1, 2, 5, 10, 20, 50, ... games: a leak climbs on, a cache
         // filling up levels off.
         long n = g->finished;
@@ -107,9 +114,9 @@ int main(int argc, char** argv) {
     const int plays = prefs->getInt("plays", -1);
     const std::string best = prefs->getString("bestTime", "");
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double growth = games.firstGameKiB > 0
-                              ? double(games.lastGameKiB - games.firstGameKiB) / games.firstGameKiB
-                              : 0;
+    // A short soak that never got past the first games compares with the first one.
+    const long fromKiB = games.warmGameKiB > 0 ? games.warmGameKiB : games.firstGameKiB;
+    const double growth = fromKiB > 0 ? double(games.lastGameKiB - fromKiB) / fromKiB : 0;
 
     std::printf("wall time            %.0f s\n", wall);
     std::printf("simulated time       %.0f s\n", simulated);
@@ -117,7 +124,9 @@ int main(int argc, char** argv) {
     std::printf("\"plays\" stored       %d\n", plays);
     std::printf("best time stored     %s\n", best.c_str());
     std::printf("resident, 1st game   %ld KiB\n", games.firstGameKiB);
-    std::printf("resident, last game  %ld KiB (%+.2f %%)\n", games.lastGameKiB, growth * 100);
+    std::printf("resident, game %-5ld %ld KiB\n", warmGames, games.warmGameKiB);
+    std::printf("resident, last game  %ld KiB (%+.2f %% from game %ld)\n", games.lastGameKiB,
+                growth * 100, games.warmGameKiB > 0 ? warmGames : 1L);
     std::printf("resident at the end  %ld KiB\n", endKiB);
 
     if (games.finished < 2) {
@@ -125,7 +134,7 @@ int main(int argc, char** argv) {
         ok = false;
     }
     if (growth > 0.05) {
-        std::printf("FAIL: resident memory grew by more than 5 %% from the first game\n");
+        std::printf("FAIL: resident memory grew by more than 5 %% over the games\n");
         ok = false;
     }
     if (log.lines.size() != 0 || prefs->inMemory()) {
