@@ -1,8 +1,8 @@
 #include "platform/headless/recording_lines.hpp"
 
-#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace qv::recording_lines {
 
@@ -57,7 +57,9 @@ bool unescape(std::string_view s, std::string& out) {
 
 void appendFloatBits(std::string& out, float v) {
     // 36 bits in six characters, the float's first: its sign and exponent lead.
-    std::uint64_t bits = std::uint64_t(std::bit_cast<std::uint32_t>(v)) << 4;
+    std::uint32_t raw = 0;
+    std::memcpy(&raw, &v, sizeof raw);  // the browser build's library has no std::bit_cast
+    std::uint64_t bits = std::uint64_t(raw) << 4;
     for (int shift = 30; shift >= 0; shift -= 6) out += base64[(bits >> shift) & 63];
 }
 
@@ -71,7 +73,10 @@ std::optional<float> readFloatBits(std::string_view word) {
     }
     // One text for each float: the four bits past the float's are zero.
     if ((bits & 15) != 0) return std::nullopt;
-    return std::bit_cast<float>(std::uint32_t(bits >> 4));
+    std::uint32_t raw = std::uint32_t(bits >> 4);
+    float v = 0;
+    std::memcpy(&v, &raw, sizeof v);
+    return v;
 }
 
 const char* kindName(InputEvent::Kind k) {
