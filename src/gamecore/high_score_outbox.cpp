@@ -54,7 +54,8 @@ void submitHighScore(Engine& engine, const GameResult& result, ReportFailure rep
         if (w.statistic == highScoreStatistic && w.value <= playerScore &&
             !HighScoresInFlight::ids(engine).contains(w.id))
             outbox.remove(w.id);
-    std::string recording = engine.services().recorder->recordingSoFar();
+    // Only this game's recording goes with it: its size follows the game, not the session.
+    std::string recording = engine.services().recorder->currentGameRecording();
     std::int64_t id = outbox.add(highScoreStatistic, playerScore, recording);
     send(engine, {id, highScoreStatistic, playerScore, std::move(recording)}, report);
 }

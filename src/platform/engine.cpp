@@ -53,6 +53,12 @@ Engine::~Engine() {
     scene_.reset();
 }
 
+void Engine::pickUp(const EnginePickUp& at) {
+    frame_ = at.frame;
+    if (at.randomState) random_.setState(*at.randomState);
+    focused_ = at.focused;
+}
+
 void Engine::registerScene(std::string_view name, SceneBuilder builder) {
     for (auto& e : scenes_)
         if (e.name == name) {
@@ -119,6 +125,7 @@ void Engine::changeScene() {
     scene_.reset();
     sceneSteps_ = 0;
     readInternetReachable();
+    if (sceneListener_) sceneListener_(sceneContext_, *this, pendingScene_);
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
     updateClock();
     trace_.event("scene_loaded")

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,15 @@ struct EngineConfig {
     std::uint64_t seed = 1;
 };
 
+// Where a run that picks up another part way (the replay of one game of a long session) starts:
+// at that run's step number, with its random generator's state (instead of the seed's) and its
+// focus, so its steps, times and draws are those of the original.
+struct EnginePickUp {
+    std::uint64_t frame = 0;
+    std::optional<Random::State> randomState;
+    bool focused = true;
+};
+
 using SceneBuilder = void (*)(Scene&);
 
 // The frame loop. One call of step() is one frame of the game, in this order:
@@ -80,6 +90,8 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Before the first step only.
+    void pickUp(const EnginePickUp& at);
     void registerScene(std::string_view name, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
     // Asks for `name` to replace the current scene at the start of the next frame. A name no
@@ -92,6 +104,14 @@ class Engine {
         drawHook_ = hook;
         drawContext_ = context;
     }
+    // Called at each scene change once the old scene has ended and before the new one named
+    // `name` is built (so before any of its objects wakes or draws a random number), in the
+    // step whose number frame() gives. The listener may read the engine; it must not load a
+    // scene.
+    void setSceneListener(void (*listener)(void*, Engine&, std::string_view name), void* context) {
+        sceneListener_ = listener;
+        sceneContext_ = context;
+    }
     // Called for every input event as it is handled, with its frame (for replays).
     void setInputListener(void (*listener)(void*, std::uint64_t frame, const InputEvent&),
                           void* context) {
@@ -100,6 +120,9 @@ class Engine {
     }
 
     Scene* scene() const { return scene_.get(); }
+    // True from a loadScene() until the next step builds that scene: the current scene's
+    // last step has run.
+    bool sceneLoadPending() const { return loadPending_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     Random& random() { return random_; }
@@ -177,6 +200,8 @@ class Engine {
     void* drawContext_ = nullptr;
     void (*inputListener_)(void*, std::uint64_t, const InputEvent&) = nullptr;
     void* inputContext_ = nullptr;
+    void (*sceneListener_)(void*, Engine&, std::string_view) = nullptr;
+    void* sceneContext_ = nullptr;
 };
 
 }  // namespace qv

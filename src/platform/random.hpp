@@ -1,5 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -18,8 +22,20 @@ class Random {
     // A new generator seeded from this one.
     Random fork();
 
+    // The generator's whole state: a run that goes on from a later point (one game of a long
+    // session) starts from the state the generator had there, which no seed gives.
+    using State = std::array<std::uint32_t, 4>;
+    State state() const { return s_; }
+    // An all-zero state would give zeros for ever; it is refused (false) and nothing changes.
+    bool setState(const State& state);
+
   private:
-    std::uint32_t s_[4];
+    State s_;
 };
+
+// The state as four groups of eight hex digits ("9e3779b9 7f4a7c15 ..."), and back: nothing
+// for a text that is not exactly that or gives the all-zero state.
+std::string randomStateText(const Random::State& state);
+std::optional<Random::State> parseRandomState(std::string_view text);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/game_start_values.hpp"
 #include "gamecore/game_result.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
@@ -48,6 +49,7 @@ struct ReplayWorld {
         device.language = r.language;
         device.installId = r.deviceId;
         audio.keepHistory = false;
+        localization.beginInitialization(0);  // as the game does at its start
     }
     Services services() {
         return Services{&prefs,
@@ -97,11 +99,18 @@ ReplayOutcome play(const Recording& r, const VerifyLimits& limits) {
         ++outcome.gamesEnded;
     });
     registerScenes(engine);
+    // A recording of one game goes on from where that game's run was.
+    engine.pickUp(pickUpPointOf(r));
+    applyGameStartValues(engine, r.values);
     std::string first = r.scene.empty() ? std::string(firstScene()) : r.scene;
     if (!engine.hasScene(first)) return outcome;
     engine.loadScene(first);
     std::size_t next = 0;
-    const std::uint64_t steps = std::min<std::uint64_t>(r.frames, limits.maxSteps);
+    // The step budget counts from the recording's first step.
+    const std::uint64_t steps =
+        r.frames > r.startFrame
+            ? r.startFrame + std::min<std::uint64_t>(r.frames - r.startFrame, limits.maxSteps)
+            : r.startFrame;
     while (engine.frame() < steps) {
         if (engine.frame() % kStepsBetweenDeadlineChecks == 0 &&
             std::chrono::steady_clock::now() >= deadline) {
@@ -112,7 +121,7 @@ ReplayOutcome play(const Recording& r, const VerifyLimits& limits) {
             engine.input().queue().push_back(r.inputs[next++].event);
         engine.step();
     }
-    outcome.steps = engine.frame();
+    outcome.steps = engine.frame() - r.startFrame;
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 // value, an edited recording and another install's recording are not.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <mutex>
 #include <thread>
 
@@ -80,17 +81,18 @@ TEST_F(ReplayVerification, AForgedValueIsRefusedWithTheReplayedClock) {
 
 TEST_F(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
     // The first tap after the play button moves to the other side of the screen: the game
-    // that follows is another game.
+    // that follows is another game. A tap has the short line "STEPS X Y".
     std::string edited = game->recording;
     std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) at = edited.find("\ninput ", at + 1);
+    for (int taps = 0; taps < 2;) {
+        at = edited.find('\n', at + 1);
+        ASSERT_NE(at, std::string::npos);
+        if (std::isdigit(static_cast<unsigned char>(edited[at + 1]))) ++taps;
+    }
     std::size_t end = edited.find('\n', at + 1);
     std::string line = edited.substr(at + 1, end - at - 1);
-    std::istringstream words(line);
-    std::string input, frame, kind;
-    words >> input >> frame >> kind;
-    ASSERT_EQ(kind, "tap") << line;
-    edited.replace(at + 1, end - at - 1, "input " + frame + " tap 5 5");
+    std::string steps = line.substr(0, line.find(' '));
+    edited.replace(at + 1, end - at - 1, "input " + steps + " tap 5 5");
     ASSERT_NE(edited, game->recording);
 
     ServiceRig rig;

@@ -25,7 +25,7 @@ namespace qv::testing {
 class FixtureRecorder : public RunRecorder {
   public:
     std::string text = "quorvane-replay 1\n";
-    std::string recordingSoFar() override { return text; }
+    std::string currentGameRecording() override { return text; }
 };
 
 class EngineFixture {
