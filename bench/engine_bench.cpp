@@ -20,17 +20,17 @@
 namespace qv {
 namespace {
 
-int dotLayer() {
-    return Engine::layer("bench-dot");
+int dotLayer(Engine& e) {
+    return e.layer("bench-dot");
 }
-int shapeLayer() {
-    return Engine::layer("bench-shape");
+int shapeLayer(Engine& e) {
+    return e.layer("bench-shape");
 }
-int bulletLayer() {
-    return Engine::layer("bench-bullet");
+int bulletLayer(Engine& e) {
+    return e.layer("bench-bullet");
 }
-int uiLayer() {
-    return Engine::layer("bench-ui");
+int uiLayer(Engine& e) {
+    return e.layer("bench-ui");
 }
 
 // A shape flying straight at the dot; it goes back to its edge when it gets there or is hit.
@@ -46,7 +46,7 @@ class Mover : public Behaviour {
         if (p.x * p.x + p.y * p.y < 0.05f) respawn();
     }
     void onTriggerEnter(GameObject& other) override {
-        if (other.layer() == bulletLayer()) respawn();
+        if (other.layer() == bulletLayer(engine())) respawn();
     }
     void respawn() { transform().setPosition(from); }
 };
@@ -85,21 +85,22 @@ class Scroller : public Behaviour {
 };
 
 void gameShapedScene(Scene& s) {
+    Engine& e = s.engine();
     // As in the game: the dot meets shapes, bullets meet shapes; the star field only takes taps.
-    for (int a : {0, dotLayer(), shapeLayer(), bulletLayer(), uiLayer()})
-        for (int b : {0, dotLayer(), shapeLayer(), bulletLayer(), uiLayer()})
+    for (int a : {0, dotLayer(e), shapeLayer(e), bulletLayer(e), uiLayer(e)})
+        for (int b : {0, dotLayer(e), shapeLayer(e), bulletLayer(e), uiLayer(e)})
             s.setLayerCollision(a, b, false);
-    s.setLayerCollision(dotLayer(), shapeLayer(), true);
-    s.setLayerCollision(bulletLayer(), shapeLayer(), true);
+    s.setLayerCollision(dotLayer(e), shapeLayer(e), true);
+    s.setLayerCollision(bulletLayer(e), shapeLayer(e), true);
 
     GameObject& stars = s.createObject("stars");
     stars.addSprite(pictures::starField, {13, 20}, {}, -100);
-    stars.setLayer(uiLayer());
+    stars.setLayer(uiLayer(e));
     stars.addBoxCollider({13, 20});
     stars.addBehaviour<Scroller>();
 
     GameObject& dot = s.createObject("dot");
-    dot.setLayer(dotLayer());
+    dot.setLayer(dotLayer(e));
     dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     dot.addText("0", 60);
@@ -110,7 +111,7 @@ void gameShapedScene(Scene& s) {
     for (int kind = 0; kind < 4; ++kind)
         for (int i = 0; i < 15; ++i) {
             GameObject& o = s.createObject(kinds[kind].name);
-            o.setLayer(shapeLayer());
+            o.setLayer(shapeLayer(e));
             o.addSprite(kinds[kind], {0.5f, 0.5f}, {});
             // The game's colliders: a box for the square, circles for the round-ish kinds.
             if (kind == 0)
@@ -127,7 +128,7 @@ void gameShapedScene(Scene& s) {
         }
     for (int i = 0; i < 20; ++i) {
         GameObject& b = s.createObject("bullet");
-        b.setLayer(bulletLayer());
+        b.setLayer(bulletLayer(e));
         b.addSprite(pictures::rayBullet, {0.57f, 0.57f}, {});
         b.addCircleCollider(0.12f).swept = true;
         b.addAudio(ClipId{2, "rayShot"}, true);

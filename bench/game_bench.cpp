@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "platform/scene.hpp"
 #include "support/allocation_counter.hpp"
 
@@ -19,7 +18,6 @@ namespace {
 
 void BM_TenMinutesOfAutoplay(benchmark::State& state) {
     for (auto _ : state) {
-        resetProcessValues();
         RunOptions o;
         o.headless = true;
         o.scene = "game";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds everything with warnings as errors (installing what it needs)
 # and runs every test: once in the release build, once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs each fuzz target for 30 s.
+# UndefinedBehaviorSanitizer, the engines-side-by-side test under ThreadSanitizer, then runs
+# each fuzz target for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,6 +19,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
+
+# Engines side by side on threads, under ThreadSanitizer: only that test's program is built.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE_THREAD=ON \
+  -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_DIRS="^scenes$" -DQV_WERROR=ON
+cmake --build build-tsan -j "$jobs" --target engines_side_by_side_test
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp:halt_on_error=1}"
+# The sanitizer's fixed memory layout can clash with a randomized one on some kernels: without
+# randomization where the machine allows turning it off.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
+"${no_aslr[@]}" build-tsan/tests/scenes/engines_side_by_side_test
 
 # Every fuzz target for 30 s from its seed corpus, all at once; a crash fails the run (and
 # becomes an ordinary test case once fixed).

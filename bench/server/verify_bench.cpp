@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "ranking/sqlite_store.hpp"
 #include "ranking/verify_recording.hpp"
 #include "server/verifier_pool.hpp"
@@ -44,7 +43,6 @@ const RecordedGame& fiveMinuteGame() {
     static RecordedGame game = [] {
         RecordedGame g;
         fs::remove_all(scratch());
-        qv::resetProcessValues();
         qv::RunOptions o;
         o.headless = true;
         o.autoplay = true;
@@ -89,7 +87,6 @@ void BM_PlainHeadlessReplay(benchmark::State& state) {
     std::uint64_t steps = 0;
     for (auto _ : state) {
         double before = threadCpuSeconds();
-        qv::resetProcessValues();
         qv::RunOptions o;
         o.headless = true;
         o.replay = g.file;

@@ -12,7 +12,6 @@
 #include "platform/backend/service_wire.hpp"
 #include "platform/services/log.hpp"
 #include "ranking/board_requests.hpp"
-#include "ranking/one_engine_at_a_time.hpp"
 #include "ranking/sqlite_store.hpp"
 #include "ranking/verify_recording.hpp"
 
@@ -130,15 +129,6 @@ class EmbeddedTransport : public BackendTransport {
         const std::string consumer = "game-" + std::to_string(::getpid());
         for (;;) {
             const bool closing = stopping_;
-            // TEMPORARY (see ranking/one_engine_at_a_time.hpp): while the game's own engine
-            // runs, nothing may be played beside it; taking a best only to wait would count a
-            // take that a game closed by force never finishes.
-            if (!ranking::oneEngineAtATime().try_lock()) {
-                if (closing) return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                continue;
-            }
-            ranking::oneEngineAtATime().unlock();
             try {
                 std::optional<ranking::VerifyJob> job = store_->reclaim(consumer);
                 if (!job) job = store_->claim(consumer, closing ? 0 : kClaimWaitMs);

@@ -10,9 +10,10 @@
 #else
 #include "app/embedded_leaderboard.hpp"
 #include "platform/net/http_transport.hpp"
-#include "ranking/one_engine_at_a_time.hpp"
 #endif
 #include "build_settings.hpp"
+#include "game/game_start_values.hpp"
+#include "gamecore/scene_names.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/backend/backend_client.hpp"
@@ -82,19 +83,15 @@ struct Session::State {
     bool untilSeen = false;
     std::filesystem::path recordingFile;
     std::unique_ptr<RecordingWriter> recordingWriter;
-    // Every input of the run, kept in memory for the leaderboard: set when the scene starts.
-    Recording* keptInputs = nullptr;
+    // The game being played, or the last one: kept in memory for the leaderboard (a best goes
+    // out with its game's recording), and with a data folder also in `gameRecordingFile`.
+    std::filesystem::path gameRecordingFile;
+    std::unique_ptr<RecordingWriter> gameWriter;
     // Opened at the start, so a path that cannot be written stops the run before it begins.
     Trace sceneDump;
 };
 
 namespace {
-
-void recordInput(void* context, std::uint64_t frame, const InputEvent& e) {
-    auto* st = static_cast<Session::State*>(context);
-    st->keptInputs->inputs.push_back({frame, e});
-    if (st->recordingWriter) st->recordingWriter->input(frame, e);
-}
 
 void watchTrace(void* context, std::string_view line) {
     auto* s = static_cast<Session::State*>(context);
@@ -160,7 +157,6 @@ std::unique_ptr<BackendTransport> chooseTransport(
 
 Session::~Session() {
     engine_.reset();
-    if (oneEngine_.owns_lock()) oneEngine_.unlock();
     driver_.reset();
 }
 
@@ -221,7 +217,10 @@ std::optional<int> Session::takeReplay(std::optional<Recording>& replay) {
     o.installer = replay->installer;
     o.language = replay->language;
     o.online = replay->online;
-    if (!o.frames && !o.seconds && o.until.empty()) o.frames = replay->frames;
+    // A recording of one game of a run goes on from that run's step: the replay's own steps
+    // count from there.
+    firstFrame_ = replay->startFrame;
+    if (!o.frames && !o.seconds && o.until.empty()) o.frames = replay->frames - replay->startFrame;
     return std::nullopt;
 }
 
@@ -411,11 +410,21 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.prefs = st.prefs->snapshot();
     for (const WaitingScore& w : st.outboxInUse->waiting())
         rec.outbox.push_back({w.id, w.value, w.statistic});
-    rec.inputs.reserve(1 << 16);
+    if (replay) {
+        // A replay of one game records where that game picked its run up, as it did.
+        rec.startFrame = replay->startFrame;
+        rec.random = replay->random;
+        rec.focused = replay->focused;
+        rec.backendNextId = replay->backendNextId;
+        rec.backendWaiting = replay->backendWaiting;
+        rec.values = replay->values;
+    }
     if (o.record)
         st.recordingFile = *o.record;
     else if (dataDir && !replay && !st.dataReadOnly)
-        st.recordingFile = *dataDir / "replays" / "last.qvreplay";
+        st.recordingFile = *dataDir / kReplaysFolderName / kRunRecordingFileName;
+    if (dataDir && !replay && !st.dataReadOnly)
+        st.gameRecordingFile = *dataDir / kReplaysFolderName / kGameRecordingFileName;
     recordingOn_ = !st.recordingFile.empty();
 }
 
@@ -423,15 +432,15 @@ std::optional<int> Session::startScene(const Services& services) {
     State& st = *state_;
     const RunOptions& o = options_;
     EngineConfig config{o.screen, o.fps, o.seed};
-#ifndef __EMSCRIPTEN__
-    // TEMPORARY (see ranking/one_engine_at_a_time.hpp): the game's own leaderboard verifies
-    // only while no game engine runs in the process.
-    if (ownLeaderboardVerifies()) oneEngine_ = std::unique_lock(ranking::oneEngineAtATime());
-#endif
     engine_ = std::make_unique<Engine>(config, services, st.trace);
     st.clock.engine = engine_.get();
     Engine& engine = *engine_;
     registerScenes(engine);
+    if (o.replay) {
+        // A recording of one game starts where that game's run was.
+        engine.pickUp(pickUpPointOf(recording_));
+        applyGameStartValues(engine, recording_.values);
+    }
     std::string first = o.scene.empty() ? std::string(firstScene()) : o.scene;
     if (!engine.hasScene(first)) {
         std::fprintf(stderr, "quorvane: error: --scene: no scene is named \"%s\" (scenes: %s)\n",
@@ -456,10 +465,8 @@ std::optional<int> Session::startScene(const Services& services) {
         }
     }
     engine.loadScene(first);
-    // Inputs are kept in memory even when no file is written (a new best goes to the
-    // leaderboard with the recording that made it), and go to the file as they come.
-    st.keptInputs = &recording_;
-    engine.setInputListener(recordInput, &st);
+    engine.setInputListener(inputHandled, this);
+    engine.setSceneListener(sceneBuilt, this);
     engine.context().get<GameResultListeners>().add(
         [this](const GameResult& r) { gameResults_.push_back(r); });
 
@@ -481,8 +488,8 @@ std::optional<int> Session::setInputsAndEnd(std::optional<Recording>& replay) {
     // Reminders that came due while the game was closed show at launch (never in a replay,
     // whose reminders are not the player's).
     if (!replay) showDueReminders();
-    if (o.frames) stopFrame_ = *o.frames;
-    if (o.seconds) stopFrame_ = frameForTime(*o.seconds, o.fps);
+    if (o.frames) stopFrame_ = firstFrame_ + *o.frames;
+    if (o.seconds) stopFrame_ = firstFrame_ + frameForTime(*o.seconds, o.fps);
     if (!o.until.empty()) {
         st.untilEvent = "\"event\":\"" + o.until + "\"";
         st.trace.setLineListener(watchTrace, &st);
@@ -490,7 +497,7 @@ std::optional<int> Session::setInputsAndEnd(std::optional<Recording>& replay) {
     // A headless run needs an end: 60 s of game time unless something else was asked for, and
     // an event that never comes stops the run after a simulated day.
     if (o.headless && stopFrame_ == UINT64_MAX)
-        stopFrame_ = frameForTime(o.until.empty() ? 60.0 : 86400.0, o.fps);
+        stopFrame_ = firstFrame_ + frameForTime(o.until.empty() ? 60.0 : 86400.0, o.fps);
     return std::nullopt;
 }
 
@@ -527,6 +534,11 @@ bool Session::step() {
     engine_->step();
     // What this step wrote reaches the files now, so nothing is lost if the process dies.
     if (state_->recordingWriter) state_->recordingWriter->endStep(engine_->frame());
+    if (RecordingWriter* game = state_->gameWriter.get(); game && !game->finished()) {
+        game->endStep(engine_->frame());
+        // The game scene has run its last step once it asked for the next scene.
+        if (engine_->sceneLoadPending()) finishGameRecording(engine_->frame());
+    }
     state_->trace.flushStep();
     // Headless, every answer of the leaderboard service joins the very next step, however slow
     // the service or fast the machine, so a run against a live service is the same run each
@@ -536,11 +548,64 @@ bool Session::step() {
     return !finished_;
 }
 
-std::string Session::recordingSoFar() {
-    Recording r = recording_;
+void Session::inputHandled(void* context, std::uint64_t frame, const InputEvent& e) {
+    State& st = *static_cast<Session*>(context)->state_;
+    if (st.recordingWriter) st.recordingWriter->input(frame, e);
+    if (st.gameWriter) st.gameWriter->input(frame, e);
+}
+
+void Session::sceneBuilt(void* context, Engine& engine, std::string_view name) {
+    auto* s = static_cast<Session*>(context);
+    RecordingWriter* game = s->state_->gameWriter.get();
+    if (game && !game->finished()) s->finishGameRecording(engine.frame());
+    if (name == scenes::game) s->startGameRecording(engine);
+}
+
+// The state the run is in as the game scene is about to be built: what its replay starts from.
+void Session::startGameRecording(Engine& engine) {
+    State& st = *state_;
+    Recording h;
+    h.seed = recording_.seed;
+    h.screen = engine.screen();
+    h.fps = engine.fps();
+    h.scene = std::string(scenes::game);
+    h.installer = st.device.installer;
+    h.language = st.device.language;
+    h.online = st.device.internetReachable;
+    h.deviceId = recording_.deviceId;
+    h.localLeaderboard = recording_.localLeaderboard;
+    h.prefs = st.prefs->snapshot();
+    h.startUnixSeconds = st.clock.start;
+    for (const WaitingScore& w : st.outboxInUse->waiting())
+        h.outbox.push_back({w.id, w.value, w.statistic});
+    h.startFrame = engine.frame();
+    h.random = engine.random().state();
+    h.focused = engine.focused();
+    h.backendNextId = st.backendInUse->nextRequestId();
+    for (const BackendClient::Waiting& w : st.backendInUse->waiting())
+        h.backendWaiting.push_back({w.id, backendCallName(w.call)});
+    h.values = captureGameStartValues(engine);
+    st.gameWriter.reset();
+    if (!st.gameRecordingFile.empty()) {
+        std::string why;
+        st.gameWriter = RecordingWriter::open(st.gameRecordingFile, h, why, true);
+        if (!st.gameWriter)
+            st.log.error("cannot write the game's recording " + st.gameRecordingFile.string() +
+                         " (" + why + "); it is kept in memory only");
+    }
+    if (!st.gameWriter) st.gameWriter = RecordingWriter::inMemory(h);
+}
+
+void Session::finishGameRecording(std::uint64_t frames) {
+    State& st = *state_;
+    if (!st.gameWriter->finish(frames) && !st.gameRecordingFile.empty())
+        st.log.error("cannot write the game's recording " + st.gameRecordingFile.string());
+}
+
+std::string Session::currentGameRecording() {
+    RecordingWriter* game = state_->gameWriter.get();
     // The step running now belongs to it: a score is made in the step that ends its game.
-    r.frames = engine_->frame() + 1;
-    return recordingText(r);
+    return game ? game->textUpTo(engine_->frame() + 1) : std::string();
 }
 
 int Session::finish() {
@@ -550,6 +615,8 @@ int Session::finish() {
             st.log.error("cannot write the recording " + st.recordingFile.string());
         st.recordingWriter.reset();
     }
+    // A game cut short by the end of the run: its recording ends where the run did.
+    if (st.gameWriter && !st.gameWriter->finished()) finishGameRecording(engine_->frame());
     if (options_.dumpScene && engine_->scene()) {
         st.sceneDump.setClock(engine_->frame(), engine_->time());
         writeSceneDump(*engine_->scene(), st.sceneDump);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -64,8 +64,8 @@ class Session : public RunRecorder {
     bool finished() const { return finished_; }
     // Writes the recording and the scene dump; returns the exit status.
     int finish();
-    // The recording of the run up to the step running now.
-    std::string recordingSoFar() override;
+    // The recording of the game being played (or of the last one), up to the step running now.
+    std::string currentGameRecording() override;
     // How each game of the run ended, in order.
     const std::vector<GameResult>& gameResults() const { return gameResults_; }
 
@@ -85,21 +85,28 @@ class Session : public RunRecorder {
     Services connectServices(const FrontEndServices& frontEnd);
     void startRecording(const std::optional<std::filesystem::path>& dataDir,
                         const Recording* replay);
+    // Each game gets a recording of its own, from the step its scene is built in to the step
+    // that asks for the next scene.
+    static void sceneBuilt(void* context, Engine& engine, std::string_view name);
+    static void inputHandled(void* context, std::uint64_t frame, const InputEvent& e);
+    void startGameRecording(Engine& engine);
+    void finishGameRecording(std::uint64_t frames);
     std::optional<int> startScene(const Services& services);
     std::optional<int> setInputsAndEnd(std::optional<Recording>& replay);
     void showDueReminders();
 
     RunOptions options_;
     std::unique_ptr<State> state_;
-    // TEMPORARY (see ranking/one_engine_at_a_time.hpp): held while the engine lives when the
-    // game's own leaderboard verifies in this process, so no replay runs beside the game.
-    std::unique_lock<std::mutex> oneEngine_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputDriver> driver_;
     std::vector<ScriptInput> script_;
     std::size_t nextScript_ = 0;
     std::vector<Recording::Input> replayInputs_;
     std::size_t nextReplay_ = 0;
+    // The step a replay picks its recorded run up at (0 for a whole run): --frames and
+    // --seconds count from there.
+    std::uint64_t firstFrame_ = 0;
+    // The header of the run's recording (its inputs go straight to the file).
     Recording recording_;
     std::vector<GameResult> gameResults_;
     bool recordingOn_ = false;

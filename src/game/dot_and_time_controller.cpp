@@ -35,7 +35,7 @@ void DotAndTimeController::start() {
 }
 
 void DotAndTimeController::update() {
-    if (plays <= 0 && !HowToPlay::tapped) return;
+    if (plays <= 0 && !HowToPlay::tapped(engine())) return;
 
     myTransform->rotate(-3000.0f * engine().deltaTime());
 
@@ -45,11 +45,11 @@ void DotAndTimeController::update() {
             firstTime = false;
             startMusic();
             showClock(0.0f);
-            timeUntilHowToPlayClicked = engine().timeSinceLevelLoad();
+            timeUntilHowToPlayClicked(engine()) = engine().timeSinceLevelLoad();
             return;
         }
         if (!triggered) {
-            showClock(engine().timeSinceLevelLoad() - timeUntilHowToPlayClicked);
+            showClock(engine().timeSinceLevelLoad() - timeUntilHowToPlayClicked(engine()));
             checkGameMedals();
         }
         return;
@@ -76,7 +76,7 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
     if (result.seconds > parseScore(result.bestBefore)) {
         store.setString(prefs::bestTime, result.clock);
         result.newBest = true;
-        if (Test::installer == Test::googlePlay) {
+        if (Test::installer(e) == Test::googlePlay) {
             e.services().gameNetwork->submitScore(settings::leaderboardId,
                                                   parseScore(result.clock));
             result.submittedToPlatform = true;
@@ -89,8 +89,8 @@ void DotAndTimeController::onTriggerEnter(GameObject& other) {
     // Every install has the game's own leaderboard. Its statistic is 32 bits wide: a clock
     // past that (some 68 years of play) goes in as the largest value, never wrapped around.
     if (result.newBest) submitHighScore(e, result, &DotAndTimeController::FailureCallback);
-    CrossSceneInformation::setHomeTimeText(result.clock);
-    CrossSceneInformation::setFromGameScene(true);
+    CrossSceneInformation::setHomeTimeText(e, result.clock);
+    CrossSceneInformation::setFromGameScene(e, true);
 
     {
         Vec3 at = other.transform().position();
@@ -131,7 +131,7 @@ void DotAndTimeController::startMusic() {
 
 void DotAndTimeController::checkGameMedals() {
     float g = engine().timeSinceLevelLoad();
-    if (plays == 0 && !firstTime) g -= timeUntilHowToPlayClicked;
+    if (plays == 0 && !firstTime) g -= timeUntilHowToPlayClicked(engine());
     // Whole seconds truncate here while the clock rounds, so "60" shows half a second early.
     int s = int(g);
     if (s < 60) return;
@@ -151,7 +151,7 @@ Routine DotAndTimeController::TakeGameSSAndFade() {
         GameObject& effect = scene().instantiate(hitEffect, myTransform->position(), 0.0f);
         scene().destroy(effect, 0.4f);
     }
-    fadeIn::fadeInGame();
+    fadeIn::fadeInGame(engine());
     co_await nextFrame();
 }
 

@@ -1,19 +1,28 @@
 #include "game/fade_in.hpp"
 
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 
 namespace qv {
 
-Ref<fadeIn> fadeIn::instance;
+namespace {
+struct FadeInstance {
+    Ref<fadeIn> fade;
+};
+}  // namespace
+
+Ref<fadeIn>& fadeIn::instance(Engine& engine) {
+    return engine.context().get<FadeInstance>().fade;
+}
 
 void fadeIn::start() {
     shipDeath = gameObject().audio();
     if (fadeInImage) fadeInImage->setAlpha(0);
-    instance = Ref<fadeIn>(gameObject().handle(), this);
+    instance(engine()) = Ref<fadeIn>(gameObject().handle(), this);
 }
 
-void fadeIn::fadeInGame() {
-    fadeIn* self = instance.get();
+void fadeIn::fadeInGame(Engine& engine) {
+    fadeIn* self = instance(engine).get();
     if (!self) return;
     // The sound is set to start its clip when enabled.
     if (self->shipDeath) self->shipDeath->setEnabled(true);

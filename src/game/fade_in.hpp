@@ -5,6 +5,7 @@
 namespace qv {
 
 class AudioSource;
+class Engine;
 class Image;
 
 // The game-over fade: a full-screen image that goes from clear to opaque while the game-over
@@ -17,13 +18,13 @@ class fadeIn : public Behaviour {
     AudioSource* shipDeath = nullptr;
 
   public:
-    // The fade of the game scene loaded now; empty once that scene is gone.
-    static Ref<fadeIn> instance;
+    // The fade of the engine's game scene loaded now; empty once that scene is gone.
+    static Ref<fadeIn>& instance(Engine& engine);
 
     void start() override;
 
     // Plays the game-over sound and fades the image of `instance` in over 0.8 s.
-    static void fadeInGame();
+    static void fadeInGame(Engine& engine);
 };
 
 }  // namespace qv

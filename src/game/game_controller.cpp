@@ -75,7 +75,7 @@ void GameController::start() {
 Routine GameController::Spawn() {
     while (true) {
         // A first play waits for the tutorial tap, checking once a second.
-        if (plays > 0 || HowToPlay::tapped) {
+        if (plays > 0 || HowToPlay::tapped(engine())) {
             int edge = rand.range(1, 5);
             shape = shapeChoice();
             spawnFrequency = determineSpawnFrequency(shape);

@@ -16,7 +16,7 @@ void GameMedals::start() {
 
 void GameMedals::update() {
     float g = engine().timeSinceLevelLoad();
-    if (plays == 0) g -= DotAndTimeController::timeUntilHowToPlayClicked;
+    if (plays == 0) g -= DotAndTimeController::timeUntilHowToPlayClicked(engine());
     gameTime = int(g);
 
     if (gameTime >= 6 && !earnedBronze)

@@ -31,14 +31,15 @@ void HowToPlay::start() {
 }
 
 void HowToPlay::onTap() {
-    tapped = true;
+    tapped(engine()) = true;
     // The panel vanishes and cannot be tapped a second time.
     if (SpriteRenderer* sprite = gameObject().sprite()) sprite->setEnabled(false);
     if (Collider2D* box = gameObject().collider()) box->setEnabled(false);
     deactivateTagged(scene(), "tapLeft");
     deactivateTagged(scene(), "tapRight");
     // From now on a tap on the empty background fires too.
-    if (Collider2D* stars = StarsController::starsBoxCollider.get()) stars->setEnabled(true);
+    if (Collider2D* stars = StarsController::starsBoxCollider(engine()).get())
+        stars->setEnabled(true);
 
     Vec3 pointer = engine().input().pointerPosition();
     bool dotShown = centerdot && centerdot->sprite() && centerdot->sprite()->enabled();

@@ -4,18 +4,25 @@
 
 namespace qv {
 
+class Engine;
+
 // What the game scene hands to the home screen: the last finished game's clock text, and
-// whether any game has finished in this process. Lives for the whole process.
+// whether any game has finished in this run. Each engine keeps its own for its whole run.
 class CrossSceneInformation {
   public:
-    static const std::optional<std::string>& getHomeTimeText() { return homeTimeText; }
-    static void setHomeTimeText(std::string text) { homeTimeText = std::move(text); }
-    static bool getFromGameScene() { return fromGameScene; }
-    static void setFromGameScene(bool from) { fromGameScene = from; }
+    static const std::optional<std::string>& getHomeTimeText(Engine& engine) {
+        return homeTimeText(engine);
+    }
+    static void setHomeTimeText(Engine& engine, std::string text) {
+        homeTimeText(engine) = std::move(text);
+    }
+    static bool getFromGameScene(Engine& engine) { return fromGameScene(engine); }
+    static void setFromGameScene(Engine& engine, bool from) { fromGameScene(engine) = from; }
 
-    // No text until the first game of the process ends.
-    static std::optional<std::string> homeTimeText;
-    static bool fromGameScene;
+    // No text until the first game of the run ends.
+    static std::optional<std::string>& homeTimeText(Engine& engine);
+    // False until then.
+    static bool& fromGameScene(Engine& engine);
 };
 
 }  // namespace qv

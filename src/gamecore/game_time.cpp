@@ -10,9 +10,9 @@
 
 namespace qv {
 
-float gameTime(const Engine& engine, int plays) {
+float gameTime(Engine& engine, int plays) {
     float t = engine.timeSinceLevelLoad();
-    if (plays == 0) t -= DotAndTimeControllerValues::timeUntilHowToPlayClicked;
+    if (plays == 0) t -= DotAndTimeControllerValues::timeUntilHowToPlayClicked(engine);
     return t;
 }
 

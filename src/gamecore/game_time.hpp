@@ -8,7 +8,7 @@ class Engine;
 
 // Seconds since the game scene was loaded, less the wait for the tutorial tap while `plays`
 // is 0. Before the tap of a first play that is about -100000, so no time rule fires.
-float gameTime(const Engine& engine, int plays);
+float gameTime(Engine& engine, int plays);
 
 // The clock text: the time rounded to the nearest whole second, halves up ("12" for 12.49,
 // "13" for 12.5). Rounds the shortest decimal form of the float, as a text formatter does.

@@ -10,25 +10,33 @@
 
 namespace qv {
 
-std::set<std::int64_t> HighScoresInFlight::ids;
+namespace {
+struct InFlight {
+    std::set<std::int64_t> ids;
+};
+}  // namespace
+
+std::set<std::int64_t>& HighScoresInFlight::ids(Engine& engine) {
+    return engine.context().get<InFlight>().ids;
+}
 
 namespace {
 
 void send(Engine& engine, const WaitingScore& score, ReportFailure report) {
     Engine* e = &engine;
     std::int64_t id = score.id;
-    HighScoresInFlight::ids.insert(id);
+    HighScoresInFlight::ids(engine).insert(id);
     engine.services().backend->updateStatistic(
         score.statistic, score.value, score.recording, {},
         [e, id, report] {
-            HighScoresInFlight::ids.erase(id);
+            HighScoresInFlight::ids(*e).erase(id);
             e->services().outbox->remove(id);
             e->log().info("Successfully submitted high score");
             // The service answers again: whatever waited for it goes too.
             sendWaitingHighScores(*e, report);
         },
         [e, id, report](const BackendService::Error& error) {
-            HighScoresInFlight::ids.erase(id);
+            HighScoresInFlight::ids(*e).erase(id);
             report(e->log(), error.report);
             // A refusal would be the same next time; anything else is worth another try.
             if (error.kind == BackendService::Error::Kind::Refused)
@@ -44,16 +52,17 @@ void submitHighScore(Engine& engine, const GameResult& result, ReportFailure rep
     // A new best makes the older ones that still wait useless: the service keeps the best.
     for (const WaitingScore& w : outbox.waiting())
         if (w.statistic == highScoreStatistic && w.value <= playerScore &&
-            !HighScoresInFlight::ids.contains(w.id))
+            !HighScoresInFlight::ids(engine).contains(w.id))
             outbox.remove(w.id);
-    std::string recording = engine.services().recorder->recordingSoFar();
+    // Only this game's recording goes with it: its size follows the game, not the session.
+    std::string recording = engine.services().recorder->currentGameRecording();
     std::int64_t id = outbox.add(highScoreStatistic, playerScore, recording);
     send(engine, {id, highScoreStatistic, playerScore, std::move(recording)}, report);
 }
 
 void sendWaitingHighScores(Engine& engine, ReportFailure report) {
     for (const WaitingScore& w : engine.services().outbox->waiting())
-        if (!HighScoresInFlight::ids.contains(w.id)) send(engine, w, report);
+        if (!HighScoresInFlight::ids(engine).contains(w.id)) send(engine, w, report);
 }
 
 }  // namespace qv

@@ -23,9 +23,10 @@ void submitHighScore(Engine& engine, const GameResult& result, ReportFailure rep
 // Sends every best still waiting that is not on its way already.
 void sendWaitingHighScores(Engine& engine, ReportFailure report);
 
-// Outbox ids on their way now; process-wide, as the answers outlive the scene that sent them.
+// Outbox ids on their way now; kept by the engine, as the answers outlive the scene that sent
+// them.
 struct HighScoresInFlight {
-    static std::set<std::int64_t> ids;
+    static std::set<std::int64_t>& ids(Engine& engine);
 };
 
 inline constexpr const char* highScoreStatistic = "High Score";

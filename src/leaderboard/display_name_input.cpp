@@ -13,7 +13,8 @@ void displayNameInput::start() {
 }
 
 void displayNameInput::storeName(const std::string& text) {
-    LeaderBoardControllerNonGooglePlay* s = LeaderBoardControllerNonGooglePlay::instance.get();
+    LeaderBoardControllerNonGooglePlay* s =
+        LeaderBoardControllerNonGooglePlay::instance(engine()).get();
     if (!s) return;
     const int i = s->usersIndex;
     // Without the device's own row there is no name to change, here or on the service.

@@ -13,19 +13,21 @@ class Engine;
 // when the one before has its answer. Answers to requests in flight together could come in any
 // order and leave the service with an older name than the one on screen. Every change is still
 // sent. The field is told the answer to its newest name only, and only while it lives; the
-// queue itself outlives the screen, so a name typed just before leaving still arrives.
+// queue itself outlives the screen (it belongs to the engine), so a name typed just before
+// leaving still arrives.
 class DisplayNameUpdates {
   public:
     static void send(Engine& engine, std::string name, Ref<displayNameInput> field);
-    // Process-wide state, for a fresh process.
-    static void reset();
 
   private:
+    // The queue of one engine, kept in its context.
+    struct Queue {
+        std::deque<std::string> waiting;
+        bool inFlight = false;
+        Ref<displayNameInput> field;
+    };
+    static Queue& queue(Engine& engine);
     static void sendNext(Engine& engine);
-
-    static std::deque<std::string> waiting_;
-    static bool inFlight_;
-    static Ref<displayNameInput> field_;
 };
 
 }  // namespace qv

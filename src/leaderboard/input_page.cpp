@@ -19,7 +19,8 @@ void inputPage::fetchPage(const std::string& typed) {
     std::string text = typed;
     std::erase(text, '-');
     if (input) input->setText(text);
-    LeaderBoardControllerNonGooglePlay* s = LeaderBoardControllerNonGooglePlay::instance.get();
+    LeaderBoardControllerNonGooglePlay* s =
+        LeaderBoardControllerNonGooglePlay::instance(engine()).get();
     if (!s) return;
     std::int32_t page = 0;
     if (text.empty()) {

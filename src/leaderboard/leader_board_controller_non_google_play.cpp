@@ -6,7 +6,6 @@
 
 #include "game/dot_and_time_controller.hpp"
 #include "gamecore/high_score_outbox.hpp"
-#include "gamecore/process_value_resets.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
 #include "leaderboard/leaderboard_texts.hpp"
 #include "platform/engine.hpp"
@@ -15,11 +14,11 @@
 
 namespace qv {
 
-Ref<LeaderBoardControllerNonGooglePlay> LeaderBoardControllerNonGooglePlay::instance;
-[[maybe_unused]] static const bool instanceResets =
-    ProcessValueResets::add([] { LeaderBoardControllerNonGooglePlay::instance.reset(); });
-
 namespace {
+
+struct ShownScreen {
+    Ref<LeaderBoardControllerNonGooglePlay> screen;
+};
 
 TextLabel* labelWithTag(Scene& scene, std::string_view tag) {
     GameObject* o = scene.findWithTag(tag);
@@ -32,6 +31,11 @@ std::int32_t toScore(std::int64_t value) {
 }
 
 }  // namespace
+
+Ref<LeaderBoardControllerNonGooglePlay>& LeaderBoardControllerNonGooglePlay::instance(
+    Engine& engine) {
+    return engine.context().get<ShownScreen>().screen;
+}
 
 void LeaderBoardControllerNonGooglePlay::start() {
     leaderboardTestList.clear();
@@ -89,14 +93,14 @@ void LeaderBoardControllerNonGooglePlay::FailureCallback(const BackendService::E
 }
 
 void LeaderBoardControllerNonGooglePlay::restOfStart() {
-    usersBackendId = LeaderBoardsSetup::devicesBackendId.value_or(std::string());
+    usersBackendId = LeaderBoardsSetup::devicesBackendId(engine()).value_or(std::string());
     findRowLabels();
     emptyText = labelWithTag(scene(), "emptyLeaderboard");
     findDevicesRow();
     if (usersIndex >= 0) showDevicesElements();
     displayed = true;
     fetchLeaderboardDisplayPageNumber(usersPage);
-    instance = Ref<LeaderBoardControllerNonGooglePlay>(gameObject().handle(), this);
+    instance(engine()) = Ref<LeaderBoardControllerNonGooglePlay>(gameObject().handle(), this);
 }
 
 void LeaderBoardControllerNonGooglePlay::findRowLabels() {

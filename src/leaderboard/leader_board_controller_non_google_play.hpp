@@ -10,6 +10,7 @@
 
 namespace qv {
 
+class Engine;
 class TextLabel;
 
 // The game's own leaderboard screen: the service's top 100 of "High Score", five rows a page,
@@ -30,9 +31,9 @@ class LeaderBoardControllerNonGooglePlay : public Behaviour {
     int usersIndex = -1;
     int currentPageNumber = 1;
     std::string usersBackendId;
-    // The screen that last finished its first display. Weak: it reads empty once that screen
-    // is gone, so the fields of a later screen never reach a dead one.
-    static Ref<LeaderBoardControllerNonGooglePlay> instance;
+    // The engine's screen that last finished its first display. Weak: it reads empty once that
+    // screen is gone, so the fields of a later screen never reach a dead one.
+    static Ref<LeaderBoardControllerNonGooglePlay>& instance(Engine& engine);
     std::vector<LeaderBoardDataCopy> leaderboardTestList;
 
     static constexpr int rowsPerPage = 5;

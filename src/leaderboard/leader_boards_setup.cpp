@@ -2,7 +2,6 @@
 
 #include "game/dot_and_time_controller.hpp"
 #include "gamecore/high_score_outbox.hpp"
-#include "gamecore/process_value_resets.hpp"
 #include "menus/test.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -11,9 +10,15 @@
 
 namespace qv {
 
-std::optional<std::string> LeaderBoardsSetup::devicesBackendId;
-[[maybe_unused]] static const bool devicesBackendIdResets =
-    ProcessValueResets::add([] { LeaderBoardsSetup::devicesBackendId.reset(); });
+namespace {
+struct DevicesBackendId {
+    std::optional<std::string> id;
+};
+}  // namespace
+
+std::optional<std::string>& LeaderBoardsSetup::devicesBackendId(Engine& engine) {
+    return engine.context().get<DevicesBackendId>().id;
+}
 
 std::unique_ptr<NetworkedServicesSetup> LeaderBoardsSetup::makeDetached(Engine& engine) {
     return std::make_unique<LeaderBoardsSetup>(engine);
@@ -28,7 +33,7 @@ Engine& LeaderBoardsSetup::host() const {
 }
 
 void LeaderBoardsSetup::initializeLeaderboards() {
-    if (!Test::kickoffNetworkedServices) {
+    if (!Test::kickoffNetworkedServices(host())) {
         // The game's own leaderboard needs no internet: the install has its entry offline too.
         if (host().services().backend->worksOffline()) signIn();
         return;
@@ -38,7 +43,7 @@ void LeaderBoardsSetup::initializeLeaderboards() {
 }
 
 void LeaderBoardsSetup::setupLeaderboardsAndroid() {
-    if (Test::installer != Test::googlePlay) return;
+    if (Test::installer(host()) != Test::googlePlay) return;
     GameNetworkService::Settings settings;
     settings.cloudSaving = false;
     settings.autoSignIn = true;
@@ -72,7 +77,7 @@ void LeaderBoardsSetup::signIn() {
 
 void LeaderBoardsSetup::OnLoginSuccess(Engine& engine, std::string_view playerId) {
     engine.log().info("Congratulations, you made your first successful API call!");
-    devicesBackendId = std::string(playerId);
+    devicesBackendId(engine) = std::string(playerId);
     // Signed in: the best times that could not be sent before go now.
     sendWaitingHighScores(engine, &DotAndTimeController::FailureCallback);
 }

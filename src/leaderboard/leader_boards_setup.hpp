@@ -18,8 +18,9 @@ class Engine;
 // its own that belongs to no object, for a boot that found no internet.
 class LeaderBoardsSetup : public Behaviour, public NetworkedServicesSetup {
   public:
-    // This device's player id on the leaderboard service; none until a sign-in succeeded.
-    static std::optional<std::string> devicesBackendId;
+    // This device's player id on the leaderboard service; none until a sign-in of this
+    // engine's run succeeded.
+    static std::optional<std::string>& devicesBackendId(Engine& engine);
 
     LeaderBoardsSetup() = default;
     // One that belongs to no scene object: it reaches the platform through `engine`.

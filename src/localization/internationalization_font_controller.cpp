@@ -18,7 +18,7 @@ constexpr float arabicTutorialSize = 20;
 void InternationalizationFontController::start() {
     gameText = gameObject().text();
     if (!gameText) return;
-    const std::string& code = NotificationAndLocalizationManager::locale.identifierCode();
+    const std::string& code = NotificationAndLocalizationManager::locale(engine()).identifierCode();
     // In this order; a locale none of them names keeps the authored font.
     if (code == "ja") {
         if (load(japaneseFont, scriptFonts::japanese)) {
@@ -86,7 +86,7 @@ void InternationalizationFontController::start() {
 }
 
 bool InternationalizationFontController::load(FontAsset*& field, const ScriptFont& script) {
-    field = loadFontAsset(script.fontAsset);
+    field = loadFontAsset(engine(), script.fontAsset);
     if (!field)
         engine().log().error("the font asset \"" + std::string(script.fontAsset) +
                              "\" is not packaged");
@@ -99,7 +99,7 @@ void InternationalizationFontController::applyPreset(FontAsset* font, const Scri
         name += " 1";
     else if (gameObject().compareTag("SongChoice"))
         name += " 2";
-    if (const MaterialPreset* preset = loadMaterialPreset(name))
+    if (const MaterialPreset* preset = loadMaterialPreset(engine(), name))
         font->material = preset;
     else
         engine().log().error("the material preset \"" + name + "\" is not packaged");
@@ -118,7 +118,7 @@ void InternationalizationFontController::traceChoice(bool authored) {
         .event("font")
         .field("object", gameObject().name())
         .field("tag", gameObject().tag())
-        .field("locale", NotificationAndLocalizationManager::locale.code)
+        .field("locale", NotificationAndLocalizationManager::locale(engine()).code)
         .field("font", gameText->fontName)
         .field("material", gameText->material)
         .field("size", gameText->fontSize)

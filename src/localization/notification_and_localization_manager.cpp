@@ -13,14 +13,19 @@
 
 namespace qv {
 
-Locale NotificationAndLocalizationManager::locale;
-
 namespace {
+struct SelectedLocale {
+    Locale locale;
+};
 // The rating reminder comes back after 15 days, the loot reminder after 22.
 constexpr int rateReminderDays = 15, lootReminderDays = 22;
 // Orange; the alpha of 0 is the game's own value and is kept (platforms read only the colour).
 constexpr NotificationService::Color8 accent{255, 165, 0, 0};
 }  // namespace
+
+Locale& NotificationAndLocalizationManager::locale(Engine& engine) {
+    return engine.context().get<SelectedLocale>().locale;
+}
 
 void NotificationAndLocalizationManager::start() {
     startRoutine(startSequence());
@@ -33,9 +38,10 @@ Routine NotificationAndLocalizationManager::startSequence() {
 
     co_await localizationReady(engine());
 
-    locale = getSelectedLocaleBasedOnSystemLanguage();
-    engine().services().localization->setSelectedLocale(locale);
-    engine().trace().event("locale").field("system", language).field("selected", locale.code);
+    Locale& selected = locale(engine());
+    selected = getSelectedLocaleBasedOnSystemLanguage();
+    engine().services().localization->setSelectedLocale(selected);
+    engine().trace().event("locale").field("system", language).field("selected", selected.code);
     for (const Ref<InternationalizationFontController>& c : startAfterSelection) {
         if (!c || c->started()) continue;
         c->markStarted();
@@ -45,7 +51,7 @@ Routine NotificationAndLocalizationManager::startSequence() {
 
     if (firstTime == 0) {
         // A queue that stopped early leaves "firstTime" at 0, so the next launch tries again.
-        if (!queueNotifications(locale)) co_return;
+        if (!queueNotifications(selected)) co_return;
         prefs.setInt(prefs::firstTime, 1);
     }
 }

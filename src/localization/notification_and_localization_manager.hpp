@@ -20,8 +20,8 @@ class NotificationAndLocalizationManager : public Behaviour {
   public:
     NotificationService::Channel defaultNotificationChannel;
     // The selected locale for the game's own code; empty until the first selection of the
-    // process.
-    static Locale locale;
+    // engine's run.
+    static Locale& locale(Engine& engine);
     // The two-letter code the system reported at the last selection.
     std::string language;
     LocalizedTextTable localizedNotificationTexts;

@@ -3,6 +3,8 @@
 #include <array>
 #include <deque>
 
+#include "platform/engine.hpp"
+
 namespace qv {
 
 namespace {
@@ -28,9 +30,8 @@ struct Library {
     }
 };
 
-Library& library() {
-    static Library packaged;
-    return packaged;
+Library& library(Engine& engine) {
+    return engine.context().get<Library>();
 }
 
 }  // namespace
@@ -55,14 +56,14 @@ bool readsRightToLeft(std::string_view code) {
     return code == "ar" || code == "ur";
 }
 
-FontAsset* loadFontAsset(std::string_view name) {
-    for (FontAsset& f : library().fonts)
+FontAsset* loadFontAsset(Engine& engine, std::string_view name) {
+    for (FontAsset& f : library(engine).fonts)
         if (f.name == name) return &f;
     return nullptr;
 }
 
-const MaterialPreset* loadMaterialPreset(std::string_view name) {
-    for (const MaterialPreset& p : library().presets)
+const MaterialPreset* loadMaterialPreset(Engine& engine, std::string_view name) {
+    for (const MaterialPreset& p : library(engine).presets)
         if (p.name == name) return &p;
     return nullptr;
 }

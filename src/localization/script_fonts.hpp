@@ -12,8 +12,9 @@ struct MaterialPreset {
     TextEffect effect = TextEffect::Plain;
 };
 
-// A packaged font asset. One object per asset for the whole process, so every label of a script
-// shares it; a label takes the asset's current material when the asset is assigned to it.
+// A packaged font asset. One object per asset for an engine's whole run, so every label of a
+// script shares it; a label takes the asset's current material when the asset is assigned to
+// it. (The engine keeps it: the current material changes as labels start.)
 struct FontAsset {
     std::string name;
     const MaterialPreset* material = nullptr;
@@ -61,10 +62,12 @@ const ScriptFont* scriptFontForLocale(std::string_view code);
 // Whether a locale's script reads right to left (Arabic and Urdu).
 bool readsRightToLeft(std::string_view code);
 
-// Loads a packaged font asset by name; null for a name the game does not package.
-FontAsset* loadFontAsset(std::string_view name);
+class Engine;
+
+// Loads a packaged font asset of the engine by name; null for a name the game does not package.
+FontAsset* loadFontAsset(Engine& engine, std::string_view name);
 // Loads a packaged material preset by name: a script's base preset draws plain, preset 1 with
 // an outline, preset 2 with a drop shadow. Null for a name the game does not package.
-const MaterialPreset* loadMaterialPreset(std::string_view name);
+const MaterialPreset* loadMaterialPreset(Engine& engine, std::string_view name);
 
 }  // namespace qv

@@ -16,7 +16,15 @@
 
 namespace qv {
 
-int songDropdown::song = 0;
+namespace {
+struct ChosenSong {
+    int index = 0;
+};
+}  // namespace
+
+int& songDropdown::song(Engine& engine) {
+    return engine.context().get<ChosenSong>().index;
+}
 
 void songDropdown::start() {
     startRoutine(startSequence());
@@ -26,12 +34,13 @@ Routine songDropdown::startSequence() {
     populateLocalizedDropdownTexts();
     finishedStart = false;
     buttonClick = gameObject().audio();
-    song = engine().services().prefs->getInt(prefs::song, 0);
+    int& chosen = song(engine());
+    chosen = engine().services().prefs->getInt(prefs::song, 0);
     dropdown = gameObject().dropdown();
     if (!dropdown) co_return;
     dropdown->onValueChanged(BoundCall<Dropdown&>(this, &songDropdown::DropdownValueChanged));
     // A change fires the handler at once, which stores the same index again, silently.
-    dropdown->setValue(song);
+    dropdown->setValue(chosen);
     whitenTints();
     if (GameObject* caption = scene().findWithTag("dropdownLabel"))
         dropdownLabelText = caption->text();
@@ -53,8 +62,9 @@ void songDropdown::DropdownValueChanged(Dropdown&) {
         else
             buttonClick->setEnabled(true);
     }
-    song = dropdown->value();
-    engine().services().prefs->setInt(prefs::song, song);
+    int& chosen = song(engine());
+    chosen = dropdown->value();
+    engine().services().prefs->setInt(prefs::song, chosen);
     whitenTints();
 }
 

@@ -9,6 +9,7 @@ namespace qv {
 
 class AudioSource;
 class Dropdown;
+class Engine;
 class TextLabel;
 
 // The song choice's list of the four songs: shows them in the selected locale and stores the
@@ -16,8 +17,8 @@ class TextLabel;
 class songDropdown : public Behaviour {
   public:
     AudioSource* buttonClick = nullptr;
-    // The chosen song's index, as last read or written here.
-    static int song;
+    // The chosen song's index, as last read or written here in this engine's run.
+    static int& song(Engine& engine);
     Dropdown* dropdown = nullptr;
     // Keeps the click silent for the value changes the start routine itself makes.
     bool finishedStart = false;

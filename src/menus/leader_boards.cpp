@@ -10,7 +10,7 @@
 namespace qv {
 
 void LeaderBoards::start() {
-    if (Test::installer != Test::googlePlay) {
+    if (Test::installer(engine()) != Test::googlePlay) {
         gameObject().setActive(false);
         return;
     }
@@ -24,7 +24,7 @@ void LeaderBoards::onTap() {
 
 void LeaderBoards::showLeaderboard() {
     sendOneTimeEvent(engine(), prefs::firstLeaderboard);
-    if (Test::installer == Test::googlePlay)
+    if (Test::installer(engine()) == Test::googlePlay)
         engine().services().gameNetwork->showLeaderboardOverlay();
 }
 

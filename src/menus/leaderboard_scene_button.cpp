@@ -8,7 +8,7 @@
 namespace qv {
 
 void LeaderboardSceneButton::start() {
-    if (Test::installer == Test::googlePlay) {
+    if (Test::installer(engine()) == Test::googlePlay) {
         gameObject().setActive(false);
         return;
     }

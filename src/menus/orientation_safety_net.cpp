@@ -4,7 +4,15 @@
 
 namespace qv {
 
-std::optional<OrientationSafetyNet::OwedTurn> OrientationSafetyNet::owed;
+namespace {
+struct OwedTurnValue {
+    std::optional<OrientationSafetyNet::OwedTurn> turn;
+};
+}  // namespace
+
+std::optional<OrientationSafetyNet::OwedTurn>& OrientationSafetyNet::owed(Engine& engine) {
+    return engine.context().get<OwedTurnValue>().turn;
+}
 
 void OrientationSafetyNet::forceLandscapeLeft(Engine& engine) {
     engine.services().display->setOrientation(DisplayService::Orientation::LandscapeLeft);
@@ -12,9 +20,10 @@ void OrientationSafetyNet::forceLandscapeLeft(Engine& engine) {
 
 std::optional<float> OrientationSafetyNet::claimOwedTurn(Engine& engine,
                                                          std::string_view sceneName) {
-    if (!owed) return std::nullopt;
-    OwedTurn turn = *owed;
-    owed.reset();
+    std::optional<OwedTurn>& owedTurn = owed(engine);
+    if (!owedTurn) return std::nullopt;
+    OwedTurn turn = *owedTurn;
+    owedTurn.reset();
     if (turn.scene != sceneName) return std::nullopt;
     double left = turn.due - engine.time();
     if (left < 0) return std::nullopt;

@@ -26,7 +26,8 @@ class OrientationSafetyNet {
         if (!focused) return;
         if (!reloadScene.empty()) {
             carrier.engine().loadScene(reloadScene);
-            owed = OwedTurn{reloadScene, carrier.engine().time() + double(secondTurnDelay)};
+            owed(carrier.engine()) =
+                OwedTurn{reloadScene, carrier.engine().time() + double(secondTurnDelay)};
         }
         forceLandscapeLeft(carrier.engine());
         carrier.invoke(&T::rotateSafetyNet, secondTurnDelay);
@@ -41,13 +42,13 @@ class OrientationSafetyNet {
 
     static constexpr float secondTurnDelay = 0.1f;
 
-    // A second turn a reloaded scene still owes: which scene, and when in process time.
+    // A second turn a reloaded scene still owes: which scene, and when in the engine's time.
     struct OwedTurn {
         std::string_view scene;
         double due = 0;
     };
-    // Lives across the reload; nothing is owed in a fresh process.
-    static std::optional<OwedTurn> owed;
+    // Lives across the reload, in the engine; nothing is owed in a new engine.
+    static std::optional<OwedTurn>& owed(Engine& engine);
 
   private:
     // The delay left for the owed turn of `sceneName`, if one is owed and not yet due; the owed

@@ -11,9 +11,10 @@ namespace qv {
 void PlayButton::start() {
     findButtonClick();
     // A boot without internet left the services waiting; the first home screen that finds the
-    // internet reachable lets them start, once per process.
-    if (engine().services().device->internetReachable && !Test::kickoffNetworkedServices) {
-        Test::kickoffNetworkedServices = true;
+    // internet reachable lets them start, once per run.
+    if (engine().services().device->internetReachable &&
+        !Test::kickoffNetworkedServices(engine())) {
+        Test::kickoffNetworkedServices(engine()) = true;
         if (makeLeaderBoardsSetup) {
             leaderBoardsSetup = makeLeaderBoardsSetup(engine());
             leaderBoardsSetup->initializeLeaderboards();

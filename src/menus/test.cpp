@@ -10,28 +10,40 @@
 
 namespace qv {
 
-std::string Test::installer;
-bool Test::kickoffNetworkedServices = false;
+namespace {
+struct BootValues {
+    std::string installer;
+    bool kickoffNetworkedServices = false;
+};
+}  // namespace
+
+std::string& Test::installer(Engine& engine) {
+    return engine.context().get<BootValues>().installer;
+}
+
+bool& Test::kickoffNetworkedServices(Engine& engine) {
+    return engine.context().get<BootValues>().kickoffNetworkedServices;
+}
 
 void Test::start() {
     Services& services = engine().services();
     sendOneTimeEvent(engine(), prefs::newInstall);
     services.display->setTargetFrameRate(targetFrameRate);
     services.display->setNeverSleep(true);
-    installer = services.device->installer;
+    const std::string& from = installer(engine()) = services.device->installer;
 
     // Google Play and Apple installs keep the label empty; anything else (another store, a
     // side-load with no installer at all) shows where the game came from.
-    if (installer != googlePlay && installer.find("Apple") == std::string::npos) {
+    if (from != googlePlay && from.find("Apple") == std::string::npos) {
         if (GameObject* label = scene().findWithTag("packageIDText"))
-            if (TextLabel* text = label->text()) text->text = installer;
+            if (TextLabel* text = label->text()) text->text = from;
     }
 
     invoke(&Test::playVoice, voiceDelay);
     invoke(&Test::loadHome, homeDelay);
 
     // Mobile data or a local network both count; nothing sets the flag back.
-    if (services.device->internetReachable) kickoffNetworkedServices = true;
+    if (services.device->internetReachable) kickoffNetworkedServices(engine()) = true;
 }
 
 void Test::playVoice() {

@@ -7,14 +7,14 @@ namespace qv {
 
 // The boot scene's behaviour. It sets the frame rate and sleep policy for the whole app, records
 // which store installed the game, decides whether the networked services may start, plays the
-// voice clip and opens the home screen 9 s after it started. Its statics last for the whole
-// process.
+// voice clip and opens the home screen 9 s after it started. Its two values last for the
+// engine's whole run.
 class Test : public Behaviour {
   public:
     // The installer package name the platform reports; empty when it reports none.
-    static std::string installer;
+    static std::string& installer(Engine& engine);
     // True once the internet was found reachable (at boot or on the home screen).
-    static bool kickoffNetworkedServices;
+    static bool& kickoffNetworkedServices(Engine& engine);
     static constexpr const char* googlePlay = "com.android.vending";
 
     void start() override;

@@ -9,10 +9,10 @@ namespace qv {
 
 void TimeNum::start() {
     if (!timeText) return;
-    // Before the first finished game of the process there is no last time to show.
+    // Before the first finished game of the run there is no last time to show.
     std::string_view shown = "0";
-    if (CrossSceneInformation::getFromGameScene()) {
-        const auto& last = CrossSceneInformation::getHomeTimeText();
+    if (CrossSceneInformation::getFromGameScene(engine())) {
+        const auto& last = CrossSceneInformation::getHomeTimeText(engine());
         shown = last ? std::string_view(*last) : std::string_view();
     }
     timeText->text = shown;

@@ -1,5 +1,6 @@
 #include "platform/behaviour.hpp"
 
+#include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 
@@ -13,6 +14,15 @@ Scene& Behaviour::scene() const {
 }
 Engine& Behaviour::engine() const {
     return object_->scene().engine();
+}
+
+const RoutineClock& routineClockOf(const Behaviour& owner) {
+    static constexpr RoutineClock idle{};
+    return owner.attached() ? owner.engine().routineClock() : idle;
+}
+
+RoutinePool* routinePoolOf(const Behaviour& owner) {
+    return owner.attached() ? &owner.scene().routinePool() : nullptr;
 }
 
 void Behaviour::startRoutine(Routine routine) {

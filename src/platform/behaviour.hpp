@@ -57,6 +57,8 @@ class Behaviour {
     // colliders with an enabled one (or a widget) take taps; the others let them through.
     bool handlesTaps() const { return handlesTaps_; }
 
+    // Whether the behaviour is on an object yet (it is from the moment it is added to one).
+    bool attached() const { return object_ != nullptr; }
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;

@@ -145,12 +145,15 @@ class BackendService {
     virtual void deliverAnswer(std::string_view answer) {}
 };
 
-// The run's recording so far, as a replay file's text: what a score is verified with.
+// The recording of the game being played, as a replay file's text: what a score made in it is
+// verified with. It starts where that game's scene was built, with the state the run was in
+// then, so its size follows the game, not the run that played it.
 class RunRecorder {
   public:
     virtual ~RunRecorder() = default;
-    // Empty when this run keeps no recording.
-    virtual std::string recordingSoFar() = 0;
+    // The game so far, the step running now included (a score is made in the step that ends
+    // its game); after the game, the whole of it. Empty when no game was recorded.
+    virtual std::string currentGameRecording() = 0;
 };
 
 // Reads the drawn frame at the end of a frame into a PNG file.

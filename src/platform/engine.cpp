@@ -1,8 +1,6 @@
 #include "platform/engine.hpp"
 
-#include <array>
-#include <cstdio>
-#include <mutex>
+#include <cassert>
 #include <string>
 
 #include "platform/device_services.hpp"
@@ -12,56 +10,33 @@
 
 namespace qv {
 
-namespace {
-// Layer names stay process-wide on purpose: they are the game's fixed vocabulary, code caches
-// their indices in statics, and every engine must give a name the same index. Engines on
-// several threads may name layers at once, so the table takes a lock.
-struct LayerTable {
-    std::mutex lock;
-    std::array<std::string, 32> names{"Default"};
-    int count = 1;
-};
-LayerTable& layers() {
-    static LayerTable table;
-    return table;
-}
-
-// The log of the engine running on this thread, for the layer table, which names are asked of
-// from code that holds no engine (statics, scene builders).
-thread_local Log* runningLog = nullptr;
-}  // namespace
-
 int Engine::layer(std::string_view name) {
-    {
-        LayerTable& t = layers();
-        std::lock_guard guard(t.lock);
-        for (int i = 0; i < t.count; ++i)
-            if (t.names[i] == name) return i;
-        if (t.count < int(t.names.size())) {
-            t.names[t.count] = name;
-            return t.count++;
-        }
+    for (int i = 0; i < layerCount_; ++i)
+        if (layerNames_[std::size_t(i)] == name) return i;
+    if (layerCount_ < int(layerNames_.size())) {
+        layerNames_[std::size_t(layerCount_)] = name;
+        return layerCount_++;
     }
     std::string text = "cannot name layer \"";
     text += name;
     text += "\": all 32 layers have names already";
-    if (runningLog)
-        runningLog->error(text);
-    else
-        std::fprintf(stderr, "quorvane: error: %s\n", text.c_str());
+    log().error(text);
     return noLayer;
 }
 
-std::string_view Engine::layerName(int index) {
-    LayerTable& t = layers();
-    std::lock_guard guard(t.lock);
-    return index >= 0 && index < t.count ? std::string_view(t.names[index]) : std::string_view();
+std::string_view Engine::layerName(int index) const {
+    return index >= 0 && index < layerCount_ ? std::string_view(layerNames_[std::size_t(index)])
+                                             : std::string_view();
 }
 
-int Engine::layerCount() {
-    LayerTable& t = layers();
-    std::lock_guard guard(t.lock);
-    return t.count;
+bool Engine::ownsObject(ObjectHandle object, std::string_view use) {
+    if (object.engine == objects_.engineIndex()) return true;
+    assert(!"an object of another engine was handed to this one");
+    std::string text = "an object of another engine was handed to ";
+    text += use;
+    text += "; nothing done";
+    log().error(text);
+    return false;
 }
 
 Engine::Engine(EngineConfig config, Services services, Trace& trace)
@@ -71,16 +46,17 @@ Engine::Engine(EngineConfig config, Services services, Trace& trace)
       services_(services),
       trace_(trace),
       random_(config.seed) {
-    ObjectTable::reserve(4096);
-    setRunningRoutineClock(&routineClock_);
-    runningLog = services_.log;
+    objects_.reserve(4096);
 }
 
 Engine::~Engine() {
-    setRunningRoutineClock(&routineClock_);
     scene_.reset();
-    setRunningRoutineClock(nullptr);
-    if (runningLog == services_.log) runningLog = nullptr;
+}
+
+void Engine::pickUp(const EnginePickUp& at) {
+    frame_ = at.frame;
+    if (at.randomState) random_.setState(*at.randomState);
+    focused_ = at.focused;
 }
 
 void Engine::registerScene(std::string_view name, SceneBuilder builder) {
@@ -115,7 +91,6 @@ void Engine::updateClock() {
     RoutineClock& clock = routineClock_;
     clock.now = sceneTime();
     clock.frame = frame_;
-    clock.pool = scene_ ? &scene_->routinePool() : nullptr;
     trace_.setClock(frame_, time());
 }
 
@@ -147,10 +122,10 @@ void Engine::changeScene() {
     for (auto& e : scenes_)
         if (e.name == pendingScene_) builder = e.builder;
     // The old scene ends first: its routines, delayed calls and objects go with it.
-    routineClock_.pool = nullptr;
     scene_.reset();
     sceneSteps_ = 0;
     readInternetReachable();
+    if (sceneListener_) sceneListener_(sceneContext_, *this, pendingScene_);
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
     updateClock();
     trace_.event("scene_loaded")
@@ -256,8 +231,6 @@ void Engine::handleInput() {
 }
 
 void Engine::step() {
-    setRunningRoutineClock(&routineClock_);
-    runningLog = services_.log;
     updateClock();
     // A change of the network comes first, so a scene built in this step reads it.
     applyNetworkChanges();

@@ -1,12 +1,15 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/camera.hpp"
 #include "platform/engine_context.hpp"
+#include "platform/handle.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/routine.hpp"
@@ -59,6 +62,15 @@ struct EngineConfig {
     std::uint64_t seed = 1;
 };
 
+// Where a run that picks up another part way (the replay of one game of a long session) starts:
+// at that run's step number, with its random generator's state (instead of the seed's) and its
+// focus, so its steps, times and draws are those of the original.
+struct EnginePickUp {
+    std::uint64_t frame = 0;
+    std::optional<Random::State> randomState;
+    bool focused = true;
+};
+
 using SceneBuilder = void (*)(Scene&);
 
 // The frame loop. One call of step() is one frame of the game, in this order:
@@ -78,6 +90,8 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Before the first step only.
+    void pickUp(const EnginePickUp& at);
     void registerScene(std::string_view name, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
     // Asks for `name` to replace the current scene at the start of the next frame. A name no
@@ -90,6 +104,14 @@ class Engine {
         drawHook_ = hook;
         drawContext_ = context;
     }
+    // Called at each scene change once the old scene has ended and before the new one named
+    // `name` is built (so before any of its objects wakes or draws a random number), in the
+    // step whose number frame() gives. The listener may read the engine; it must not load a
+    // scene.
+    void setSceneListener(void (*listener)(void*, Engine&, std::string_view name), void* context) {
+        sceneListener_ = listener;
+        sceneContext_ = context;
+    }
     // Called for every input event as it is handled, with its frame (for replays).
     void setInputListener(void (*listener)(void*, std::uint64_t frame, const InputEvent&),
                           void* context) {
@@ -98,6 +120,9 @@ class Engine {
     }
 
     Scene* scene() const { return scene_.get(); }
+    // True from a loadScene() until the next step builds that scene: the current scene's
+    // last step has run.
+    bool sceneLoadPending() const { return loadPending_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     Random& random() { return random_; }
@@ -106,27 +131,36 @@ class Engine {
     Log& log() { return *services_.log; }
     // What the game keeps across scenes for this engine (see EngineContext).
     EngineContext& context() { return context_; }
+    // What this engine's routines read as "now" (see RoutineClock).
+    const RoutineClock& routineClock() const { return routineClock_; }
 
     int fps() const { return fps_; }
     float deltaTime() const { return deltaTime_; }
     // Seconds since the step in which the current scene was built.
     float timeSinceLevelLoad() const { return float(sceneTime()); }
     double sceneTime() const { return double(sceneSteps_) / fps_; }
-    // Steps since the process started, and their simulated seconds.
+    // Steps since the engine started (the start of the run), and their simulated seconds.
     std::uint64_t frame() const { return frame_; }
     // A new id for an audio source of this engine (the sink tells sources apart by it).
     std::uint64_t nextAudioSourceId() { return nextAudioSourceId_++; }
     double time() const { return double(frame_) / fps_; }
     bool focused() const { return focused_; }
 
-    // Named physics layers, shared by every scene ("Default" is 0). The table holds 32 names:
-    // asking for a 33rd writes an error line to the log and returns noLayer, which no object
-    // takes and no body meets.
+    // The table behind this engine's object handles.
+    ObjectTable& objects() { return objects_; }
+    // Whether `object` is one of this engine's objects. Another engine's object handed to this
+    // one is the caller's fault: a debug build stops there; a release build logs an error
+    // naming `use`, and the call that asked does nothing.
+    bool ownsObject(ObjectHandle object, std::string_view use);
+
+    // Named physics layers, shared by every scene of this engine ("Default" is 0). The table
+    // holds 32 names: asking for a 33rd writes an error line to the log and returns noLayer,
+    // which no object takes and no body meets.
     static constexpr int noLayer = -1;
-    static int layer(std::string_view name);
-    static std::string_view layerName(int index);
+    int layer(std::string_view name);
+    std::string_view layerName(int index) const;
     // How many layers have a name (at most 32).
-    static int layerCount();
+    int layerCount() const { return layerCount_; }
 
   private:
     void applyNetworkChanges();
@@ -141,6 +175,11 @@ class Engine {
     Services services_;
     Trace& trace_;
     Random random_;
+    // Declared before the context and the scene, so every object and every handle kept in the
+    // context ends before the table does.
+    ObjectTable objects_;
+    std::array<std::string, 32> layerNames_{"Default"};
+    int layerCount_ = 1;
     // Declared before the scene, so it outlives the scene's objects when the engine ends.
     EngineContext context_;
     RoutineClock routineClock_;
@@ -161,6 +200,8 @@ class Engine {
     void* drawContext_ = nullptr;
     void (*inputListener_)(void*, std::uint64_t, const InputEvent&) = nullptr;
     void* inputContext_ = nullptr;
+    void (*sceneListener_)(void*, Engine&, std::string_view) = nullptr;
+    void* sceneContext_ = nullptr;
 };
 
 }  // namespace qv

@@ -12,7 +12,9 @@ namespace qv {
 // Not thread-safe: an engine and its values belong to the thread that steps it.
 class EngineContext {
   public:
-    EngineContext() = default;
+    // Room for every kind of value the game keeps, so that a first use during play adds the
+    // value alone and never moves the others.
+    EngineContext() { slots_.reserve(32); }
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
 

@@ -9,7 +9,7 @@
 namespace qv {
 
 GameObject::GameObject(Scene& scene, std::string_view name)
-    : scene_(&scene), name_(name), handle_(ObjectTable::add(this)) {
+    : scene_(&scene), name_(name), handle_(scene.engine().objects().add(this)) {
     transform_.attach(this);
 }
 
@@ -18,7 +18,7 @@ void Transform::tellOwner() {
 }
 
 GameObject::~GameObject() {
-    ObjectTable::remove(handle_);
+    scene_->engine().objects().remove(handle_);
 }
 
 void GameObject::setLayer(int layer) {
@@ -26,7 +26,7 @@ void GameObject::setLayer(int layer) {
     if (layer < 0 || layer >= 32) {
         scene_->engine().log().error("object \"" + name_ + "\" cannot take layer " +
                                      std::to_string(layer) + "; it stays on layer \"" +
-                                     std::string(Engine::layerName(layer_)) + "\"");
+                                     std::string(scene_->engine().layerName(layer_)) + "\"");
         return;
     }
     layer_ = layer;

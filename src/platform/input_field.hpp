@@ -17,6 +17,10 @@ class InputField {
     Content content = Content::Standard;
     std::size_t characterLimit = 0;  // 0: no limit
     std::string placeholder;
+    // The placeholder is a text of the scene, in the player's language: drawn in that script's
+    // font asset, and from the right edge in a script read from the right.
+    std::string placeholderFont = "Default";
+    bool placeholderRightToLeft = false;
     Color textColor{1, 1, 1, 1};
     Color backgroundColor{0.1f, 0.12f, 0.2f, 0.9f};
     Vec2 size{4, 0.7f};

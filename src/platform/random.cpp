@@ -1,5 +1,8 @@
 #include "platform/random.hpp"
 
+#include <charconv>
+#include <cstdio>
+
 namespace qv {
 
 namespace {
@@ -60,6 +63,37 @@ int Random::range(int lo, int hi) {
 Random Random::fork() {
     std::uint64_t seed = (std::uint64_t(next()) << 32) | next();
     return Random(seed);
+}
+
+bool Random::setState(const State& state) {
+    if ((state[0] | state[1] | state[2] | state[3]) == 0) return false;
+    s_ = state;
+    return true;
+}
+
+std::string randomStateText(const Random::State& state) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x %08x %08x %08x", unsigned(state[0]), unsigned(state[1]),
+                  unsigned(state[2]), unsigned(state[3]));
+    return text;
+}
+
+std::optional<Random::State> parseRandomState(std::string_view text) {
+    Random::State s{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i > 0) {
+            if (at >= text.size() || text[at] != ' ') return std::nullopt;
+            ++at;
+        }
+        if (text.size() - at < 8) return std::nullopt;
+        const char* begin = text.data() + at;
+        auto r = std::from_chars(begin, begin + 8, s[i], 16);
+        if (r.ec != std::errc() || r.ptr != begin + 8) return std::nullopt;
+        at += 8;
+    }
+    if (at != text.size() || (s[0] | s[1] | s[2] | s[3]) == 0) return std::nullopt;
+    return s;
 }
 
 }  // namespace qv

@@ -1,9 +1,13 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace qv {
 
-// A small, fast, seedable generator (xoshiro128**). The process has one, seeded from --seed;
+// A small, fast, seedable generator (xoshiro128**). Each engine has one, seeded from --seed;
 // behaviours that keep their own integer generator fork one from it, so a run with the same seed
 // is the same game.
 class Random {
@@ -18,8 +22,20 @@ class Random {
     // A new generator seeded from this one.
     Random fork();
 
+    // The generator's whole state: a run that goes on from a later point (one game of a long
+    // session) starts from the state the generator had there, which no seed gives.
+    using State = std::array<std::uint32_t, 4>;
+    State state() const { return s_; }
+    // An all-zero state would give zeros for ever; it is refused (false) and nothing changes.
+    bool setState(const State& state);
+
   private:
-    std::uint32_t s_[4];
+    State s_;
 };
+
+// The state as four groups of eight hex digits ("9e3779b9 7f4a7c15 ..."), and back: nothing
+// for a text that is not exactly that or gives the all-zero state.
+std::string randomStateText(const Random::State& state);
+std::optional<Random::State> parseRandomState(std::string_view text);
 
 }  // namespace qv

@@ -4,20 +4,6 @@
 
 namespace qv {
 
-namespace {
-// Before any engine runs on a thread, routines see an idle clock.
-thread_local RoutineClock idleClock;
-thread_local RoutineClock* runningClock = &idleClock;
-}  // namespace
-
-RoutineClock& routineClock() {
-    return *runningClock;
-}
-
-void setRunningRoutineClock(RoutineClock* clock) {
-    runningClock = clock ? clock : &idleClock;
-}
-
 bool RoutinePool::Tier::owns(const void* p) const {
     auto* b = static_cast<const unsigned char*>(p);
     return !memory.empty() && b >= memory.data() && b < memory.data() + memory.size();
@@ -56,8 +42,8 @@ void RoutinePool::release(void* p, std::size_t size) {
     ::operator delete(p, size);
 }
 
-// A frame records which pool it came from in a small header, so it returns there even when it
-// is destroyed after the clock has moved on to another scene.
+// A frame records which pool it came from in a small header: its delete is told only where the
+// frame is, not which behaviour made it.
 namespace {
 struct FrameHeader {
     RoutinePool* pool;
@@ -67,8 +53,7 @@ constexpr std::size_t headerSize = (sizeof(FrameHeader) + alignof(std::max_align
                                    alignof(std::max_align_t) * alignof(std::max_align_t);
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) {
-    RoutinePool* pool = routineClock().pool;
+void* Routine::promise_type::allocateFrame(std::size_t size, RoutinePool* pool) {
     std::size_t total = size + headerSize;
     void* block = pool ? pool->allocate(total) : ::operator new(total);
     new (block) FrameHeader{pool, total};
@@ -99,15 +84,16 @@ Routine::~Routine() {
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     auto& w = h.promise().wait;
+    const RoutineClock& clock = *h.promise().clock;
     w.kind = RoutineWait::Kind::Seconds;
-    w.resumeAt = routineClock().now + double(seconds);
-    w.frameIssued = routineClock().frame;
+    w.resumeAt = clock.now + double(seconds);
+    w.frameIssued = clock.frame;
 }
 
 void WaitFrame::await_suspend(Routine::Handle h) const noexcept {
     auto& w = h.promise().wait;
     w.kind = kind;
-    w.frameIssued = routineClock().frame;
+    w.frameIssued = h.promise().clock->frame;
 }
 
 }  // namespace qv

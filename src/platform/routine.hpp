@@ -1,7 +1,9 @@
 #pragma once
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 #include <vector>
 
 #include "platform/coroutine.hpp"
@@ -30,18 +32,21 @@ class RoutinePool {
     std::size_t heapFallbacks_ = 0;
 };
 
-// What the running engine tells routines about "now".
+// What an engine tells its routines about "now". Each engine keeps its own and moves it on as
+// it steps; a routine reaches it through the behaviour that owns the routine, never through
+// the thread it runs on, so engines on several threads (or one after another) never share one.
 struct RoutineClock {
     double now = 0;           // seconds of the current scene
     std::uint64_t frame = 0;  // step number
-    RoutinePool* pool = nullptr;
 };
 
-// The clock of the engine running on this thread; routines read it when they wait. Each engine
-// owns its clock and makes it the running one while it works, so engines on other threads (or
-// made one after another) never share one.
-RoutineClock& routineClock();
-void setRunningRoutineClock(RoutineClock* clock);
+class Behaviour;
+// The clock of the engine the behaviour's object belongs to; an idle clock for a behaviour on
+// no object yet.
+const RoutineClock& routineClockOf(const Behaviour& owner);
+// The pool the routines of the behaviour's scene take their frames from; null (the heap) for a
+// behaviour on no object yet.
+RoutinePool* routinePoolOf(const Behaviour& owner);
 
 struct RoutineWait {
     enum class Kind { Ready, Seconds, NextFrame, EndOfFrame, Until };
@@ -56,9 +61,25 @@ struct RoutineWait {
 // frame step for routines when its wait is over. Start it with Behaviour::startRoutine.
 class [[nodiscard]] Routine {
   public:
+    // A routine is a member function of a behaviour (or takes the behaviour as its first
+    // argument): the promise is made with that behaviour, which leads it to its engine's clock
+    // and its scene's pool of frames. (GCC 12 deduces Owner as a reference there, hence the
+    // remove_cvref.)
     struct promise_type {
         RoutineWait wait;
-        static void* operator new(std::size_t size);
+        const RoutineClock* clock;
+
+        template <class Owner, class... Args>
+        requires std::derived_from<std::remove_cvref_t<Owner>, Behaviour>
+        explicit promise_type(Owner& owner, Args&...) : clock(&routineClockOf(owner)) {}
+        // Inlined always: GCC otherwise takes the pair of this new and the plain delete below
+        // (which is what a coroutine frame is freed with) for a mismatch in builds without
+        // optimization.
+        template <class Owner, class... Args>
+        requires std::derived_from<std::remove_cvref_t<Owner>, Behaviour>
+        [[gnu::always_inline]] static void* operator new(std::size_t size, Owner& owner, Args&...) {
+            return allocateFrame(size, routinePoolOf(owner));
+        }
         static void operator delete(void* p, std::size_t size);
         Routine get_return_object() {
             return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
@@ -67,6 +88,9 @@ class [[nodiscard]] Routine {
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+
+      private:
+        static void* allocateFrame(std::size_t size, RoutinePool* pool);
     };
     using Handle = coro::coroutine_handle<promise_type>;
 
@@ -106,7 +130,7 @@ struct WaitUntil {
     void await_suspend(Routine::Handle h) {
         auto& w = h.promise().wait;
         w.kind = RoutineWait::Kind::Until;
-        w.frameIssued = routineClock().frame;
+        w.frameIssued = h.promise().clock->frame;
         w.predicate = [](void* p) { return (*static_cast<Predicate*>(p))(); };
         w.predicateContext = &predicate;
     }

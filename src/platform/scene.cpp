@@ -96,6 +96,7 @@ GameObject& Scene::instantiate(Template build, Vec3 position, float rotationDegr
 }
 
 void Scene::destroy(GameObject& object, float seconds) {
+    if (!engine_->ownsObject(object.handle(), "Scene::destroy")) return;
     if (seconds <= 0) {
         if (!object.destroyed()) {
             object.markDestroyed();
@@ -278,11 +279,14 @@ void Scene::deliverFocus(bool focused) {
 }
 
 void Scene::scheduleCall(Behaviour& owner, BoundCall<> call, float seconds) {
+    if (!engine_->ownsObject(owner.gameObject().handle(), "Behaviour::invoke")) return;
     call.bindOwner(owner.gameObject().handle());
     delayed_.push_back({call, engine_->sceneTime() + double(seconds)});
 }
 
 void Scene::startRoutine(Behaviour& owner, Routine routine) {
+    // Another engine's routine ends here, with the Routine that holds it.
+    if (!engine_->ownsObject(owner.gameObject().handle(), "Behaviour::startRoutine")) return;
     Routine::Handle h = routine.release();
     if (!h) return;
     if (h.done()) {
@@ -412,7 +416,7 @@ void Scene::markSightDue(GameObject& o) {
 
 void Scene::syncBodies() {
     // A newly named layer meets every layer until the matrix says otherwise.
-    if (int named = Engine::layerCount(); named != classifiedLayerCount_) {
+    if (int named = engine_->layerCount(); named != classifiedLayerCount_) {
         classifiedLayerCount_ = named;
         for (auto& o : objects_)
             if (Collider2D* c = o->collider()) {

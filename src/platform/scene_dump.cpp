@@ -47,6 +47,12 @@ void describeText(TraceEvent& line, const TextLabel& t) {
         .field("effect", effectName(t.effect))
         .field("font_size", t.fontSize)
         .field("direction", t.rightToLeft ? "rtl" : "ltr");
+    // The box the window drew it in, while it is shown.
+    if (t.enabled() && t.drawnBox.drawn)
+        line.field("drawn_left", t.drawnBox.left)
+            .field("drawn_bottom", t.drawnBox.bottom)
+            .field("drawn_right", t.drawnBox.right)
+            .field("drawn_top", t.drawnBox.top);
 }
 
 }  // namespace
@@ -86,7 +92,7 @@ void writeSceneDump(Scene& scene, Trace& out) {
         TraceEvent line = out.event("object");
         line.field("name", o.name())
             .field("tag", o.tag())
-            .field("layer", Engine::layerName(o.layer()))
+            .field("layer", o.scene().engine().layerName(o.layer()))
             .field("active", o.activeSelf())
             .field("x", p.x)
             .field("y", p.y)

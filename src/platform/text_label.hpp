@@ -36,6 +36,14 @@ class TextLabel {
     // smaller, keeping its shape, so a long translation stays inside its place.
     float maxWidth = 0;
     int sortingOrder = 100;
+    // Where a front-end last drew the text (the box its glyphs' ink covers, in world units), so
+    // a layout can be checked from outside (--dump-scene writes it). Not drawn yet, or drawn
+    // empty or fully faded: `drawn` is false. A headless run without a share never draws.
+    struct DrawnBox {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool drawn = false;
+    };
+    DrawnBox drawnBox;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }

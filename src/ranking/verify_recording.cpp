@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/process_values.hpp"
+#include "game/game_start_values.hpp"
 #include "gamecore/game_result.hpp"
 #include "localization/available_locales.hpp"
 #include "platform/engine.hpp"
@@ -17,7 +17,6 @@
 #include "platform/services/memory_analytics.hpp"
 #include "platform/services/memory_preference_store.hpp"
 #include "platform/trace.hpp"
-#include "ranking/one_engine_at_a_time.hpp"
 #include "scenes/scenes.hpp"
 
 namespace qv::ranking {
@@ -50,6 +49,7 @@ struct ReplayWorld {
         device.language = r.language;
         device.installId = r.deviceId;
         audio.keepHistory = false;
+        localization.beginInitialization(0);  // as the game does at its start
     }
     Services services() {
         return Services{&prefs,
@@ -99,11 +99,18 @@ ReplayOutcome play(const Recording& r, const VerifyLimits& limits) {
         ++outcome.gamesEnded;
     });
     registerScenes(engine);
+    // A recording of one game goes on from where that game's run was.
+    engine.pickUp(pickUpPointOf(r));
+    applyGameStartValues(engine, r.values);
     std::string first = r.scene.empty() ? std::string(firstScene()) : r.scene;
     if (!engine.hasScene(first)) return outcome;
     engine.loadScene(first);
     std::size_t next = 0;
-    const std::uint64_t steps = std::min<std::uint64_t>(r.frames, limits.maxSteps);
+    // The step budget counts from the recording's first step.
+    const std::uint64_t steps =
+        r.frames > r.startFrame
+            ? r.startFrame + std::min<std::uint64_t>(r.frames - r.startFrame, limits.maxSteps)
+            : r.startFrame;
     while (engine.frame() < steps) {
         if (engine.frame() % kStepsBetweenDeadlineChecks == 0 &&
             std::chrono::steady_clock::now() >= deadline) {
@@ -114,20 +121,15 @@ ReplayOutcome play(const Recording& r, const VerifyLimits& limits) {
             engine.input().queue().push_back(r.inputs[next++].event);
         engine.step();
     }
-    outcome.steps = engine.frame();
+    outcome.steps = engine.frame() - r.startFrame;
     return outcome;
 }
 
 }  // namespace
 
 ReplayOutcome replayRecording(const Recording& r, const VerifyLimits& limits) {
-    // TEMPORARY (see one_engine_at_a_time.hpp): one engine at a time in the process, started
-    // from fresh process-wide values and leaving fresh ones behind for whatever runs next.
-    std::lock_guard lock(oneEngineAtATime());
-    resetProcessValues();
-    ReplayOutcome outcome = play(r, limits);
-    resetProcessValues();
-    return outcome;
+    // The engine of its own holds every value of the game: nothing to share, nothing to reset.
+    return play(r, limits);
 }
 
 Verdict verifyRecording(std::string_view text, const Claim& claim, const VerifyLimits& limits) {

@@ -6,6 +6,7 @@
 #include "game/game_controller.hpp"
 #include "game/how_to_play.hpp"
 #include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/label_in_panel.hpp"
 #include "layout/tap_left_text_scaler.hpp"
 #include "layout/tap_right_text_scaler.hpp"
 #include "layout/text_score_scaler_game.hpp"
@@ -27,7 +28,7 @@ constexpr int starOrder = -100, dotOrder = 10, medalOrder = 40, panelOrder = 50,
               tutorialSquareOrder = 55;
 
 void setCollisionMatrix(Scene& s) {
-    GameLayers l = GameLayers::get();
+    GameLayers l = GameLayers::get(s);
     separateAllLayers(s);
     s.setLayerCollision(l.centerdot, l.shape, true);
     s.setLayerCollision(l.bullet, l.shape, true);
@@ -46,7 +47,7 @@ GameObject& addClock(Scene& s) {
 void addDot(Scene& s, TextLabel& clock) {
     GameObject& dot = s.createObject("CenterDot");
     dot.setTag("centerdot");
-    dot.setLayer(GameLayers::get().centerdot);
+    dot.setLayer(GameLayers::get(dot.scene()).centerdot);
     dot.addSprite(pictures::dot, {0.5f, 0.5f}, palette::dot, dotOrder);
     // Bullets start 0.75 out and do not meet the dot's layer anyway; shapes touch it at 0.25.
     dot.addCircleCollider(0.25f);
@@ -69,7 +70,7 @@ void addSpawner(Scene& s) {
 void addStarField(Scene& s) {
     GameObject& stars = s.createObject("Stars");
     stars.setTag("Stars");
-    stars.setLayer(GameLayers::get().ui);
+    stars.setLayer(GameLayers::get(stars.scene()).ui);
     // The picture repeats every 6.5 units; the collider covers any landscape screen from every
     // point of the scroll (the view is 7.2 high and at most about 16 wide).
     stars.addSprite(pictures::starField, {26, 21}, palette::stars, starOrder);
@@ -102,8 +103,31 @@ void addMedals(Scene& s) {
     }
 }
 
+// The tutorial's two instructions, one in each half of its panel. They are authored at 16
+// points on labels drawn 1.625 times their size, so a Latin text shows at 26 points; Arabic
+// script takes size 20 there, which shows at 32.5, since Naskh reads smaller than Latin at the
+// same size.
+constexpr float tutorialTextSize = 16, tutorialTextScale = 1.625f;
+
+GameObject& addTutorialText(Scene& s, GameObject& panel, const char* tag, float side,
+                            std::string_view key, NotificationAndLocalizationManager* manager) {
+    GameObject& o = s.createObject(tag);
+    o.setTag(tag);
+    o.transform().setPosition({side * 2.35f, -1.85f, 0});
+    o.transform().setLocalScale({tutorialTextScale, tutorialTextScale, 1});
+    TextLabel& text = addLocalizedText(o, key, tutorialTextSize, palette::text, manager);
+    text.sortingOrder = 130;
+    // In the middle of its half of the panel and a little narrower than the half, on every
+    // screen: a long translation is drawn smaller rather than over the other half or the edge.
+    auto& fit = o.addBehaviour<LabelInPanel>();
+    fit.panel = panel.handle();
+    fit.centreShare = side * 0.25f;
+    fit.widthShare = 0.468f;
+    return o;
+}
+
 void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
-    GameLayers l = GameLayers::get();
+    GameLayers l = GameLayers::get(s);
     GameObject& panel = s.createObject("HowToPlay");
     panel.setTag("HowToPlay");
     panel.setLayer(l.ui);
@@ -122,24 +146,11 @@ void addTutorial(Scene& s, NotificationAndLocalizationManager* manager) {
     square.addSprite(pictures::tutorialSquare, {0.5f, 0.5f}, palette::square, tutorialSquareOrder);
     square.addBoxCollider({0.5f, 0.5f});
 
-    GameObject& left = s.createObject("tapLeft");
-    left.setTag("tapLeft");
-    left.transform().setPosition({-2.35f, -1.75f, 0});
-    TextLabel& leftText = addLocalizedText(left, "Tap here to begin;\nthen every tap fires a ray",
-                                           26, palette::text, manager);
-    leftText.sortingOrder = 130;
-    // Each half of the panel; a long translation is drawn smaller rather than over the other.
-    leftText.maxWidth = 4.4f;
-    left.addBehaviour<tapLeftTextScaler>();
-
-    GameObject& right = s.createObject("tapRight");
-    right.setTag("tapRight");
-    right.transform().setPosition({2.35f, -1.75f, 0});
-    TextLabel& rightText =
-        addLocalizedText(right, "Don't let any shape\ntouch the dot", 26, palette::text, manager);
-    rightText.sortingOrder = 130;
-    rightText.maxWidth = 4.4f;
-    right.addBehaviour<tapRightTextScaler>();
+    addTutorialText(s, panel, "tapLeft", -1, "Tap here to begin;\nthen every tap fires a ray",
+                    manager)
+        .addBehaviour<tapLeftTextScaler>();
+    addTutorialText(s, panel, "tapRight", 1, "Don't let any shape\ntouch the dot", manager)
+        .addBehaviour<tapRightTextScaler>();
 }
 
 void addFade(Scene& s) {

@@ -15,20 +15,20 @@
 
 namespace qv {
 
-GameLayers GameLayers::get() {
-    return {Engine::layer("centerdot"), Engine::layer("shape"), Engine::layer("bullet"),
-            Engine::layer("ui")};
+GameLayers GameLayers::get(Scene& scene) {
+    Engine& e = scene.engine();
+    return {e.layer("centerdot"), e.layer("shape"), e.layer("bullet"), e.layer("ui")};
 }
 
 void separateAllLayers(Scene& s) {
-    GameLayers l = GameLayers::get();
+    GameLayers l = GameLayers::get(s);
     for (int a : {0, l.centerdot, l.shape, l.bullet, l.ui})
         for (int b : {0, l.centerdot, l.shape, l.bullet, l.ui}) s.setLayerCollision(a, b, false);
 }
 
 void addMenuStarField(Scene& s, float alpha) {
     GameObject& stars = s.createObject("Stars");
-    stars.setLayer(GameLayers::get().ui);
+    stars.setLayer(GameLayers::get(stars.scene()).ui);
     stars.addSprite(pictures::starField, {26, 21}, palette::hex(0xFFFFFF, alpha), -100);
 }
 
@@ -40,7 +40,7 @@ constexpr float shapeSize = 0.5f;
 
 void buildSquare(GameObject& o) {
     o.setTag("square");
-    o.setLayer(GameLayers::get().shape);
+    o.setLayer(GameLayers::get(o.scene()).shape);
     o.addSprite(pictures::square, {shapeSize, shapeSize}, palette::square, shapeOrder);
     o.addBoxCollider({shapeSize, shapeSize});
     o.addBehaviour<Square>();
@@ -48,7 +48,7 @@ void buildSquare(GameObject& o) {
 
 void buildDiamond(GameObject& o) {
     o.setTag("diamond");
-    o.setLayer(GameLayers::get().shape);
+    o.setLayer(GameLayers::get(o.scene()).shape);
     // A square standing on its corner: its diagonal is the shape's size.
     o.addSprite(pictures::diamond, {shapeSize, shapeSize}, palette::diamond, shapeOrder);
     o.addCircleCollider(shapeSize * 0.4f);
@@ -57,7 +57,7 @@ void buildDiamond(GameObject& o) {
 
 void buildCircle(GameObject& o) {
     o.setTag("circle");
-    o.setLayer(GameLayers::get().shape);
+    o.setLayer(GameLayers::get(o.scene()).shape);
     o.addSprite(pictures::circle, {shapeSize, shapeSize}, palette::circle, shapeOrder);
     o.addCircleCollider(shapeSize * 0.5f);
     o.addBehaviour<Circle>();
@@ -65,7 +65,7 @@ void buildCircle(GameObject& o) {
 
 void buildTriangle(GameObject& o) {
     o.setTag("triangle");
-    o.setLayer(GameLayers::get().shape);
+    o.setLayer(GameLayers::get(o.scene()).shape);
     o.addSprite(pictures::triangle, {shapeSize, shapeSize}, palette::triangle, shapeOrder);
     o.addCircleCollider(shapeSize * 0.4f);
     o.addBehaviour<Triangle>();
@@ -73,7 +73,7 @@ void buildTriangle(GameObject& o) {
 
 void buildRayBullet(GameObject& o) {
     o.setTag("rayBullet");
-    o.setLayer(GameLayers::get().bullet);
+    o.setLayer(GameLayers::get(o.scene()).bullet);
     // The ray lies along the picture's own (1, 1) diagonal, 0.8 long: after the launch's -45
     // degree turn it points along its flight.
     o.addSprite(pictures::rayBullet, {0.57f, 0.57f}, palette::bullet, bulletOrder);

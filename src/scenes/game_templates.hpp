@@ -18,12 +18,13 @@ void buildHitEffect(GameObject& o);
 // lies on the shapes' layer); bullets meet only shapes; shapes do not meet shapes and bullets do
 // not meet bullets, so pooled objects parked on top of each other stay quiet. The interface layer
 // (star field, tutorial panel) meets nothing and only takes taps.
+class Scene;
 struct GameLayers {
     int centerdot, shape, bullet, ui;
-    static GameLayers get();
+    // The scene's engine's indices of the four, named on first use.
+    static GameLayers get(Scene& scene);
 };
 
-class Scene;
 // Turns every pair of the game's layers off: menus meet nothing (their buttons only take
 // taps), and the game scene turns on the two pairs it needs.
 void separateAllLayers(Scene& s);

@@ -3,6 +3,7 @@
 #include "art/pictures.hpp"
 #include "layout/general_ui_scaler_and_positioner.hpp"
 #include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/label_in_panel.hpp"
 #include "layout/text_score_scaler_best.hpp"
 #include "layout/text_score_scaler_time.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
@@ -58,30 +59,34 @@ GameObject& addLabel(Scene& s, const char* name, Vec3 at, const char* text, floa
     return o;
 }
 
-GameObject& addCaption(Scene& s, const char* name, Vec3 at, std::string_view key,
+// A caption at the top of a card: low enough in it that the marks over Thai and Indic letters
+// stay inside on a 4:3 screen, where the card shrinks and the caption's scaler makes it taller,
+// and as wide as the card at most, however the screen narrows it.
+GameObject& addCaption(Scene& s, const char* name, GameObject& card, std::string_view key,
                        NotificationAndLocalizationManager* manager) {
     GameObject& o = s.createObject(name);
-    o.transform().setPosition(at);
-    // Inside the card under it.
-    addLocalizedText(o, key, 30, palette::textDim, manager).maxWidth = 2.7f;
+    o.transform().setPosition({card.transform().position().x, statsY + 0.5f, 0});
+    addLocalizedText(o, key, 30, palette::textDim, manager);
+    auto& fit = o.addBehaviour<LabelInPanel>();
+    fit.panel = card.handle();
+    fit.widthShare = 0.9f;
     return o;
 }
 
 // A card under each time, so the numbers read over the moving stars.
-void addPanel(Scene& s, float x) {
+GameObject& addPanel(Scene& s, float x) {
     GameObject& panel = s.createObject("StatPanel");
     panel.transform().setPosition({x, statsY + 0.05f, 0});
     panel.addSprite(pictures::panel, {3.0f, 1.9f}, palette::panel, panelOrder);
     panel.addBehaviour<kineticSpriteScaler>();
+    return panel;
 }
 
 void addStats(Scene& s, NotificationAndLocalizationManager* manager) {
-    addPanel(s, -statsX);
-    addPanel(s, statsX);
-    addCaption(s, "BestCaption", {-statsX, statsY + 0.6f, 0}, "Best", manager)
-        .addBehaviour<textScoreScalerTime>();
-    addCaption(s, "LastCaption", {statsX, statsY + 0.6f, 0}, "Last", manager)
-        .addBehaviour<textScoreScalerTime>();
+    GameObject& bestCard = addPanel(s, -statsX);
+    GameObject& lastCard = addPanel(s, statsX);
+    addCaption(s, "BestCaption", bestCard, "Best", manager).addBehaviour<textScoreScalerTime>();
+    addCaption(s, "LastCaption", lastCard, "Last", manager).addBehaviour<textScoreScalerTime>();
 
     // The numbers take the script's font too; the best time with its outlined preset.
     GameObject& best = addLabel(s, "BestNum", {-statsX, statsY - 0.2f, 0}, "", 72, palette::text);
@@ -101,7 +106,7 @@ void addStats(Scene& s, NotificationAndLocalizationManager* manager) {
 GameObject& addTappable(Scene& s, const char* name, Vec3 at, float size) {
     GameObject& o = s.createObject(name);
     o.setTag(name);
-    o.setLayer(GameLayers::get().ui);
+    o.setLayer(GameLayers::get(o.scene()).ui);
     o.transform().setPosition(at);
     o.addBoxCollider({size, size});
     o.addAudio(clips::buttonClick, false);
@@ -171,15 +176,20 @@ void addShareOverlay(Scene& s, const char* imageTag, const char* textTag, const 
     image.setEnabled(false);
     veil.addBehaviour<generalUIScalerAndPositioner>();
 
+    // Between the title and the cards. The cards grow with the screen's width, so the line
+    // takes the scaler that moves it up on wide screens (and down on narrow ones, where they
+    // shrink).
     GameObject& line = s.createObject(textTag);
     line.setTag(textTag);
     line.transform().setPosition({0, 1.62f, 0});
     TextLabel& label = addLocalizedText(line, text, 34, color, manager);
     label.sortingOrder = 150;
-    // Across the screen at most; a long translation is drawn smaller.
-    label.maxWidth = 12;
     label.setEnabled(false);
-    line.addBehaviour<textScoreScalerTime>();
+    line.addBehaviour<textScoreScalerBest>();
+    // Across the screen at most, whatever its shape; a long translation is drawn smaller.
+    auto& fit = line.addBehaviour<LabelInPanel>();
+    fit.panel = veil.handle();
+    fit.widthShare = 0.94f;
 }
 
 void addShareOverlays(Scene& s, NotificationAndLocalizationManager* manager) {

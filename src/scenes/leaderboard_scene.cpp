@@ -6,6 +6,7 @@
 #include "layout/input_field_scaler.hpp"
 #include "layout/input_name_scaler.hpp"
 #include "layout/kinetic_sprite_scaler.hpp"
+#include "layout/label_in_panel.hpp"
 #include "layout/static_sprite_scaler_and_positioner.hpp"
 #include "layout/text_page_scaler.hpp"
 #include "layout/text_percentile_scaler.hpp"
@@ -14,6 +15,7 @@
 #include "leaderboard/display_name_input.hpp"
 #include "leaderboard/input_page.hpp"
 #include "leaderboard/leader_board_controller_non_google_play.hpp"
+#include "localization/script_fonts.hpp"
 #include "menus/back_arrow_leaderboards.hpp"
 #include "music/clips.hpp"
 #include "platform/audio_sink.hpp"
@@ -30,12 +32,17 @@ namespace {
 
 constexpr int panelOrder = 20, buttonOrder = 60;
 // Laid out for a 5:3 screen (12 units wide), the shape the label scalers take as their
-// reference; from 4:3 to 21:9 they move the rank column outward and the score column inward
-// (or the other way on narrow screens), which these places leave room for. Rows from the top:
-// 0.62 units apart, the first under the column captions.
-constexpr float firstRowY = 1.85f, rowStep = 0.62f;
+// reference; from 4:3 to 21:9 they move the rank and name columns outward and the score column
+// inward (or the other way on narrow screens), which these places leave room for. From the top:
+// the title beside the back arrow, the column captions under the arrow (the arrow's lowest
+// point is 2.42 on a 21:9 screen, where it is largest) and over the panel's top edge, then the
+// rows 0.6 units apart inside the panel.
+constexpr float captionsY = 2.16f, panelTop = 1.9f;
+constexpr float firstRowY = 1.57f, rowStep = 0.6f;
+// Under the last row, with room below it for the row's descenders.
+constexpr float panelBottom = firstRowY - 4 * rowStep - 0.35f;
 constexpr float rankX = -4.2f, nameX = -3.0f, scoreX = 3.9f;
-constexpr float fieldCaptionsY = -1.38f, fieldsY = -1.98f, notesY = -2.85f;
+constexpr float fieldCaptionsY = -1.48f, fieldsY = -2.06f, notesY = -2.88f;
 constexpr float rowFont = 40;
 constexpr Vec2 nameFieldSize{4.4f, 0.62f}, pageFieldSize{1.3f, 0.62f};
 
@@ -67,6 +74,15 @@ std::string sceneText(Scene& s, std::string_view english) {
     return texts->translate(english);
 }
 
+// A placeholder in the locale already chosen is drawn in its script's font.
+void placeholderInScriptFont(Scene& s, InputField& field) {
+    LocalizationSettings* texts = s.engine().services().localization;
+    if (!texts) return;
+    const std::string& code = texts->selectedLocale().code;
+    if (const ScriptFont* font = scriptFontForLocale(code)) field.placeholderFont = font->fontAsset;
+    field.placeholderRightToLeft = readsRightToLeft(code);
+}
+
 // "rank1" to "rank5" and so on: the tags the screen finds its row labels by.
 std::string rowTag(const char* column, int row) {
     std::string tag(column);
@@ -75,27 +91,35 @@ std::string rowTag(const char* column, int row) {
 }
 
 void addTitle(Build& b) {
+    // Between the back arrow and the right edge of a 4:3 screen.
     addLabel(b, "Title", {}, {0, 2.95f, 0}, "Leaderboard", 60, palette::text, TextAlign::Center,
-             true);
-    // The captions move with their columns.
-    float y = firstRowY + 0.58f;
-    addLabel(b, "RankCaption", {}, {rankX, y, 0}, "Rank", 24, palette::textDim, TextAlign::Center,
              true)
-        .addBehaviour<textScoreScalerLeaderboardsRank>();
-    addLabel(b, "NameCaption", {}, {nameX, y, 0}, "Name", 24, palette::textDim, TextAlign::Left,
-             true);
-    addLabel(b, "ScoreCaption", {}, {scoreX, y, 0}, "Best time", 24, palette::textDim,
-             TextAlign::Right, true)
-        .addBehaviour<textScoreScalerLeaderboardsScore>();
+        .text()
+        ->maxWidth = 7.0f;
+    // The captions move with their columns; the name column moves as the rank column does, so
+    // the two keep their distance on narrow screens too. Each caption keeps to its column: the
+    // rank's to the gap before the names, the name's to the space before the score caption.
+    GameObject& rank = addLabel(b, "RankCaption", {}, {rankX, captionsY, 0}, "Rank", 24,
+                                palette::textDim, TextAlign::Center, true);
+    rank.text()->maxWidth = 1.6f;
+    rank.addBehaviour<textScoreScalerLeaderboardsRank>();
+    GameObject& name = addLabel(b, "NameCaption", {}, {nameX, captionsY, 0}, "Name", 24,
+                                palette::textDim, TextAlign::Left, true);
+    name.text()->maxWidth = 3.2f;
+    name.addBehaviour<textScoreScalerLeaderboardsRank>();
+    GameObject& score = addLabel(b, "ScoreCaption", {}, {scoreX, captionsY, 0}, "Best time", 24,
+                                 palette::textDim, TextAlign::Right, true);
+    score.text()->maxWidth = 3.2f;
+    score.addBehaviour<textScoreScalerLeaderboardsScore>();
 }
 
 // Five rows of three labels; the screen fills them and paints them yellow or red.
 void addRows(Build& b) {
     Scene& s = b.s;
     GameObject& panel = s.createObject("RowsPanel");
-    panel.transform().setPosition({0, firstRowY - 2 * rowStep, 0});
+    panel.transform().setPosition({0, (panelTop + panelBottom) / 2, 0});
     // 11.6 units on a 16:9 screen: still round the rows once its scaler narrows it to 4:3.
-    panel.addSprite(pictures::panel, {11.6f, 3.4f}, palette::panel, panelOrder);
+    panel.addSprite(pictures::panel, {11.6f, panelTop - panelBottom}, palette::panel, panelOrder);
     panel.addBehaviour<staticSpriteScalerAndPositioner>();
     const Color yellow = LeaderBoardControllerNonGooglePlay::yellow;
     for (int i = 0; i < LeaderBoardControllerNonGooglePlay::rowsPerPage; ++i) {
@@ -103,19 +127,25 @@ void addRows(Build& b) {
         addLabel(b, "Rank", rowTag("rank", i), {rankX, y, 0}, "", rowFont, yellow,
                  TextAlign::Center, false)
             .addBehaviour<textScoreScalerLeaderboardsRank>();
-        // The name column keeps its place: the name scaler's vertical rule would pull each name
-        // off its row (by a third of a row at 21:9).
+        // The name column moves across with the rank column; the name scaler's vertical rule
+        // would pull each name off its row (by a third of a row at 21:9).
         addLabel(b, "Name", rowTag("name", i), {nameX, y, 0}, "", rowFont, yellow, TextAlign::Left,
-                 true);
+                 true)
+            .addBehaviour<textScoreScalerLeaderboardsRank>();
         addLabel(b, "Score", rowTag("score", i), {scoreX, y, 0}, "", rowFont, yellow,
                  TextAlign::Right, false)
             .addBehaviour<textScoreScalerLeaderboardsScore>();
     }
-    // Says why a page is empty; the screen shows it only then.
+    // Says why a page is empty; the screen shows it only then, and sets its text itself. In
+    // the script's font, and across the panel at most, however the screen narrows it.
     GameObject& empty =
         addLabel(b, "EmptyLeaderboard", "emptyLeaderboard", {0, firstRowY - 2 * rowStep, 0}, "", 32,
                  palette::textDim, TextAlign::Center, true);
     empty.text()->setEnabled(false);
+    addScriptFont(empty, b.manager);
+    auto& fit = empty.addBehaviour<LabelInPanel>();
+    fit.panel = panel.handle();
+    fit.widthShare = 0.92f;
 }
 
 // The name field and its caption, the device's top percent and the top-100 note: hidden until
@@ -130,7 +160,7 @@ void addDevicesElements(Build& b) {
 
     GameObject& entry = s.createObject("NameEntry");
     entry.setTag("nameEntry");
-    entry.setLayer(GameLayers::get().ui);
+    entry.setLayer(GameLayers::get(entry.scene()).ui);
     entry.transform().setPosition({-1.55f, fieldsY, 0});
     Image& background = entry.addImage({1, 1, 1, 1}, false);
     // A little inside the field's rounded edge, so no square corner shows past it.
@@ -139,6 +169,7 @@ void addDevicesElements(Build& b) {
     InputField& field = entry.addInputField();
     field.size = nameFieldSize;
     field.placeholder = sceneText(s, "Type your name");
+    placeholderInScriptFont(s, field);
     field.characterLimit = 25;
     field.fontSize = 28;
     // The background image shows through: it carries the colour of the service's answer.
@@ -149,13 +180,18 @@ void addDevicesElements(Build& b) {
     entry.addBehaviour<displayNameInput>();
     entry.addBehaviour<inputNameScaler>();
 
+    // The screen writes the percent into the label itself; it takes the script's font. The two
+    // notes share the width of a 4:3 screen, the percent the left part of it.
     GameObject& percentile = addLabel(b, "Percentile", "percentile", {-2.4f, notesY, 0}, "", 32,
                                       palette::gold, TextAlign::Center, true);
     percentile.text()->setEnabled(false);
+    percentile.text()->maxWidth = 3.6f;
+    addScriptFont(percentile, b.manager);
     percentile.addBehaviour<textPercentileScaler>();
     GameObject& top = addLabel(b, "Top100", "100!", {2.0f, notesY, 0}, "You're in the top 100!", 32,
                                palette::gold, TextAlign::Center, true);
     top.text()->setEnabled(false);
+    top.text()->maxWidth = 4.4f;
     top.addBehaviour<textPercentileScaler>();
 }
 
@@ -166,7 +202,7 @@ void addPageField(Build& b) {
         .addBehaviour<textPageScaler>();
     GameObject& page = s.createObject("PageInput");
     page.setTag("pageInput");
-    page.setLayer(GameLayers::get().ui);
+    page.setLayer(GameLayers::get(page.scene()).ui);
     page.transform().setPosition({3.6f, fieldsY, 0});
     InputField& field = page.addInputField();
     field.size = pageFieldSize;
@@ -185,7 +221,7 @@ void addPageField(Build& b) {
 void addBackArrow(Scene& s) {
     GameObject& o = s.createObject("BackArrow");
     o.setTag("BackArrow");
-    o.setLayer(GameLayers::get().ui);
+    o.setLayer(GameLayers::get(o.scene()).ui);
     // The home screen's corner buttons' place, on screen from 4:3 on.
     o.transform().setPosition({-4.2f, 2.95f, 0});
     o.addSprite(pictures::buttonBack, {0.9f, 0.9f}, palette::text, buttonOrder);

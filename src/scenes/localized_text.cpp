@@ -9,7 +9,7 @@
 namespace qv {
 
 NotificationAndLocalizationManager* addLocalizationIfFirst(Scene& s) {
-    if (!NotificationAndLocalizationManager::locale.empty()) return nullptr;
+    if (!NotificationAndLocalizationManager::locale(s.engine()).empty()) return nullptr;
     return &s.createObject("NotificationAndLocalizationManager")
                 .addBehaviour<NotificationAndLocalizationManager>();
 }

@@ -10,7 +10,7 @@ class NotificationAndLocalizationManager;
 class Scene;
 class TextLabel;
 
-// The localization manager, built into a scene only while no earlier scene of this process has
+// The localization manager, built into a scene only while no earlier scene of this engine has
 // chosen the locale (the boot scene, or a scene opened directly with --scene). Build it first,
 // so its wait for the localization settings ends before any other routine's in the same frame.
 NotificationAndLocalizationManager* addLocalizationIfFirst(Scene& s);

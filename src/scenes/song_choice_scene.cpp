@@ -51,7 +51,7 @@ void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
 
     GameObject& list = s.createObject("SongDropdown");
     list.setTag("SongDropdown");
-    list.setLayer(GameLayers::get().ui);
+    list.setLayer(GameLayers::get(list.scene()).ui);
     list.transform().setPosition({0, listY, 0});
     Dropdown& d = list.addDropdown();
     // The songs in the order of the game scene's music sources, by their English names.
@@ -68,7 +68,7 @@ void addSongList(Scene& s, NotificationAndLocalizationManager* manager) {
 void addBackArrow(Scene& s) {
     GameObject& o = s.createObject("BackArrow");
     o.setTag("BackArrow");
-    o.setLayer(GameLayers::get().ui);
+    o.setLayer(GameLayers::get(o.scene()).ui);
     o.transform().setPosition(backArrowAt);
     o.addSprite(pictures::buttonBack, {1.0f, 1.0f}, palette::text, buttonOrder);
     o.addBoxCollider({1.0f, 1.0f});

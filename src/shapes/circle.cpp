@@ -48,7 +48,7 @@ void Circle::prepareFlight(Vec3 at) {
 bool Circle::determineIfCrossedOverCenter() {
     // The sweep runs far past the target: a hop that stops short of the dot is refused too when
     // the dot lies further along its line, so no hop ever heads at the dot.
-    static const int centerdotLayer = Engine::layer("centerdot");
+    const int centerdotLayer = engine().layer("centerdot");
     Vec3 p = myTransform->position();
     return scene()
         .circleCast({p.x, p.y}, radius, {xDisplacement, yDisplacement}, 100.0f, centerdotLayer)

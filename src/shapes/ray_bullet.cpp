@@ -73,7 +73,7 @@ void rayBullet::onTriggerEnter(GameObject& other) {
     }
 
     Vec3 at = other.transform().position();
-    GameObject* hitEffect = StarsController::getExplosionEffect(at);
+    GameObject* hitEffect = StarsController::getExplosionEffect(engine(), at);
     {
         TraceEvent te = engine().trace().event("hit");
         te.field("tag", other.tag());

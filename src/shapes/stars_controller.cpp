@@ -11,18 +11,33 @@
 
 namespace qv {
 
-std::array<Ref<qv::rayBullet>, StarsController::poolSize> StarsController::rayBulletPool{};
-std::array<ObjectHandle, StarsController::poolSize> StarsController::explosionPool{};
-Ref<Collider2D> StarsController::starsBoxCollider{};
+namespace {
+struct WeaponPools {
+    std::array<Ref<qv::rayBullet>, StarsController::poolSize> rayBullets{};
+    std::array<ObjectHandle, StarsController::poolSize> explosions{};
+    Ref<Collider2D> starsBoxCollider;
+};
+WeaponPools& pools(Engine& engine) {
+    return engine.context().get<WeaponPools>();
+}
+}  // namespace
 
-void StarsController::resetStatics() {
-    rayBulletPool.fill({});
-    explosionPool.fill({});
-    starsBoxCollider.reset();
+std::array<Ref<qv::rayBullet>, StarsController::poolSize>& StarsController::rayBulletPool(
+    Engine& engine) {
+    return pools(engine).rayBullets;
 }
 
-qv::rayBullet* StarsController::getRayBullet() {
-    for (const Ref<qv::rayBullet>& slot : rayBulletPool) {
+std::array<ObjectHandle, StarsController::poolSize>& StarsController::explosionPool(
+    Engine& engine) {
+    return pools(engine).explosions;
+}
+
+Ref<Collider2D>& StarsController::starsBoxCollider(Engine& engine) {
+    return pools(engine).starsBoxCollider;
+}
+
+qv::rayBullet* StarsController::getRayBullet(Engine& engine) {
+    for (const Ref<qv::rayBullet>& slot : rayBulletPool(engine)) {
         qv::rayBullet* bullet = slot.get();
         if (!bullet || bullet->enabled()) continue;
         bullet->setEnabled(true);
@@ -33,8 +48,8 @@ qv::rayBullet* StarsController::getRayBullet() {
     return nullptr;
 }
 
-GameObject* StarsController::getExplosionEffect(Vec3 position) {
-    for (ObjectHandle slot : explosionPool) {
+GameObject* StarsController::getExplosionEffect(Engine& engine, Vec3 position) {
+    for (ObjectHandle slot : explosionPool(engine)) {
         GameObject* effect = slot.get();
         if (!effect || effect->activeSelf()) continue;
         effect->setActive(true);
@@ -53,20 +68,21 @@ void StarsController::start() {
     rotation = 0;
     myTransform = &transform();
 
+    WeaponPools& weapon = pools(engine());
     for (std::size_t i = 0; rayBullet && i < poolSize; ++i) {
         GameObject& made = scene().instantiate(rayBullet, spawnPosition, rotation);
         qv::rayBullet* bullet = made.getBehaviour<qv::rayBullet>();
-        rayBulletPool[i] = Ref<qv::rayBullet>(made.handle(), bullet);
+        weapon.rayBullets[i] = Ref<qv::rayBullet>(made.handle(), bullet);
         if (bullet) bullet->setEnabled(false);
     }
     for (std::size_t i = 0; hitEffect && i < poolSize; ++i) {
         GameObject& made = scene().instantiate(hitEffect, spawnPosition, rotation);
-        explosionPool[i] = made.handle();
+        weapon.explosions[i] = made.handle();
         made.setActive(false);
     }
 
     Collider2D* box = gameObject().collider();
-    starsBoxCollider = Ref<Collider2D>(gameObject().handle(), box);
+    weapon.starsBoxCollider = Ref<Collider2D>(gameObject().handle(), box);
     if (box) {
         box->setEnabled(false);
         // A first play keeps background taps off until the tutorial's tap.
@@ -76,7 +92,7 @@ void StarsController::start() {
 
 void StarsController::update() {
     // Still until the game clock runs: at once on later plays, from the tutorial tap on a first.
-    if (plays <= 0 && !HowToPlayValues::tapped) return;
+    if (plays <= 0 && !HowToPlayValues::tapped(engine())) return;
     myTransform->translate(Vec3{0, -10.0f, 0} * engine().deltaTime());
     // The picture repeats with this period, so the jump back is invisible (a 0.65 s cycle).
     if (myTransform->position().y <= -game_numbers::kStarFieldPeriod)

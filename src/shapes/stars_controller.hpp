@@ -11,6 +11,7 @@
 namespace qv {
 
 class Camera;
+class Engine;
 class GameObject;
 class Transform;
 class rayBullet;
@@ -37,20 +38,18 @@ class StarsController : public Behaviour {
     int plays = 0;
 
   public:
-    // Shared by the whole game scene and refilled by each one; weak, because they outlive it.
-    // A bullet is free while its behaviour is disabled, an explosion while its object is
-    // inactive.
-    static std::array<Ref<qv::rayBullet>, poolSize> rayBulletPool;
-    static std::array<ObjectHandle, poolSize> explosionPool;
+    // Shared by the whole game scene and refilled by each one; kept by the engine and weak,
+    // because they outlive the scene. A bullet is free while its behaviour is disabled, an
+    // explosion while its object is inactive.
+    static std::array<Ref<qv::rayBullet>, poolSize>& rayBulletPool(Engine& engine);
+    static std::array<ObjectHandle, poolSize>& explosionPool(Engine& engine);
     // The star field's tap collider; the tutorial switches it on with its tap on a first play.
-    static Ref<Collider2D> starsBoxCollider;
-    // Empties the statics, as in a fresh process.
-    static void resetStatics();
+    static Ref<Collider2D>& starsBoxCollider(Engine& engine);
 
     // The lowest free bullet, enabled and standing at the origin unturned; null when all 20 fly.
-    static qv::rayBullet* getRayBullet();
+    static qv::rayBullet* getRayBullet(Engine& engine);
     // The lowest free explosion, shown at `position` unturned; null when all 20 are showing.
-    static GameObject* getExplosionEffect(Vec3 position);
+    static GameObject* getExplosionEffect(Engine& engine, Vec3 position);
 
     void start() override;
     void update() override;

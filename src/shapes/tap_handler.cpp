@@ -13,7 +13,7 @@ void fireRayBulletAtPointer(Engine& engine, GameObject* centerdot, Camera* cam) 
     SpriteRenderer* dotSprite = centerdot->sprite();
     if (!dotSprite || !dotSprite->enabled()) return;
 
-    rayBullet* bullet = StarsController::getRayBullet();
+    rayBullet* bullet = StarsController::getRayBullet(engine);
     if (!bullet) return;
 
     if (!cam) cam = &engine.scene()->mainCamera();

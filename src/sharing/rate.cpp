@@ -12,7 +12,7 @@ namespace qv {
 
 void Rate::start() {
     findButtonClick();
-    if (Test::installer != Test::googlePlay) gameObject().setActive(false);
+    if (Test::installer(engine()) != Test::googlePlay) gameObject().setActive(false);
 }
 
 // The store opens over the game, which stays on the home screen: every tap clicks. The first

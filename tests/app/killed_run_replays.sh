@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # A run killed part way leaves a recording and a trace on disk: the recording replays up to its
-# last step with an input, and the replay's trace is the killed run's trace line for line.
+# last input, and the replay's trace is the killed run's trace line for line. So does the
+# recording of the game it was playing, from that game's start.
 set -uo pipefail
 game="$1"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# A trace's first N lines without the `saved` field of game_over: a replay keeps its preferences
+# in memory, so whether a best reached the disk is the one thing it tells otherwise.
+first_lines() { head -n "$1" "$2" | sed -E 's/,"saved":(true|false)//'; }
 "$game" --headless --autoplay --seconds 1000000 --record "$tmp/run.qvreplay" \
-  --trace "$tmp/run.jsonl" &
+  --data-dir "$tmp/data" --trace "$tmp/run.jsonl" &
 pid=$!
-# Killed once its recording holds an input (within 20 s, however busy the machine is).
+# Killed once the game's recording holds a tap, a line that starts with its steps (within 20 s,
+# however busy the machine is).
+current="$tmp/data/replays/last-game.qvreplay"
 for _ in $(seq 200); do
-  grep -qs '^input ' "$tmp/run.qvreplay" && break
+  grep -qs '^[0-9]' "$current" && break
   sleep 0.1
 done
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
-if ! grep -q '^input ' "$tmp/run.qvreplay"; then
-  echo "the killed run left no inputs in its recording"
+if ! grep -q '^[0-9]' "$tmp/run.qvreplay" || ! grep -q '^[0-9]' "$current"; then
+  echo "the killed run left no taps in its recordings"
   exit 1
 fi
 if ! "$game" --headless --replay "$tmp/run.qvreplay" --trace "$tmp/replay.jsonl"; then
@@ -30,8 +36,25 @@ replayed=$(wc -l <"$tmp/replay.jsonl")
 written=$(wc -l <"$tmp/run.jsonl")
 lines=$((replayed < written ? replayed : written))
 if [[ $lines -lt 100 ]] ||
-  ! cmp -s <(head -n "$lines" "$tmp/run.jsonl") <(head -n "$lines" "$tmp/replay.jsonl"); then
+  ! cmp -s <(first_lines "$lines" "$tmp/run.jsonl") <(first_lines "$lines" "$tmp/replay.jsonl"); then
   echo "the replay's trace ($replayed lines) and the killed run's ($written) differ in their first $lines lines"
+  exit 1
+fi
+
+# The game's recording starts at its scene's step, and its replay's trace is the run's from there.
+start=$(sed -n 's/^start //p' "$current")
+if ! "$game" --headless --replay "$current" --trace "$tmp/game.jsonl"; then
+  echo "the killed run's game recording does not replay"
+  exit 1
+fi
+grep -E "^\{\"frame\":[0-9]+" "$tmp/run.jsonl" |
+  awk -v s="${start:-0}" -F'[:,]' '$2 >= s' >"$tmp/run-game.jsonl"
+replayed=$(wc -l <"$tmp/game.jsonl")
+written=$(wc -l <"$tmp/run-game.jsonl")
+lines=$((replayed < written ? replayed : written))
+if [[ $lines -lt 20 ]] ||
+  ! cmp -s <(first_lines "$lines" "$tmp/run-game.jsonl") <(first_lines "$lines" "$tmp/game.jsonl"); then
+  echo "the game replay's trace ($replayed lines) and the killed run's from step $start ($written) differ in their first $lines lines"
   exit 1
 fi
 

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "platform/headless/replay.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -48,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         std::filesystem::temp_directory_path() /
         ("qv_fuzz_prefs_" + std::to_string(::getpid()) + ".qvreplay");
     if (!qv::writeRecording(r, file)) std::abort();
-    qv::resetProcessValues();
     qv::RunOptions o;
     o.headless = true;
     o.replay = file;

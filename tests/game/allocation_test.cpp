@@ -9,7 +9,6 @@
 #include "art/pictures.hpp"
 #include "game/game_controller.hpp"
 #include "game/game_medals.hpp"
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
@@ -25,7 +24,7 @@ namespace {
 template <class Shape>
 void shapeTemplate(GameObject& o, const char* tag) {
     o.setTag(tag);
-    o.setLayer(testing::GameLayers().shape);
+    o.setLayer(testing::GameLayers(o.scene()).shape);
     o.addSprite(pictures::square, {0.5f, 0.5f}, {});
     o.addCircleCollider(0.25f);
     o.addBehaviour<Shape>();
@@ -45,8 +44,10 @@ void triangleTemplate(GameObject& o) {
 
 void runningGameScene(Scene& scene) {
     // Shapes fly through the dot here, so that the game runs on for minutes.
-    scene.setLayerCollision(testing::GameLayers().shape, testing::GameLayers().centerdot, false);
-    scene.setLayerCollision(testing::GameLayers().shape, testing::GameLayers().shape, false);
+    scene.setLayerCollision(testing::GameLayers(scene).shape, testing::GameLayers(scene).centerdot,
+                            false);
+    scene.setLayerCollision(testing::GameLayers(scene).shape, testing::GameLayers(scene).shape,
+                            false);
     testing::addDot(scene);
     testing::addMedals(scene);
     scene.createObject("medals").addBehaviour<GameMedals>();
@@ -58,7 +59,6 @@ void runningGameScene(Scene& scene) {
 }
 
 TEST(GameSceneAllocation, FramesOfARunningGameAllocateNothing) {
-    resetProcessValues();
     testing::EngineFixture f;
     f.store.setInt("plays", 1);
     f.open("game", runningGameScene);

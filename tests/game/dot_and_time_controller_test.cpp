@@ -9,7 +9,6 @@
 #include <string>
 
 #include "game/how_to_play.hpp"
-#include "game/process_values.hpp"
 #include "gamecore/game_time.hpp"
 #include "platform/number_text.hpp"
 #include "scene_pieces.hpp"
@@ -24,10 +23,7 @@ void dotScene(Scene& scene) {
 
 class DotTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetProcessValues();
-        testing::sceneOptions = {};
-    }
+    void SetUp() override { testing::sceneOptions = {}; }
     Scene& open(int plays, int song = 0) {
         f.store.setInt("plays", plays);
         f.store.setInt("song", song);
@@ -115,12 +111,12 @@ TEST_F(DotTest, FirstPlayWaitsForTheTutorialTapThenCountsFromIt) {
     EXPECT_FLOAT_EQ(dot->transform().rotation(), 0.0f);
     EXPECT_TRUE(f.audio.started.empty());
 
-    HowToPlay::tapped = true;
+    HowToPlay::tapped(*f.engine) = true;
     f.steps(1);
     const float tapTime = float(91.0 / 60.0);  // the tap was found in frame 91
     EXPECT_EQ(clock(), "0");
     EXPECT_TRUE(started("song0"));
-    EXPECT_FLOAT_EQ(DotAndTimeController::timeUntilHowToPlayClicked, tapTime);
+    EXPECT_FLOAT_EQ(DotAndTimeController::timeUntilHowToPlayClicked(*f.engine), tapTime);
     EXPECT_FLOAT_EQ(dot->transform().rotation(), -50.0f);
 
     // 91 frames of waiting do not count: one second after the tap reads "1".

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "game/how_to_play.hpp"
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -22,10 +21,7 @@ void medalScene(Scene& scene) {
 
 class DotMedalsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetProcessValues();
-        testing::sceneOptions = {};
-    }
+    void SetUp() override { testing::sceneOptions = {}; }
     Scene& open(int plays) {
         f.store.setInt("plays", plays);
         return f.open("game", medalScene);
@@ -103,7 +99,7 @@ TEST_F(DotMedalsTest, OneTimeEventsStoreTheFlagFirstAndGoOutOncePerInstall) {
 TEST_F(DotMedalsTest, FirstPlayCountsTheMedalsFromTheTutorialTap) {
     open(0);
     f.steps(600);  // ten seconds looking at the tutorial
-    HowToPlay::tapped = true;
+    HowToPlay::tapped(*f.engine) = true;
     f.steps(3599);  // the tap's frame and 59.97 s after it
     EXPECT_TRUE(f.events("medal").empty());
     f.steps(3);

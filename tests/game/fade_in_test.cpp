@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -18,7 +17,6 @@ void fadeScene(Scene& scene) {
 
 class FadeInTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProcessValues(); }
     testing::EngineFixture f;
 };
 
@@ -26,10 +24,10 @@ TEST_F(FadeInTest, StartsClearAndCrossFadesToOpaqueOverEightTenths) {
     Scene& s = f.open("game", fadeScene);
     Image& image = *s.findWithTag("fade")->image();
     EXPECT_EQ(image.alpha(), 0.0f) << "the scene's opaque image is cleared at start";
-    ASSERT_TRUE(fadeIn::instance);
+    ASSERT_TRUE(fadeIn::instance(*f.engine));
     EXPECT_TRUE(f.audio.started.empty());
 
-    fadeIn::fadeInGame();
+    fadeIn::fadeInGame(*f.engine);
     EXPECT_EQ(f.audio.started, std::vector<std::string>{"shipDeath"});
     f.steps(24);
     EXPECT_NEAR(image.alpha(), 0.5f, 1e-4f);
@@ -46,14 +44,14 @@ TEST_F(FadeInTest, TheInstanceEndsWithItsSceneAndAFadeWithoutOneDoesNothing) {
     f.open("game", fadeScene);
     f.engine->loadScene("home");
     f.steps(1);
-    EXPECT_FALSE(fadeIn::instance);
-    fadeIn::fadeInGame();
+    EXPECT_FALSE(fadeIn::instance(*f.engine));
+    fadeIn::fadeInGame(*f.engine);
     EXPECT_TRUE(f.audio.started.empty());
 
     // The next game scene sets it again.
     f.engine->loadScene("game");
     f.steps(1);
-    EXPECT_TRUE(fadeIn::instance);
+    EXPECT_TRUE(fadeIn::instance(*f.engine));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/how_to_play.hpp"
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/circle.hpp"
 #include "shapes/diamond.hpp"
@@ -70,13 +69,13 @@ double number(const std::string& line, std::string_view key) {
 class ShapeChoiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProcessValues();
         Scene& s = f.open("game", idleSpawnerScene);
         spawner = s.objects()[0]->getBehaviour<GameController>();
     }
     // The choice at a game time; "plays" reads 0 here, so the tutorial offset sets the clock.
     int at(float gameTime) {
-        DotAndTimeController::timeUntilHowToPlayClicked = f.engine->timeSinceLevelLoad() - gameTime;
+        DotAndTimeController::timeUntilHowToPlayClicked(*f.engine) =
+            f.engine->timeSinceLevelLoad() - gameTime;
         return spawner->shapeChoice();
     }
     // Runs the pause from second 55 to the step at 60 that ends it.
@@ -167,7 +166,6 @@ TEST_F(ShapeChoiceTest, RatesDependOnTheKindAndTheSwarm) {
 
 class SpawnerTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProcessValues(); }
     Scene& open(int plays) {
         f.store.setInt("plays", plays);
         Scene& s = f.open("game", spawnerScene);
@@ -268,8 +266,8 @@ TEST_F(SpawnerTest, AFirstPlaySpawnsNothingBeforeTheTapAndCountsFromIt) {
     f.steps(150);
     EXPECT_TRUE(f.events("spawn_step").empty());
     // What the tutorial tap and the dot's next frame do.
-    HowToPlay::tapped = true;
-    DotAndTimeController::timeUntilHowToPlayClicked = f.engine->timeSinceLevelLoad();
+    HowToPlay::tapped(*f.engine) = true;
+    DotAndTimeController::timeUntilHowToPlayClicked(*f.engine) = f.engine->timeSinceLevelLoad();
     f.steps(29);
     EXPECT_TRUE(f.events("spawn_step").empty());
     f.steps(1);

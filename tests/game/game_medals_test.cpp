@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -27,10 +26,7 @@ void quickMedalsWithDotScene(Scene& scene) {
 
 class GameMedalsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetProcessValues();
-        testing::sceneOptions = {};
-    }
+    void SetUp() override { testing::sceneOptions = {}; }
     int startedCount(std::string_view clip) const {
         return int(std::count(f.audio.started.begin(), f.audio.started.end(), clip));
     }

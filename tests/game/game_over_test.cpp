@@ -9,7 +9,6 @@
 #include "build_settings.hpp"
 #include "game/dot_and_time_controller.hpp"
 #include "game/how_to_play.hpp"
-#include "game/process_values.hpp"
 #include "gamecore/cross_scene_information.hpp"
 #include "menus/test.hpp"
 #include "scene_pieces.hpp"
@@ -50,7 +49,6 @@ int countTagged(Scene& scene, std::string_view tag) {
 class GameOverTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProcessValues();
         testing::sceneOptions = {};
         f.engine->registerScene("home", testing::emptyScene);
     }
@@ -58,7 +56,7 @@ class GameOverTest : public ::testing::Test {
                 std::string installer = qv::Test::googlePlay) {
         f.store.setInt("plays", plays);
         if (best) f.store.setString("bestTime", *best);
-        qv::Test::installer = installer;
+        qv::Test::installer(*f.engine) = installer;
         Scene& s = f.open("game", gameOverScene);
         toucher = s.findWithTag("HowToPlaySquare");
         return s;
@@ -104,12 +102,11 @@ TEST_F(GameOverTest, StoresAndSubmitsOnlyANewBestTime) {
     };
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(c.name);
-        resetProcessValues();
         testing::EngineFixture fresh;
         fresh.engine->registerScene("home", testing::emptyScene);
         fresh.store.setInt("plays", 3);
         if (c.best) fresh.store.setString("bestTime", *c.best);
-        qv::Test::installer = c.installer;
+        qv::Test::installer(*fresh.engine) = c.installer;
         Scene& s = fresh.open("game", gameOverScene);
         GameObject* shape = s.findWithTag("HowToPlaySquare");
         fresh.steps(c.frame - 1);
@@ -145,8 +142,9 @@ TEST_F(GameOverTest, StoresAndSubmitsOnlyANewBestTime) {
             EXPECT_EQ(hosted[0].recording, fresh.recorder.text);
         }
         // The home screen gets the last game's time whatever it scored.
-        EXPECT_EQ(CrossSceneInformation::getHomeTimeText(), std::optional<std::string>(c.clock));
-        EXPECT_TRUE(CrossSceneInformation::getFromGameScene());
+        EXPECT_EQ(CrossSceneInformation::getHomeTimeText(*fresh.engine),
+                  std::optional<std::string>(c.clock));
+        EXPECT_TRUE(CrossSceneInformation::getFromGameScene(*fresh.engine));
 
         auto over = fresh.events("game_over");
         ASSERT_EQ(over.size(), 1u);
@@ -181,7 +179,7 @@ TEST_F(GameOverTest, AZeroSecondGameOnAFreshInstallIsNotSubmitted) {
     ASSERT_EQ(f.events("game_over").size(), 1u);
     EXPECT_FALSE(f.store.hasKey("bestTime"));
     EXPECT_TRUE(f.gameNetwork.submitted.empty());
-    EXPECT_EQ(CrossSceneInformation::getHomeTimeText(), std::optional<std::string>("0"));
+    EXPECT_EQ(CrossSceneInformation::getHomeTimeText(*f.engine), std::optional<std::string>("0"));
 }
 
 TEST_F(GameOverTest, ClosingRoutineSilencesHidesShowsTheHitAndFades) {
@@ -223,11 +221,11 @@ TEST_F(GameOverTest, ClosingRoutineSilencesHidesShowsTheHitAndFades) {
 TEST_F(GameOverTest, LoadHomeCountsThePlayAndLoadsHomeOnce) {
     for (int plays : {0, 4}) {
         SCOPED_TRACE(plays);
-        resetProcessValues();
         testing::EngineFixture fresh;
         fresh.engine->registerScene("home", testing::emptyScene);
         fresh.store.setInt("plays", plays);
-        if (plays == 0) HowToPlay::tapped = true;  // a first play, already past the tutorial
+        // A first play, already past the tutorial.
+        if (plays == 0) HowToPlay::tapped(*fresh.engine) = true;
         Scene& s = fresh.open("game", twoSquaresScene);
         fresh.steps(119);
         GameObject* first = nullptr;

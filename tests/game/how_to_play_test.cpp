@@ -6,7 +6,6 @@
 
 #include "art/pictures.hpp"
 #include "game/dot_and_time_controller.hpp"
-#include "game/process_values.hpp"
 #include "scene_pieces.hpp"
 #include "shapes/ray_bullet.hpp"
 #include "shapes/stars_controller.hpp"
@@ -21,7 +20,7 @@ using testing::quoted;
 
 void bulletTemplate(GameObject& o) {
     o.setTag("rayBullet");
-    o.setLayer(testing::GameLayers().bullet);
+    o.setLayer(testing::GameLayers(o.scene()).bullet);
     o.addSprite(pictures::rayBullet, {0.6f, 0.6f}, {});
     o.addBoxCollider({0.1f, 0.8f});
     o.addAudio(ClipId{34, "raySound"}, false);
@@ -34,11 +33,11 @@ constexpr float panelScreenX = 960 + 150 * 2, panelScreenY = 540 - 150 * 2;
 
 void tutorialScene(Scene& scene) {
     // As in the game: the dot's trigger meets only shapes and the tutorial square.
-    const int dotLayer = testing::GameLayers().centerdot;
-    scene.setLayerCollision(testing::GameLayers().ui, dotLayer, false);
-    scene.setLayerCollision(testing::GameLayers().bullet, dotLayer, false);
+    const int dotLayer = testing::GameLayers(scene).centerdot;
+    scene.setLayerCollision(testing::GameLayers(scene).ui, dotLayer, false);
+    scene.setLayerCollision(testing::GameLayers(scene).bullet, dotLayer, false);
     GameObject& stars = scene.createObject("stars");
-    stars.setLayer(testing::GameLayers().ui);
+    stars.setLayer(testing::GameLayers(stars.scene()).ui);
     stars.addSprite(pictures::starField, {13, 13}, {}, -10);
     stars.addBoxCollider({13, 13});
     auto& field = stars.addBehaviour<StarsController>();
@@ -64,7 +63,6 @@ void tutorialScene(Scene& scene) {
 
 class HowToPlayTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProcessValues(); }
     Scene& open(int plays) {
         f.store.setInt("plays", plays);
         Scene& s = f.open("game", tutorialScene);
@@ -81,12 +79,12 @@ class HowToPlayTest : public ::testing::Test {
 TEST_F(HowToPlayTest, AFirstPlayWaitsAndOnlyThePanelTakesTaps) {
     Scene& s = open(0);
     f.steps(30);
-    EXPECT_FALSE(StarsController::starsBoxCollider->enabled());
+    EXPECT_FALSE(StarsController::starsBoxCollider(*f.engine)->enabled());
     // A tap beside the panel finds no collider and fires nothing.
     f.engine->input().tap(200, 900);
     f.steps(1);
     EXPECT_TRUE(f.events("bullet").empty());
-    EXPECT_FALSE(HowToPlay::tapped);
+    EXPECT_FALSE(HowToPlay::tapped(*f.engine));
     EXPECT_NE(s.findWithTag("tapLeft"), nullptr);
     EXPECT_NE(s.findWithTag("HowToPlaySquare"), nullptr);
     EXPECT_EQ(s.findWithTag("clock")->text()->text, "start");
@@ -98,14 +96,14 @@ TEST_F(HowToPlayTest, TheTapReleasesTheGameAndFiresTowardThePoint) {
     f.engine->input().tap(panelScreenX, panelScreenY);
     f.steps(1);
 
-    EXPECT_TRUE(HowToPlay::tapped);
+    EXPECT_TRUE(HowToPlay::tapped(*f.engine));
     EXPECT_TRUE(panel->activeSelf()) << "the panel object stays";
     EXPECT_FALSE(panel->sprite()->enabled());
     EXPECT_FALSE(panel->collider()->enabled());
     EXPECT_EQ(s.findWithTag("tapLeft"), nullptr);
     EXPECT_EQ(s.findWithTag("tapRight"), nullptr);
     EXPECT_NE(s.findWithTag("HowToPlaySquare"), nullptr) << "the first target stays";
-    EXPECT_TRUE(StarsController::starsBoxCollider->enabled());
+    EXPECT_TRUE(StarsController::starsBoxCollider(*f.engine)->enabled());
 
     auto taps = f.events("tutorial_tap");
     ASSERT_EQ(taps.size(), 1u);
@@ -130,8 +128,8 @@ TEST_F(HowToPlayTest, NoBulletOnceTheDotIsHidden) {
     dot->sprite()->setEnabled(false);
     f.engine->input().tap(panelScreenX, panelScreenY);
     f.steps(1);
-    EXPECT_TRUE(HowToPlay::tapped);
-    EXPECT_TRUE(StarsController::starsBoxCollider->enabled());
+    EXPECT_TRUE(HowToPlay::tapped(*f.engine));
+    EXPECT_TRUE(StarsController::starsBoxCollider(*f.engine)->enabled());
     EXPECT_TRUE(hasField(testing::firstLine(f.events("tutorial_tap")), "fires", "false"));
     EXPECT_TRUE(f.events("bullet").empty());
 }
@@ -141,9 +139,9 @@ TEST_F(HowToPlayTest, LaterPlaysSwitchTheTutorialOffAtOnce) {
     for (const char* tag : {"HowToPlay", "HowToPlaySquare", "tapLeft", "tapRight"})
         EXPECT_EQ(s.findWithTag(tag), nullptr) << tag;
     EXPECT_FALSE(panel->activeSelf());
-    EXPECT_TRUE(StarsController::starsBoxCollider->enabled());
+    EXPECT_TRUE(StarsController::starsBoxCollider(*f.engine)->enabled());
     EXPECT_EQ(s.findWithTag("clock")->text()->text, "0");
-    EXPECT_FALSE(HowToPlay::tapped);
+    EXPECT_FALSE(HowToPlay::tapped(*f.engine));
 }
 
 }  // namespace

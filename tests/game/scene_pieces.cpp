@@ -23,7 +23,7 @@ DotAndTimeController& addDot(Scene& scene) {
 
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
-    dot.setLayer(testing::GameLayers().centerdot);
+    dot.setLayer(testing::GameLayers(dot.scene()).centerdot);
     dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     // Clips of the tests' own, so a test sees which of them the dot started.

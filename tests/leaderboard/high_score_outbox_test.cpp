@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "game/dot_and_time_controller.hpp"
-#include "game/process_values.hpp"
 #include "gamecore/game_result.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
 #include "menus/test.hpp"
@@ -39,13 +38,11 @@ std::vector<std::int64_t> scoresSent(const TableTransport& board) {
 class HighScoreOutbox : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProcessValues();
         f.open("empty", [](Scene&) {});
     }
-    void TearDown() override { resetProcessValues(); }
     // The start-up of the networked services, as the boot or home screen runs it.
     void startNetworkedServices() {
-        qv::Test::kickoffNetworkedServices = true;
+        qv::Test::kickoffNetworkedServices(*f.engine) = true;
         LeaderBoardsSetup setup(*f.engine);
         setup.initializeLeaderboards();
         f.steps(1);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/process_values.hpp"
 #include "menus/test.hpp"
 #include "platform/scene.hpp"
 #include "scenes/boot_scene.hpp"
@@ -22,11 +21,9 @@ std::int64_t frameOf(std::string_view line) {
 class NetworkStartUp : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProcessValues();
         f.engine->registerScene("home", buildHomeScene);
         f.engine->registerScene("game", [](Scene&) {});
     }
-    void TearDown() override { resetProcessValues(); }
     void boot(std::string installer, bool online) {
         f.device.installer = std::move(installer);
         f.device.internetReachable = online;
@@ -57,7 +54,8 @@ TEST_F(NetworkStartUp, AGooglePlayBootWithInternetStartsBoth1Point1SecondsIn) {
     EXPECT_EQ(f.board->requests[0].text, f.device.installSecret);
     EXPECT_EQ(f.board->requests[0].installId, f.device.installId);
     f.steps(1);
-    EXPECT_EQ(LeaderBoardsSetup::devicesBackendId, TableTransport::playerFor(f.device.installId));
+    EXPECT_EQ(LeaderBoardsSetup::devicesBackendId(*f.engine),
+              TableTransport::playerFor(f.device.installId));
     EXPECT_EQ(f.log.lines.back().second,
               "Congratulations, you made your first successful API call!");
 
@@ -71,11 +69,11 @@ TEST_F(NetworkStartUp, AGooglePlayBootWithInternetStartsBoth1Point1SecondsIn) {
 TEST_F(NetworkStartUp, ABootWithoutInternetStartsAtTheFirstHomeScreenThatHasIt) {
     boot(qv::Test::googlePlay, false);
     f.steps(5 * 60);
-    EXPECT_FALSE(qv::Test::kickoffNetworkedServices);
+    EXPECT_FALSE(qv::Test::kickoffNetworkedServices(*f.engine));
     f.engine->input().online(true);  // the script's "online on"
     f.steps(5 * 60);
     ASSERT_EQ(f.engine->scene()->name(), "home");
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(qv::Test::kickoffNetworkedServices(*f.engine));
     EXPECT_EQ(f.gameNetwork.initializations, 1);
     EXPECT_EQ(signIns(), 1);
     // Home again: nothing starts twice.
@@ -88,7 +86,7 @@ TEST_F(NetworkStartUp, ABootWithoutInternetStartsAtTheFirstHomeScreenThatHasIt) 
 TEST_F(NetworkStartUp, AHuaweiInstallSignsInButHasNoPlatformNetwork) {
     boot("com.huawei.appmarket", true);
     f.steps(70);
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(qv::Test::kickoffNetworkedServices(*f.engine));
     EXPECT_EQ(f.gameNetwork.initializations, 0);
     EXPECT_EQ(signIns(), 1);
 }
@@ -107,16 +105,16 @@ TEST_F(NetworkStartUp, TheLeaderboardInsideTheGameSignsInWithoutInternet) {
     f.board->inside = true;
     boot("", false);
     f.steps(67);
-    EXPECT_FALSE(qv::Test::kickoffNetworkedServices);
+    EXPECT_FALSE(qv::Test::kickoffNetworkedServices(*f.engine));
     EXPECT_EQ(f.gameNetwork.initializations, 0);
     EXPECT_EQ(signIns(), 1);
-    EXPECT_TRUE(LeaderBoardsSetup::devicesBackendId.has_value());
+    EXPECT_TRUE(LeaderBoardsSetup::devicesBackendId(*f.engine).has_value());
 }
 
 TEST_F(NetworkStartUp, ASecondSuccessfulSignInKeepsTheSecondId) {
     LeaderBoardsSetup::OnLoginSuccess(*f.engine, "first");
     LeaderBoardsSetup::OnLoginSuccess(*f.engine, "second");
-    EXPECT_EQ(LeaderBoardsSetup::devicesBackendId, "second");
+    EXPECT_EQ(LeaderBoardsSetup::devicesBackendId(*f.engine), "second");
 }
 
 TEST_F(NetworkStartUp, AFailedSignInIsLoggedInThreeLinesAndKeepsThePreviousId) {
@@ -130,7 +128,7 @@ TEST_F(NetworkStartUp, AFailedSignInIsLoggedInThreeLinesAndKeepsThePreviousId) {
     EXPECT_EQ(f.log.lines[1].first, LogLevel::Error);
     EXPECT_EQ(f.log.lines[1].second, "Here's some debug information:");
     EXPECT_EQ(f.log.lines[2].second, "HTTP 503 from POST /v1/sign-in: busy");
-    EXPECT_EQ(LeaderBoardsSetup::devicesBackendId, "kept");
+    EXPECT_EQ(LeaderBoardsSetup::devicesBackendId(*f.engine), "kept");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_P(DeviceRows, TheDevicesRowIsRedOnItsOwnPageAndEveryOtherRowYellow) {
     EXPECT_TRUE(label("placeholderName").enabled());
     EXPECT_TRUE(tagged("nameEntry").image()->enabled());
     EXPECT_TRUE(tagged("nameEntry").inputField()->enabled());
-    EXPECT_EQ(Screen::instance.get(), &s);
+    EXPECT_EQ(Screen::instance(*f.engine).get(), &s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranks, DeviceRows,
@@ -199,7 +199,7 @@ TEST_F(LeaderboardTest, AnAnswerAfterTheFirstDisplayRedrawsThePageAndFindsTheDev
     Screen& s = open();
     EXPECT_EQ(label("emptyLeaderboard").text, "Loading the leaderboard...");
     EXPECT_EQ(row(1).rank, "");
-    EXPECT_EQ(Screen::instance.get(), &s);
+    EXPECT_EQ(Screen::instance(*f.engine).get(), &s);
 
     f.board->release();
     f.steps(1);
@@ -219,7 +219,7 @@ TEST_F(LeaderboardTest, AnAnswerForAScreenThePlayerLeftReachesNobody) {
     f.steps(1);
     f.board->release();
     f.steps(2);  // would crash or write into freed labels if bound strongly
-    EXPECT_EQ(Screen::instance.get(), nullptr);
+    EXPECT_EQ(Screen::instance(*f.engine).get(), nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <array>
 #include <string>
 
-#include "game/process_values.hpp"
 #include "leaderboard/leader_board_controller_non_google_play.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
 #include "platform/scene.hpp"
@@ -26,15 +25,11 @@ class LeaderboardTest : public ::testing::Test {
   protected:
     using Screen = LeaderBoardControllerNonGooglePlay;
 
-    void SetUp() override {
-        resetProcessValues();
-        f.engine->registerScene("home", emptyScene);
-    }
-    void TearDown() override { resetProcessValues(); }
+    void SetUp() override { f.engine->registerScene("home", emptyScene); }
 
     // The device signed in as `playerId` (as the sign-in at start-up would have left it).
     void signedInAs(const std::string& playerId) {
-        LeaderBoardsSetup::devicesBackendId = playerId;
+        LeaderBoardsSetup::devicesBackendId(*f.engine) = playerId;
         f.board->signedIn = playerId;
     }
     // Opens the screen and runs until its first display, 1 s later.

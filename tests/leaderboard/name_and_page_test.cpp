@@ -106,7 +106,7 @@ TEST_F(NameField, WithoutTheDevicesRowTypingChangesNothingAndSendsNothing) {
 TEST_F(NameField, AFieldEventWithNoLiveScreenDoesNothing) {
     openAsRankSeven();
     auto* field = tagged("nameEntry").getBehaviour<displayNameInput>();
-    Screen::instance.reset();
+    Screen::instance(*f.engine).reset();
     field->storeName("Late");
     f.steps(1);
     EXPECT_TRUE(namesSent(*f.board).empty());

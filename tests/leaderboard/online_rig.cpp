@@ -10,7 +10,6 @@
 #include <random>
 #include <thread>
 
-#include "game/process_values.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/preference_store.hpp"
@@ -50,7 +49,6 @@ std::string OnlineRig::deviceId(int n) const {
 }
 
 std::string OnlineRig::playOneGame(int n, bool online) {
-    resetProcessValues();
     fs::create_directories(install(n));
     RunOptions o;
     o.headless = true;
@@ -82,7 +80,6 @@ std::string OnlineRig::playOneGame(int n, bool online) {
 }
 
 void OnlineRig::run(int n, const std::string& script, double seconds, const fs::path& dump) {
-    resetProcessValues();
     fs::create_directories(install(n));
     fs::path scriptFile = dir_ / ("script" + std::to_string(n) + ".txt");
     std::ofstream(scriptFile) << script;

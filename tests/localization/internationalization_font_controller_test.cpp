@@ -10,7 +10,7 @@ class FontControllerTest : public testing::LocalizationTest {
   protected:
     // A scene of one label with the controller, created while `code` is the selected locale.
     TextLabel& label(const char* code, const char* tag, float size = 30) {
-        NotificationAndLocalizationManager::locale = {code};
+        NotificationAndLocalizationManager::locale(*f.engine) = {code};
         tag_ = tag;
         size_ = size;
         Scene& s = f.open("labels", [](Scene& scene) {
@@ -107,13 +107,13 @@ void twoLabels(Scene& s) {
 }
 
 TEST_F(FontControllerTest, LabelsSharingAFontKeepTheirOwnPresets) {
-    NotificationAndLocalizationManager::locale = {"te"};
+    NotificationAndLocalizationManager::locale(*f.engine) = {"te"};
     Scene& s = f.open("two", twoLabels);
     EXPECT_EQ(s.objects()[0]->text()->material,
               "NotoTelugu-MaterialPresets/NotoSansTelugu-Bold SDF 1");
     EXPECT_EQ(s.objects()[1]->text()->material,
               "NotoTelugu-MaterialPresets/NotoSansTelugu-Bold SDF 2");
-    EXPECT_EQ(loadFontAsset("NotoSansTelugu-Bold SDF")->material->name,
+    EXPECT_EQ(loadFontAsset(*f.engine, "NotoSansTelugu-Bold SDF")->material->name,
               "NotoTelugu-MaterialPresets/NotoSansTelugu-Bold SDF 2");
 }
 

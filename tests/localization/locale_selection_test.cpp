@@ -41,7 +41,7 @@ TEST_F(SelectionTest, ThePlatformLanguageSelectsItsLocaleAndOthersGetEnglish) {
         {"", "", "en"},
     };
     for (const Case& c : cases) {
-        resetProcessValues();
+        f.relaunch();
         std::string env = c.environment;
         std::string system = languageFromEnvironment([&](const char* name) -> const char* {
             return std::string_view(name) == "LANG" && !env.empty() ? env.c_str() : nullptr;
@@ -49,7 +49,8 @@ TEST_F(SelectionTest, ThePlatformLanguageSelectsItsLocaleAndOthersGetEnglish) {
         EXPECT_EQ(system, c.system) << c.environment;
         f.lines.clear();
         NotificationAndLocalizationManager& m = launch(system);
-        EXPECT_EQ(NotificationAndLocalizationManager::locale.code, c.selected) << c.environment;
+        EXPECT_EQ(NotificationAndLocalizationManager::locale(*f.engine).code, c.selected)
+            << c.environment;
         EXPECT_EQ(f.localization.selectedLocale().code, c.selected);
         EXPECT_EQ(m.language, c.system);
         EXPECT_TRUE(traced("locale", "\"system\":\"" + std::string(c.system) +
@@ -62,10 +63,10 @@ TEST_F(SelectionTest, TheLocaleStaysEmptyUntilTheSettingsAreReady) {
     f.device.language = "ja";
     f.open("launch", testing::managerOnly);
     // The settings complete on the frame after the one that asked, not before.
-    EXPECT_TRUE(NotificationAndLocalizationManager::locale.empty());
+    EXPECT_TRUE(NotificationAndLocalizationManager::locale(*f.engine).empty());
     EXPECT_TRUE(f.events("locale").empty());
     f.steps(1);
-    EXPECT_EQ(NotificationAndLocalizationManager::locale.code, "ja");
+    EXPECT_EQ(NotificationAndLocalizationManager::locale(*f.engine).code, "ja");
 }
 
 TEST_F(SelectionTest, TheFirstLaunchQueuesBothRemindersAndTheSecondNone) {
@@ -75,9 +76,9 @@ TEST_F(SelectionTest, TheFirstLaunchQueuesBothRemindersAndTheSecondNone) {
     ASSERT_EQ(f.notifications.channels.size(), 1u);
 
     // The next launch, with another language: selected afresh, nothing queued.
-    resetProcessValues();
+    f.relaunch();
     launch("ko");
-    EXPECT_EQ(NotificationAndLocalizationManager::locale.code, "ko");
+    EXPECT_EQ(NotificationAndLocalizationManager::locale(*f.engine).code, "ko");
     EXPECT_EQ(f.notifications.scheduled.size(), 2u);
     EXPECT_EQ(f.notifications.channels.size(), 1u);
     // The texts stay in the language of the first launch.
@@ -98,7 +99,7 @@ class FailedLookupTest : public LocalizationTest {
 
 TEST_F(FailedLookupTest, StopsTheQueueAndLeavesFirstTimeAtZero) {
     launch("fi");
-    EXPECT_EQ(NotificationAndLocalizationManager::locale.code, "xx");
+    EXPECT_EQ(NotificationAndLocalizationManager::locale(*f.engine).code, "xx");
     EXPECT_EQ(f.notifications.channels.size(), 1u);  // registered before the lookup
     EXPECT_TRUE(f.notifications.scheduled.empty());
     EXPECT_FALSE(f.store.hasKey(prefs::firstTime));
@@ -106,7 +107,7 @@ TEST_F(FailedLookupTest, StopsTheQueueAndLeavesFirstTimeAtZero) {
     EXPECT_NE(f.log.lines.back().second.find("\"xx\""), std::string::npos);
 
     // The next launch tries again, registering the channel again.
-    resetProcessValues();
+    f.relaunch();
     launch("fi");
     EXPECT_EQ(f.notifications.channels.size(), 2u);
     EXPECT_FALSE(f.store.hasKey(prefs::firstTime));

@@ -1,12 +1,11 @@
 #pragma once
 // An engine whose localization settings offer the game's 24 locales and read the scene texts
-// this build compiled, with fresh process values; and a launch that runs the locale selection.
+// this build compiled; and a launch that runs the locale selection.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "game/process_values.hpp"
 #include "localization/available_locales.hpp"
 #include "localization/notification_and_localization_manager.hpp"
 #include "support/engine_fixture.hpp"
@@ -22,7 +21,6 @@ class LocalizationTest : public ::testing::Test {
   protected:
     explicit LocalizationTest(std::vector<Locale> locales = availableLocales())
         : f({{1920, 1080}, 60, 1}, std::move(locales)) {}
-    void SetUp() override { resetProcessValues(); }
 
     // A launch with this interface language: the manager's scene, and the frames its routine
     // needs (the localization settings complete on the frame after the first).

@@ -16,7 +16,7 @@ TEST_F(SceneTextsTest, EveryKeyOfEverySceneIsInEveryCatalog) {
     // Build each scene and collect the keys of its localized labels.
     std::set<std::string> keys;
     for (const SceneEntry& e : sceneList()) {
-        resetProcessValues();
+        f.relaunch();
         Scene& s = f.open(e.name, e.build);
         for (const auto& o : s.objects())
             for (const auto& b : o->behaviours())

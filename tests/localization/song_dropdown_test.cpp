@@ -59,7 +59,7 @@ TEST_F(SongChoiceTest, AChoiceIsStoredClicksAndIsWhatTheNextGamePlays) {
     f.steps(2);
     dropdown().setValue(3);
     EXPECT_EQ(f.store.getInt(prefs::song, -1), 3);
-    EXPECT_EQ(songDropdown::song, 3);
+    EXPECT_EQ(songDropdown::song(*f.engine), 3);
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(caption(), "自発的なクラッシュ");
     dropdown().setValue(1);
@@ -106,7 +106,7 @@ TEST_F(SongChoiceTest, WithEnglishTheTextsStayAsAuthored) {
 
 TEST_F(SongChoiceTest, ASecondTranslationOfTheOptionsFailsForEveryLocaleButEnglish) {
     for (const Locale& l : availableLocales()) {
-        resetProcessValues();
+        f.relaunch();
         open(l.code);
         f.steps(2);
         ASSERT_TRUE(behaviour().finishedStart) << l.code;

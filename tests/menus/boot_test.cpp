@@ -46,10 +46,10 @@ TEST_F(BootTest, ShowsTheInstallerOnlyForStoresOtherThanGooglePlayAndApple) {
         {"com.android.vending.beta", "com.android.vending.beta"},
     };
     for (const Case& c : cases) {
-        resetProcessValues();
+        relaunch();
         boot(c.installer);
         EXPECT_EQ(label(), c.label) << '"' << c.installer << '"';
-        EXPECT_EQ(qv::Test::installer, c.installer);
+        EXPECT_EQ(qv::Test::installer(*f.engine), c.installer);
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(BootTest, SetsTheDisplayPolicyAfterCountingTheInstall) {
 
 TEST_F(BootTest, CountsTheInstallOnTheFirstBootOnly) {
     boot("com.android.vending");
-    resetProcessValues();
+    relaunch();
     boot("com.android.vending");
     EXPECT_EQ(count(f.analyticsStore.names, "newInstall"), 1);
     EXPECT_EQ(f.store.getInt("newInstall", 0), 1);
@@ -98,16 +98,16 @@ TEST_F(BootTest, PlaysTheVoiceHalfASecondInAndGoesHomeAfterNineSeconds) {
 
 TEST_F(BootTest, LetsTheNetworkStartOnlyWhenTheInternetIsReachable) {
     boot("com.android.vending", false);
-    EXPECT_FALSE(qv::Test::kickoffNetworkedServices);
-    resetProcessValues();
+    EXPECT_FALSE(qv::Test::kickoffNetworkedServices(*f.engine));
+    relaunch();
     boot("com.huawei.appmarket", true);
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(qv::Test::kickoffNetworkedServices(*f.engine));
 }
 
 TEST_F(BootTest, NeverTakesTheNetworkPermissionBack) {
     boot("com.android.vending", true);
     boot("com.android.vending", false);
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(qv::Test::kickoffNetworkedServices(*f.engine));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void buttonScene(Scene& s) {
 class ButtonTest : public testing::MenuTest {
   protected:
     GameObject& open(SceneBuilder builder, std::string_view installer = qv::Test::googlePlay) {
-        qv::Test::installer = installer;
+        qv::Test::installer(*f.engine) = installer;
         f.open("buttons", builder);
         // By name: findWithTag skips a button that took itself off the screen.
         for (const auto& o : scene().objects())

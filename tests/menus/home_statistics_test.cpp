@@ -62,16 +62,16 @@ TEST_F(HomeStatisticsTest, TheLastTimeIsTheLastFinishedGameOfThisProcess) {
         {true, "0", "0"},
     };
     for (const Case& c : cases) {
-        CrossSceneInformation::setFromGameScene(c.fromGameScene);
-        CrossSceneInformation::homeTimeText = c.homeTimeText;
+        CrossSceneInformation::setFromGameScene(*f.engine, c.fromGameScene);
+        CrossSceneInformation::homeTimeText(*f.engine) = c.homeTimeText;
         home();
         EXPECT_EQ(text("LastText"), c.shown) << c.homeTimeText.value_or("(none)");
     }
 }
 
-TEST_F(HomeStatisticsTest, TheLastTimeStaysForTheRestOfTheProcess) {
-    CrossSceneInformation::setHomeTimeText("30");
-    CrossSceneInformation::setFromGameScene(true);
+TEST_F(HomeStatisticsTest, TheLastTimeStaysForTheRestOfTheRun) {
+    CrossSceneInformation::setHomeTimeText(*f.engine, "30");
+    CrossSceneInformation::setFromGameScene(*f.engine, true);
     home();
     f.open("songChoice", testing::emptyScene);
     home();
@@ -107,8 +107,8 @@ TEST_F(HomeStatisticsTest, TheMedalsFollowTheBestTimeAsANumber) {
 
 TEST_F(HomeStatisticsTest, MedalsFollowTheBestNotTheLastGame) {
     f.store.setString("bestTime", "75");
-    CrossSceneInformation::setHomeTimeText("30");
-    CrossSceneInformation::setFromGameScene(true);
+    CrossSceneInformation::setHomeTimeText(*f.engine, "30");
+    CrossSceneInformation::setFromGameScene(*f.engine, true);
     home();
     EXPECT_EQ(text("BestText"), "75");
     EXPECT_EQ(text("LastText"), "30");

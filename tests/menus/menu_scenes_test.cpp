@@ -15,8 +15,8 @@ namespace {
 
 class MenuScenesTest : public testing::MenuTest {
   protected:
-    void SetUp() override {
-        MenuTest::SetUp();
+    void registerScenes() override {
+        MenuTest::registerScenes();
         f.engine->registerScene("home", buildHomeScene);
     }
     // Boots and waits until the home screen has started.
@@ -92,19 +92,19 @@ TEST_F(MenuScenesTest, TheHomeScreenLetsTheNetworkStartOnceWhenABootFoundNoInter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.onlineAtBoot << c.onlineAtHome);
-        resetProcessValues();
+        relaunch();
         f.device.internetReachable = c.onlineAtBoot;
         f.open("boot", buildBootScene);
-        EXPECT_EQ(qv::Test::kickoffNetworkedServices, c.onlineAtBoot);
+        EXPECT_EQ(qv::Test::kickoffNetworkedServices(*f.engine), c.onlineAtBoot);
         f.device.internetReachable = c.onlineAtHome;
         f.steps(9 * 60 + 1);
         ASSERT_EQ(scene().name(), "home");
-        EXPECT_EQ(qv::Test::kickoffNetworkedServices, c.permitted);
+        EXPECT_EQ(qv::Test::kickoffNetworkedServices(*f.engine), c.permitted);
     }
     // Once true it stays, whatever later home screens find.
     f.device.internetReachable = false;
     f.open("home", buildHomeScene);
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(qv::Test::kickoffNetworkedServices(*f.engine));
 }
 
 TEST_F(MenuScenesTest, TheHomeScreenKeepsItsSceneOnReturningToTheApp) {

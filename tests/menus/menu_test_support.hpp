@@ -1,5 +1,5 @@
 #pragma once
-// What the menu tests share: an engine with fresh process values, taps aimed at an object, and
+// What the menu tests share: a new engine (a launch of the game), taps aimed at an object, and
 // the frames of trace lines (time in these tests is counted in fixed 1/60 s steps).
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/process_values.hpp"
 #include "menus/orientation_safety_net.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/trace_reader.hpp"
@@ -24,10 +23,14 @@ inline bool mentions(std::string_view line, std::string_view text) {
 
 class MenuTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetProcessValues();
-        OrientationSafetyNet::owed.reset();
-        // Where the buttons lead; empty stand-ins are enough to see the loads.
+    void SetUp() override { registerScenes(); }
+    // The next launch on the same device: a new engine, the same stores.
+    void relaunch() {
+        f.relaunch();
+        registerScenes();
+    }
+    // Where the buttons lead; empty stand-ins are enough to see the loads.
+    virtual void registerScenes() {
         for (const char* name : {"home", "game", "songChoice", "leaderboard"})
             f.engine->registerScene(name, emptyScene);
     }

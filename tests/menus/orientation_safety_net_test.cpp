@@ -99,7 +99,7 @@ TEST_F(SafetyNetTest, AnOwedTurnIsNotTakenByAnotherScene) {
     f.steps(30);
     EXPECT_EQ(scene().name(), "songChoice");
     EXPECT_EQ(f.display.orientationChanges, 1);
-    EXPECT_FALSE(OrientationSafetyNet::owed.has_value());
+    EXPECT_FALSE(OrientationSafetyNet::owed(*f.engine).has_value());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "platform/scene.hpp"
 
 namespace qv {
@@ -69,7 +68,6 @@ class SlowBoard {
 };
 
 int run(const RunOptions& o) {
-    resetProcessValues();
     auto created = Session::create(o, {}, false);
     if (auto* code = std::get_if<int>(&created)) return *code;
     auto& session = *std::get<std::unique_ptr<Session>>(created);

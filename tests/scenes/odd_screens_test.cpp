@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 
 namespace qv {
 namespace {
@@ -24,7 +23,6 @@ class OddScreens : public ::testing::TestWithParam<Sweep> {};
 
 TEST_P(OddScreens, TheAutopilotPlaysASimulatedHour) {
     const Sweep& s = GetParam();
-    resetProcessValues();
     RunOptions o;
     o.headless = true;
     o.autoplay = true;
@@ -39,7 +37,6 @@ TEST_P(OddScreens, TheAutopilotPlaysASimulatedHour) {
     }
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(session.engine().frame(), std::uint64_t(3600) * std::uint64_t(s.fps));
-    resetProcessValues();
 }
 
 std::string sweepName(const ::testing::TestParamInfo<Sweep>& info) {

@@ -40,28 +40,31 @@ std::vector<std::string> onlineAtEachScene(const std::vector<std::string>& trace
 TEST(Online, ReadAtEachSceneStartSoTheHomeScreenCanStartTheServices) {
     testing::TempDir dir("online");
     // Offline at boot, online from 5 s on: the home screen finds it and lets services start.
+    bool permitted = false;
+    auto readPermission = [&](Engine& e) { permitted = qv::Test::kickoffNetworkedServices(e); };
     RunOptions later = bootToHome(dir, "0 online off\n5 online on\n", "later");
-    testing::SessionRun a = testing::runSession(later);
+    testing::SessionRun a = testing::runSession(later, readPermission);
     ASSERT_EQ(a.status, 0);
     EXPECT_EQ(onlineAtEachScene(a.trace),
               (std::vector<std::string>{"boot offline", "home online"}));
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(permitted);
 
     // Offline throughout (the command line's --online is overruled from the script's time).
-    testing::SessionRun b = testing::runSession(bootToHome(dir, "0 online off\n", "never"));
+    testing::SessionRun b =
+        testing::runSession(bootToHome(dir, "0 online off\n", "never"), readPermission);
     EXPECT_EQ(onlineAtEachScene(b.trace),
               (std::vector<std::string>{"boot offline", "home offline"}));
-    EXPECT_FALSE(qv::Test::kickoffNetworkedServices);
+    EXPECT_FALSE(permitted);
 
     // The recording keeps the network's changes: its replay reads the same at each start.
     RunOptions replay;
     replay.headless = true;
     replay.replay = *later.record;
     replay.trace = dir.path / "replayed.jsonl";
-    testing::SessionRun c = testing::runSession(replay);
+    testing::SessionRun c = testing::runSession(replay, readPermission);
     ASSERT_EQ(c.status, 0);
     EXPECT_EQ(c.trace, a.trace);
-    EXPECT_TRUE(qv::Test::kickoffNetworkedServices);
+    EXPECT_TRUE(permitted);
 }
 
 TEST(Online, ABadOnlineLineStopsTheRun) {

@@ -4,7 +4,6 @@
 
 #include "app/embedded_leaderboard.hpp"
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "platform/scene.hpp"
 #include "ranking/rules.hpp"
 #include "ranking/sqlite_store.hpp"
@@ -15,7 +14,6 @@ namespace {
 
 // One run of the game from `dataDir`; `toHome` plays until the home screen after a game.
 std::vector<GameResult> run(const std::filesystem::path& dataDir, bool toHome) {
-    resetProcessValues();
     RunOptions o;
     o.headless = true;
     // From the boot scene, which signs the install in to the leaderboard.

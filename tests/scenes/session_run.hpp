@@ -1,15 +1,15 @@
 #pragma once
-// Runs the game headless through the same session the command line uses, as a fresh process
-// would, and reads back its trace.
+// Runs the game headless through the same session the command line uses, on an engine of its
+// own as a fresh process would, and reads back its trace.
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "support/trace_reader.hpp"
 
 namespace qv::testing {
@@ -19,13 +19,14 @@ struct SessionRun {
     int status = -1;
 };
 
-inline SessionRun runSession(RunOptions o) {
-    resetProcessValues();
+// `atEnd` looks at the engine after the last step, while it still holds what the run kept.
+inline SessionRun runSession(RunOptions o, const std::function<void(Engine&)>& atEnd = {}) {
     auto created = Session::create(o, {}, false);
     if (auto* code = std::get_if<int>(&created)) return {{}, *code};
     auto& session = *std::get<std::unique_ptr<Session>>(created);
     while (session.step()) {
     }
+    if (atEnd) atEnd(session.engine());
     SessionRun r;
     r.status = session.finish();
     r.trace = readLines(*o.trace);

@@ -2,16 +2,17 @@
 // tutorial, a later one without it, and a replay of the recording that gives the same trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/session.hpp"
-#include "game/process_values.hpp"
 #include "gamecore/game_result.hpp"
 #include "gamecore/game_time.hpp"
 #include "platform/scene.hpp"
+#include "ranking/verify_recording.hpp"
 #include "support/trace_reader.hpp"
 
 namespace qv {
@@ -36,10 +37,18 @@ struct GameRun {
     int status = -1;
 };
 
-// One process's worth of game: fresh statics, the given flags; it ends when the session does
+// A trace line without its `saved` field: a replay keeps its preferences in memory, so whether
+// a new best reached a disk is the one thing a replay tells otherwise.
+std::string withoutSaved(std::string line) {
+    for (const char* saved : {",\"saved\":true", ",\"saved\":false"})
+        if (auto at = line.find(saved); at != std::string::npos)
+            line.erase(at, std::string_view(saved).size());
+    return line;
+}
+
+// One process's worth of game: a new engine, the given flags; it ends when the session does
 // or when `done` says so.
 GameRun play(RunOptions o, bool (*done)(Session&) = nullptr) {
-    resetProcessValues();
     auto created = Session::create(o, {}, false);
     if (auto* code = std::get_if<int>(&created)) return {{}, {}, *code};
     auto& session = *std::get<std::unique_ptr<Session>>(created);
@@ -133,12 +142,7 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
 
     // The first game again from its recording: the same trace line for line, but for whether
     // the new best reached a disk (the replay keeps its preferences in memory).
-    auto game = [](std::string line) {
-        for (const char* saved : {",\"saved\":true", ",\"saved\":false"})
-            if (auto at = line.find(saved); at != std::string::npos)
-                line.erase(at, std::string_view(saved).size());
-        return line;
-    };
+    auto game = [](std::string line) { return withoutSaved(std::move(line)); };
     EXPECT_NE(over.find("\"saved\":true"), std::string::npos) << over;
     RunOptions replay;
     replay.headless = true;
@@ -150,6 +154,114 @@ TEST_F(WholeGame, FirstGameThenALaterOneThenTheSameGameAgainFromItsRecording) {
     for (std::size_t i = 0; i < a.trace.size(); ++i)
         ASSERT_EQ(game(c.trace[i]), game(a.trace[i])) << i;
     EXPECT_NE(firstEvent(c.trace, "game_over")->find("\"saved\":false"), std::string::npos);
+}
+
+// The lines of a trace in steps [first, end).
+std::vector<std::string> stepsOf(const std::vector<std::string>& lines, std::uint64_t first,
+                                 std::uint64_t end) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        auto f = std::uint64_t(testing::frameOf(l));
+        if (f >= first && f < end) out.push_back(l);
+    }
+    return out;
+}
+
+TEST_F(WholeGame, EachGameOfASessionReplaysFromItsOwnRecording) {
+    for (std::uint64_t seed : {2u, 5u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::remove_all(dir / "data");
+        RunOptions o = options("session");
+        o.seed = seed;
+        o.scene.clear();  // from the boot scene, as a player's session
+        o.until.clear();
+        o.seconds = 7200;
+        auto created = Session::create(o, {}, false);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Session>>(created));
+        Session& session = *std::get<std::unique_ptr<Session>>(created);
+        // After each game, its recording as the data folder keeps it.
+        std::vector<fs::path> games;
+        bool inGame = false;
+        while (games.size() < 3 && session.step()) {
+            bool now = session.engine().scene()->name() == "game";
+            if (inGame && !now) {
+                games.push_back(dir / ("game" + std::to_string(games.size()) + ".qvreplay"));
+                fs::copy_file(dir / "data" / "replays" / "last-game.qvreplay", games.back(),
+                              fs::copy_options::overwrite_existing);
+            }
+            inGame = now;
+        }
+        session.finish();
+        ASSERT_EQ(games.size(), 3u);
+        std::vector<std::string> run = testing::readLines(*o.trace);
+        std::uintmax_t sessionBytes = fs::file_size(*o.record);
+
+        for (std::size_t g = 0; g < games.size(); ++g) {
+            SCOPED_TRACE("game " + std::to_string(g));
+            auto read = readRecording(games[g]);
+            ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
+            const Recording& rec = std::get<Recording>(read);
+            EXPECT_EQ(rec.scene, "game");
+            EXPECT_GT(rec.startFrame, 0u);
+            ASSERT_TRUE(rec.random.has_value());
+            // The first game of the install is the tutorial's; the later ones count the first.
+            auto plays = std::find_if(rec.prefs.begin(), rec.prefs.end(),
+                                      [](const PrefEntry& p) { return p.key == "plays"; });
+            EXPECT_EQ(plays == rec.prefs.end() ? 0 : plays->intValue, int(g));
+            EXPECT_LT(fs::file_size(games[g]), sessionBytes / 2);
+
+            RunOptions replay;
+            replay.headless = true;
+            replay.replay = games[g];
+            replay.trace = dir / "replayed.jsonl";
+            GameRun again = play(replay);
+            ASSERT_EQ(again.status, 0);
+            // From the step the game scene was built to its last: the very lines of the session.
+            std::vector<std::string> original = stepsOf(run, rec.startFrame, rec.frames);
+            ASSERT_GT(original.size(), 100u);
+            ASSERT_NE(original[0].find(R"("event":"scene_loaded","name":"game")"),
+                      std::string::npos);
+            EXPECT_EQ(countEvent(original, "game_over"), 1u);
+            ASSERT_EQ(again.trace.size(), original.size());
+            for (std::size_t i = 0; i < original.size(); ++i)
+                ASSERT_EQ(withoutSaved(again.trace[i]), withoutSaved(original[i])) << i;
+            // The service's verifier plays the one game too, to its clock.
+            ranking::ReplayOutcome verified = ranking::replayRecording(rec, {});
+            EXPECT_EQ(verified.gamesEnded, 1);
+            ASSERT_TRUE(verified.lastGame);
+            EXPECT_EQ(verified.lastGame->clock,
+                      testing::text(testing::eventLines(original, "game_over")[0], "clock"));
+        }
+    }
+}
+
+TEST_F(WholeGame, AVersionOneRecordingReplaysTheGameItRecorded) {
+    // Recorded by the game before recordings had a version 2: the autopilot's first game of a
+    // fresh install from the game scene, seed 1.
+    const fs::path fixture = fs::path(QV_TEST_FIXTURE_DIR) / "version1_game.qvreplay";
+    RunOptions replay;
+    replay.headless = true;
+    replay.replay = fixture;
+    replay.trace = dir / "version1.jsonl";
+    GameRun r = play(replay);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(countEvent(r.trace, "spawn"), 741u);
+    EXPECT_EQ(countEvent(r.trace, "hit"), 740u);
+    EXPECT_EQ(countEvent(r.trace, "tap"), 753u);
+    std::vector<std::string> overs = testing::eventLines(r.trace, "game_over");
+    ASSERT_EQ(overs.size(), 1u);
+    EXPECT_EQ(testing::frameOf(overs[0]), 19485);
+    EXPECT_EQ(testing::text(overs[0], "clock"), "324");
+    EXPECT_EQ(testing::text(overs[0], "tag"), "circle");
+    EXPECT_EQ(testing::number(overs[0], "x"), 0.04083333);
+    EXPECT_EQ(testing::number(overs[0], "y"), -0.25666636);
+    // The service's verifier plays it to the same clock.
+    auto read = readRecording(fixture);
+    ASSERT_TRUE(std::holds_alternative<Recording>(read));
+    ranking::ReplayOutcome o = ranking::replayRecording(std::get<Recording>(read), {});
+    EXPECT_EQ(o.gamesEnded, 1);
+    ASSERT_TRUE(o.lastGame);
+    EXPECT_EQ(o.lastGame->clock, "324");
 }
 
 TEST_F(WholeGame, SameSeedScreenAndScriptGiveTheSameTrace) {

@@ -2,6 +2,7 @@
 // ticket is taken; a forged value and an edited recording are not.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <mutex>
 #include <thread>
 
@@ -80,18 +81,19 @@ TEST(ReplayVerification, AForgedValueIsRefusedWithTheReplayedClock) {
 
 TEST(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
     // The second tap of the game (the first after the tutorial's) moves to a corner of the
-    // screen: the game that follows is another game.
+    // screen: the game that follows is another game. A tap has the short line "STEPS X Y".
     PlayedGame p;
     std::string edited = p.game.recording;
     std::size_t at = 0;
-    for (int i = 0; i < 2; ++i) at = edited.find("\ninput ", at + 1);
+    for (int taps = 0; taps < 2;) {
+        at = edited.find('\n', at + 1);
+        ASSERT_NE(at, std::string::npos);
+        if (std::isdigit(static_cast<unsigned char>(edited[at + 1]))) ++taps;
+    }
     std::size_t end = edited.find('\n', at + 1);
     std::string line = edited.substr(at + 1, end - at - 1);
-    std::istringstream words(line);
-    std::string input, frame, kind;
-    words >> input >> frame >> kind;
-    ASSERT_EQ(kind, "tap") << line;
-    edited.replace(at + 1, end - at - 1, "input " + frame + " tap 5 5");
+    std::string steps = line.substr(0, line.find(' '));
+    edited.replace(at + 1, end - at - 1, "input " + steps + " tap 5 5");
     ASSERT_NE(edited, p.game.recording);
 
     auto queued = p.submit(p.value(), edited);
@@ -123,7 +125,7 @@ TEST(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
     const std::int64_t value = p.value();
     // The header alone, 600 steps long: too short for the game's score, and the game never
     // ends in it.
-    std::string cut = game.recording.substr(0, game.recording.find("\ninput ")) + "\nframes 600\n";
+    std::string cut = game.recording.substr(0, game.recording.find("\nframes ")) + "\nframes 600\n";
     std::string fast = game.recording;
     fast.replace(fast.find("fps 60"), 6, "fps 30");
     std::string garbled = "quorvane-replay 1\nseed x\n";

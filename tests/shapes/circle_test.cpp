@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "game/dot_and_time_controller.hpp"
-#include "game/process_values.hpp"
 #include "shape_scene.hpp"
 
 namespace qv {
@@ -22,12 +21,10 @@ class CircleTest : public ::testing::Test {
   protected:
     explicit CircleTest(int fps = 60) : f(EngineConfig{{1920, 1080}, fps, 7}) {}
     void SetUp() override {
-        resetProcessValues();
         f.store.setInt("plays", 0);
         scene = &f.open("circle", testing::dotScene);
         circle = &testing::pooled<Circle>(*scene, testing::circleTemplate, 2);
     }
-    void TearDown() override { resetProcessValues(); }
 
     Vec3 position() const { return circle->transform().position(); }
     // Activates the circle once so its preparation has read "plays" (0, a first play).
@@ -86,7 +83,7 @@ TEST_F(CircleTest, HopIntervalShrinksWithGameTimeDownToAFloor) {
 TEST_F(CircleTest, FirstActivationOfAFirstPlayCountsTheTutorialWait) {
     // The tutorial was tapped half a second in; the circle is placed at 1 s.
     f.steps(59);
-    DotAndTimeController::timeUntilHowToPlayClicked = 0.5f;
+    DotAndTimeController::timeUntilHowToPlayClicked(*f.engine) = 0.5f;
     float now = f.engine->timeSinceLevelLoad();
     circle->activate({7, 3, 0});
     EXPECT_NEAR(circle->shapespeed, 1.8f - now / 180.0f, 1e-6);

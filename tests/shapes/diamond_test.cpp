@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/process_values.hpp"
 #include "shape_scene.hpp"
 
 namespace qv {
@@ -14,13 +13,11 @@ using testing::EngineFixture;
 class DiamondTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProcessValues();
         f.store.setInt("plays", 0);
         scene = &f.open("diamond", testing::dotScene);
         diamond = &testing::pooled<Diamond>(*scene, testing::diamondTemplate, 7);
         testing::setGameTime(f, 0);
     }
-    void TearDown() override { resetProcessValues(); }
 
     bool drawn() const { return diamond->gameObject().sprite()->enabled(); }
 

@@ -136,7 +136,7 @@ TEST_F(DiamondHitTest, AVisibleDiamondIsDestroyed) {
 }
 
 TEST_F(WeaponTest, MeetingAnotherBulletAnExplosionOrTheStarFieldDoesNothing) {
-    rayBullet* b = StarsController::getRayBullet();
+    rayBullet* b = StarsController::getRayBullet(*f.engine);
     ASSERT_NE(b, nullptr);
     b->setDirection({3, 3, 0});
     f.steps(1);
@@ -158,7 +158,7 @@ TEST_F(WeaponTest, MeetingAnotherBulletAnExplosionOrTheStarFieldDoesNothing) {
 TEST_F(WeaponTest, TheTutorialSquareIsDestroyedNotParked) {
     GameObject& tutorial = scene->createObject("HowToPlaySquare");
     tutorial.setTag("HowToPlaySquare");
-    tutorial.setLayer(testing::GameLayers().shape);
+    tutorial.setLayer(testing::GameLayers(tutorial.scene()).shape);
     tutorial.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     tutorial.addBoxCollider({0.5f, 0.5f});
     tutorial.transform().setPosition({3, 0, 0});

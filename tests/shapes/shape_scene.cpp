@@ -15,7 +15,7 @@
 namespace qv::testing {
 
 void applyCollisionMatrix(Scene& scene) {
-    GameLayers l;
+    GameLayers l(scene);
     const int all[] = {0, l.centerdot, l.shape, l.bullet};
     for (int a : all)
         for (int b : all) scene.setLayerCollision(a, b, false);
@@ -26,7 +26,7 @@ void applyCollisionMatrix(Scene& scene) {
 GameObject& addCenterdot(Scene& scene) {
     GameObject& dot = scene.createObject("centerdot");
     dot.setTag("centerdot");
-    dot.setLayer(GameLayers().centerdot);
+    dot.setLayer(GameLayers(dot.scene()).centerdot);
     dot.addSprite(pictures::dot, {0.5f, 0.5f}, {});
     dot.addCircleCollider(0.25f);
     return dot;
@@ -45,7 +45,7 @@ StarsController& addStarField(Scene& scene) {
 
 void rayBulletTemplate(GameObject& object) {
     object.setTag("rayBullet");
-    object.setLayer(GameLayers().bullet);
+    object.setLayer(GameLayers(object.scene()).bullet);
     object.addSprite(pictures::rayBullet, {0.8f, 0.08f}, {}, 5);
     object.addBoxCollider({0.8f, 0.08f}).swept = true;
     object.addAudio(clips::rayShot, false);
@@ -60,7 +60,7 @@ void explosionTemplate(GameObject& object) {
 namespace {
 void shapeBody(GameObject& object, std::string_view tag) {
     object.setTag(tag);
-    object.setLayer(GameLayers().shape);
+    object.setLayer(GameLayers(object.scene()).shape);
     object.addSprite(pictures::square, {0.5f, 0.5f}, {}, 1);
     object.addBoxCollider({0.5f, 0.5f});
 }
@@ -95,7 +95,8 @@ void weaponScene(Scene& scene) {
 
 void setGameTime(EngineFixture& f, float seconds) {
     // The next frame runs at the scene time read now.
-    DotAndTimeController::timeUntilHowToPlayClicked = f.engine->timeSinceLevelLoad() - seconds;
+    DotAndTimeController::timeUntilHowToPlayClicked(*f.engine) =
+        f.engine->timeSinceLevelLoad() - seconds;
 }
 
 Vec3 screenOf(Scene& scene, Vec3 world) {

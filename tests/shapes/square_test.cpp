@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/process_values.hpp"
 #include "shape_scene.hpp"
 
 namespace qv {
@@ -15,12 +14,10 @@ class SquareTest : public ::testing::Test {
   protected:
     void SetUp() override { open(0); }
     void open(int plays) {
-        resetProcessValues();
         f.store.setInt("plays", plays);
         scene = &f.open("square", testing::dotScene);
         square = &testing::pooled<Square>(*scene, testing::squareTemplate, 3);
     }
-    void TearDown() override { resetProcessValues(); }
 
     Vec3 position() const { return square->transform().position(); }
 

@@ -21,31 +21,31 @@ TEST_F(WeaponTest, FillsBothPoolsParkedFarOutsideTheView) {
         EXPECT_FALSE(e.activeSelf());
         EXPECT_EQ(e.transform().position(), (Vec3{100, 100, 0}));
     }
-    EXPECT_EQ(StarsController::starsBoxCollider.get(), stars->collider());
+    EXPECT_EQ(StarsController::starsBoxCollider(*f.engine).get(), stars->collider());
     // A later play takes background taps at once.
     EXPECT_TRUE(stars->collider()->enabled());
 }
 
 TEST_F(WeaponTest, PoolsHandOutTheLowestFreeSlot) {
-    rayBullet* first = StarsController::getRayBullet();
-    rayBullet* second = StarsController::getRayBullet();
-    rayBullet* third = StarsController::getRayBullet();
+    rayBullet* first = StarsController::getRayBullet(*f.engine);
+    rayBullet* second = StarsController::getRayBullet(*f.engine);
+    rayBullet* third = StarsController::getRayBullet(*f.engine);
     EXPECT_EQ(first, &bullet(0));
     EXPECT_EQ(second, &bullet(1));
     EXPECT_EQ(third, &bullet(2));
     EXPECT_EQ(second->transform().position(), (Vec3{0, 0, 0}));
     second->returnRayBulletToPool();
-    EXPECT_EQ(StarsController::getRayBullet(), &bullet(1));
-    EXPECT_EQ(StarsController::getRayBullet(), &bullet(3));
+    EXPECT_EQ(StarsController::getRayBullet(*f.engine), &bullet(1));
+    EXPECT_EQ(StarsController::getRayBullet(*f.engine), &bullet(3));
 
-    GameObject* a = StarsController::getExplosionEffect({1, 2, 0});
-    GameObject* b = StarsController::getExplosionEffect({3, 4, 0});
+    GameObject* a = StarsController::getExplosionEffect(*f.engine, {1, 2, 0});
+    GameObject* b = StarsController::getExplosionEffect(*f.engine, {3, 4, 0});
     EXPECT_EQ(a, &explosion(0));
     EXPECT_EQ(b, &explosion(1));
     EXPECT_TRUE(a->activeSelf());
     EXPECT_EQ(b->transform().position(), (Vec3{3, 4, 0}));
     a->setActive(false);
-    EXPECT_EQ(StarsController::getExplosionEffect({5, 6, 0}), &explosion(0));
+    EXPECT_EQ(StarsController::getExplosionEffect(*f.engine, {5, 6, 0}), &explosion(0));
     EXPECT_EQ(explosion(0).transform().position(), (Vec3{5, 6, 0}));
 }
 
@@ -80,8 +80,8 @@ TEST_F(FirstPlayStarsTest, StandsStillAndIgnoresTapsUntilTheTutorialTap) {
     f.steps(120);
     EXPECT_EQ(stars->transform().position(), (Vec3{0, 0, 0}));
     // The tutorial's tap switches both on.
-    HowToPlay::tapped = true;
-    StarsController::starsBoxCollider->setEnabled(true);
+    HowToPlay::tapped(*f.engine) = true;
+    StarsController::starsBoxCollider(*f.engine)->setEnabled(true);
     f.steps(3);
     EXPECT_NEAR(stars->transform().position().y, -0.5f, 1e-5);
     tapAt({-2, 2, 0});
@@ -89,24 +89,26 @@ TEST_F(FirstPlayStarsTest, StandsStillAndIgnoresTapsUntilTheTutorialTap) {
     EXPECT_EQ(f.events("bullet").size(), 1u);
 }
 
-TEST(StarsControllerStatics, OutliveTheirSceneAsEmptyReferences) {
-    resetProcessValues();
+TEST(StarsControllerPools, OutliveTheirSceneAsEmptyReferences) {
     testing::EngineFixture f;
     f.store.setInt("plays", 1);
     f.open("weapon", testing::weaponScene);
-    ASSERT_NE(StarsController::rayBulletPool[0].get(), nullptr);
+    ASSERT_NE(StarsController::rayBulletPool(*f.engine)[0].get(), nullptr);
     // A scene without a star field: the pools of the last one read empty.
     f.open("other", testing::dotScene);
-    EXPECT_EQ(StarsController::rayBulletPool[0].get(), nullptr);
-    EXPECT_EQ(StarsController::explosionPool[19].get(), nullptr);
-    EXPECT_EQ(StarsController::starsBoxCollider.get(), nullptr);
-    EXPECT_EQ(StarsController::getRayBullet(), nullptr);
-    EXPECT_EQ(StarsController::getExplosionEffect({0, 0, 0}), nullptr);
+    EXPECT_EQ(StarsController::rayBulletPool(*f.engine)[0].get(), nullptr);
+    EXPECT_EQ(StarsController::explosionPool(*f.engine)[19].get(), nullptr);
+    EXPECT_EQ(StarsController::starsBoxCollider(*f.engine).get(), nullptr);
+    EXPECT_EQ(StarsController::getRayBullet(*f.engine), nullptr);
+    EXPECT_EQ(StarsController::getExplosionEffect(*f.engine, {0, 0, 0}), nullptr);
     // Each game scene fills them afresh.
     f.open("again", testing::weaponScene);
-    EXPECT_NE(StarsController::getRayBullet(), nullptr);
-    resetProcessValues();
-    EXPECT_EQ(StarsController::getRayBullet(), nullptr);
+    EXPECT_NE(StarsController::getRayBullet(*f.engine), nullptr);
+    // They belong to their engine: another one running at the same time has none of them.
+    testing::EngineFixture other;
+    other.open("other", testing::dotScene);
+    EXPECT_EQ(StarsController::getRayBullet(*other.engine), nullptr);
+    EXPECT_NE(StarsController::getRayBullet(*f.engine), nullptr);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(TapTest, EveryShapeTheStarFieldAndAFlyingBulletFireAtTheTappedPoint) {
     EXPECT_EQ(f.events("hit").size(), 1u);
     ASSERT_EQ(flying(), 1);
     rayBullet* flyer = nullptr;
-    for (auto& b : StarsController::rayBulletPool)
+    for (auto& b : StarsController::rayBulletPool(*f.engine))
         if (b->enabled()) flyer = b.get();
 
     // A flying bullet is a target too: tap where it stands now.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "game/process_values.hpp"
 #include "shape_scene.hpp"
 #include "shapes/ray_bullet.hpp"
 
@@ -22,12 +21,10 @@ float distance(Vec3 p) {
 class TriangleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProcessValues();
         f.store.setInt("plays", 0);
         scene = &f.open("triangle", testing::dotScene);
         triangle = &testing::pooled<Triangle>(*scene, testing::triangleTemplate, 5);
     }
-    void TearDown() override { resetProcessValues(); }
 
     Vec3 position() const { return triangle->transform().position(); }
 

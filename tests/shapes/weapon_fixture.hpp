@@ -3,7 +3,6 @@
 // tests. A later play ("plays" 1) unless a test says otherwise, so the star field takes taps.
 #include <gtest/gtest.h>
 
-#include "game/process_values.hpp"
 #include "shape_scene.hpp"
 #include "shapes/ray_bullet.hpp"
 #include "shapes/stars_controller.hpp"
@@ -14,9 +13,7 @@ class WeaponTest : public ::testing::Test {
   protected:
     explicit WeaponTest(int fps = 60) : f(EngineConfig{{1920, 1080}, fps, 1}) {}
     void SetUp() override { open(1); }
-    void TearDown() override { resetProcessValues(); }
     void open(int plays) {
-        resetProcessValues();
         f.store.setInt("plays", plays);
         scene = &f.open("weapon", weaponScene);
         stars = scene->findWithTag("stars");
@@ -27,18 +24,20 @@ class WeaponTest : public ::testing::Test {
         Vec3 s = screenOf(*scene, world);
         f.engine->input().tap(s.x, s.y);
     }
-    rayBullet& bullet(std::size_t slot) const { return *StarsController::rayBulletPool[slot]; }
+    rayBullet& bullet(std::size_t slot) const {
+        return *StarsController::rayBulletPool(*f.engine)[slot];
+    }
     GameObject& explosion(std::size_t slot) const {
-        return *StarsController::explosionPool[slot].get();
+        return *StarsController::explosionPool(*f.engine)[slot].get();
     }
     int flying() const {
         int n = 0;
-        for (auto& b : StarsController::rayBulletPool) n += b->enabled() ? 1 : 0;
+        for (auto& b : StarsController::rayBulletPool(*f.engine)) n += b->enabled() ? 1 : 0;
         return n;
     }
     int shown() const {
         int n = 0;
-        for (auto h : StarsController::explosionPool) n += h.get()->activeSelf() ? 1 : 0;
+        for (auto h : StarsController::explosionPool(*f.engine)) n += h.get()->activeSelf() ? 1 : 0;
         return n;
     }
 

@@ -142,7 +142,7 @@ TEST(ShareOverlay, SpansTheScreensWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         qv::testing::EngineFixture f({{c.width, c.height}, 60, 1});
-        qv::Test::installer.clear();
+        qv::Test::installer(*f.engine).clear();
         f.capture.succeed = true;
         f.open("home", buildHomeScene);
         GameObject& button = *f.engine->scene()->findWithTag("ShareButton");

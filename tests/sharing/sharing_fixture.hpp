@@ -15,7 +15,7 @@ class HomeTest : public MenuTest {
   protected:
     void openHome(std::string_view best = "200",
                   std::string_view installer = qv::Test::googlePlay) {
-        qv::Test::installer = installer;
+        qv::Test::installer(*f.engine) = installer;
         f.store.setString("bestTime", best);
         f.capture.succeed = true;
         f.open("home", buildHomeScene);

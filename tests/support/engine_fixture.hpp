@@ -25,7 +25,7 @@ namespace qv::testing {
 class FixtureRecorder : public RunRecorder {
   public:
     std::string text = "quorvane-replay 1\n";
-    std::string recordingSoFar() override { return text; }
+    std::string currentGameRecording() override { return text; }
 };
 
 class EngineFixture {
@@ -69,7 +69,17 @@ class EngineFixture {
         s.recorder = &recorder;
         device.installId = "0123456789abcdef0123456789abcdef";
         device.installSecret = std::string(64, '5');
+        config_ = config;
+        services_ = s;
         engine = std::make_unique<Engine>(config, s, trace);
+    }
+
+    // The next launch of the game on the same device: a new engine over the same services, so
+    // the stores keep what the last run wrote while everything an engine keeps (the tutorial
+    // state, the last game's time, the installer, ...) starts over. Scenes are registered anew.
+    void relaunch() {
+        engine.reset();
+        engine = std::make_unique<Engine>(config_, services_, trace);
     }
 
     // Registers `builder` under `name`, loads it and runs the frame that builds it.
@@ -113,6 +123,10 @@ class EngineFixture {
     LocalizationSettings localization;
     FixedWallClock clock{1773997200};  // 2026-03-20 09:00 UTC
     std::unique_ptr<Engine> engine;
+
+  private:
+    EngineConfig config_;
+    Services services_;
 };
 
 }  // namespace qv::testing

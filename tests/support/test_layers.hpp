@@ -1,16 +1,22 @@
 #pragma once
 #include "platform/engine.hpp"
+#include "platform/scene.hpp"
 
 namespace qv::testing {
 
-// The physics layers every test uses, named as the game scene names them. Each test scene
-// still sets its own collision matrix.
+// The physics layers every test uses, named in the scene's engine as the game scene names
+// them. Each test scene still sets its own collision matrix.
 struct GameLayers {
-    int centerdot = Engine::layer("centerdot");
-    int shape = Engine::layer("shape");
-    int bullet = Engine::layer("bullet");
+    explicit GameLayers(Scene& scene)
+        : centerdot(scene.engine().layer("centerdot")),
+          shape(scene.engine().layer("shape")),
+          bullet(scene.engine().layer("bullet")),
+          ui(scene.engine().layer("ui")) {}
+    int centerdot;
+    int shape;
+    int bullet;
     // Takes taps and meets nothing (star field, panels, buttons).
-    int ui = Engine::layer("ui");
+    int ui;
 };
 
 }  // namespace qv::testing

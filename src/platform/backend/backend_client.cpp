@@ -57,7 +57,8 @@ void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
         .field("call", "update_statistic")
         .field("id", std::int64_t(nextId_))
         .field("name", name)
-        .field("value", value);
+        .field("value", value)
+        .field("recording_bytes", std::int64_t(recording.size()));
     BackendRequest r;
     r.call = BackendRequest::Call::UpdateStatistic;
     r.text = name;
@@ -143,6 +144,30 @@ void BackendClient::deliverAnswer(std::string_view text) {
             if (p.done) p.done();
             break;
     }
+}
+
+std::vector<BackendClient::Waiting> BackendClient::waiting() const {
+    std::vector<Waiting> out;
+    out.reserve(pending_.size());
+    for (const auto& [id, p] : pending_) out.push_back({id, p.call});
+    return out;
+}
+
+void BackendClient::resumeFrom(std::uint64_t nextId, const std::vector<Waiting>& waiting) {
+    nextId_ = nextId;
+    for (const Waiting& w : waiting) pending_[w.id] = Pending{w.call, {}, {}, {}, {}};
+}
+
+const char* backendCallName(BackendRequest::Call call) {
+    return callName(call);
+}
+
+std::optional<BackendRequest::Call> parseBackendCall(std::string_view name) {
+    for (auto call :
+         {BackendRequest::Call::SignIn, BackendRequest::Call::UpdateStatistic,
+          BackendRequest::Call::GetLeaderboard, BackendRequest::Call::UpdateDisplayName})
+        if (name == callName(call)) return call;
+    return std::nullopt;
 }
 
 void BackendClient::waitForAnswers() {

@@ -3,7 +3,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend/backend_transport.hpp"
@@ -37,6 +39,18 @@ class BackendClient : public BackendService {
     void waitForAnswers();
     // Requests whose answer has not reached its callbacks yet.
     std::size_t unanswered() const { return pending_.size(); }
+
+    // Where a recording that starts part way into a run finds the client: the number the next
+    // request gets, and the requests still waiting for their answer (their number and call).
+    struct Waiting {
+        std::uint64_t id = 0;
+        BackendRequest::Call call = BackendRequest::Call::SignIn;
+    };
+    std::uint64_t nextRequestId() const { return nextId_; }
+    std::vector<Waiting> waiting() const;
+    // A replay of such a recording goes on from there. The callbacks of the requests that were
+    // waiting belonged to the recorded run: their answers are traced as there, and reach nothing.
+    void resumeFrom(std::uint64_t nextId, const std::vector<Waiting>& waiting);
     BackendTransport& transport() { return *transport_; }
 
   private:
@@ -55,5 +69,10 @@ class BackendClient : public BackendService {
     std::map<std::uint64_t, Pending> pending_;
     std::vector<BackendAnswer> ready_;
 };
+
+// A call's name as the trace and recordings write it ("login", "update_statistic", ...), and
+// back (nothing for a name no call has).
+const char* backendCallName(BackendRequest::Call call);
+std::optional<BackendRequest::Call> parseBackendCall(std::string_view name);
 
 }  // namespace qv

@@ -18,6 +18,11 @@ std::vector<WaitingScore> waitingAtStart(const Recording& r) {
 
 ReplayLeaderboard::ReplayLeaderboard(const Recording& recording, Trace& trace)
     : backend(std::make_unique<ReplayTransport>(recording.localLeaderboard), trace),
-      outbox(waitingAtStart(recording)) {}
+      outbox(waitingAtStart(recording)) {
+    std::vector<BackendClient::Waiting> waiting;
+    for (const Recording::WaitingRequest& w : recording.backendWaiting)
+        if (auto call = parseBackendCall(w.call)) waiting.push_back({w.id, *call});
+    backend.resumeFrom(recording.backendNextId, waiting);
+}
 
 }  // namespace qv

@@ -9,8 +9,9 @@
 namespace qv {
 
 // What a replay of a recording needs on the leaderboard's side: a back-end whose answers come
-// from the recording's inputs (nothing goes out), the scores that waited to be sent when the
-// recorded run began, and no recording of its own to send with a best time.
+// from the recording's inputs (nothing goes out) and that goes on numbering requests where the
+// recorded run was, the scores that waited to be sent when the recording began, and no
+// recording of its own to send with a best time.
 class ReplayLeaderboard {
   public:
     ReplayLeaderboard(const Recording& recording, Trace& trace);
@@ -19,7 +20,7 @@ class ReplayLeaderboard {
     MemoryScoreOutbox outbox;
     class NoRecording : public RunRecorder {
       public:
-        std::string recordingSoFar() override { return {}; }
+        std::string currentGameRecording() override { return {}; }
     } recorder;
 };
 

@@ -88,7 +88,9 @@ void writeGeometry(const Slot& slot, b2Shape& shape) {
 }
 
 // The gap between two shapes at their transforms, 0 once they touch (skins and radii included,
-// as Box2D's own contact test counts them).
+// as Box2D's own contact test counts them). b2Distance (also inside b2TestOverlap and the
+// world's step) adds to Box2D's global statistics (b2_gjkCalls, ...), which nothing reads:
+// engines on several threads race on them harmlessly (see scripts/tsan.supp).
 float gap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
     b2DistanceInput input;
     input.proxyA.Set(&a, 0);

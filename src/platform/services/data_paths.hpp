@@ -9,6 +9,11 @@ namespace qv {
 inline constexpr std::string_view kPrefsFileName = "prefs.sqlite";
 inline constexpr std::string_view kAnalyticsFileName = "analytics.sqlite";
 inline constexpr std::string_view kRemindersFileName = "reminders.sqlite";
+// Recordings, below the data folder's `replays`: the whole last run, and the last game alone
+// (the one being played while it runs).
+inline constexpr std::string_view kReplaysFolderName = "replays";
+inline constexpr std::string_view kRunRecordingFileName = "last.qvreplay";
+inline constexpr std::string_view kGameRecordingFileName = "last-game.qvreplay";
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 

@@ -78,6 +78,30 @@ TEST(Routines, FramesComeFromTheScenePool) {
     EXPECT_LE(s.runningRoutines(), 2u);  // the loop, and a short one waiting for its frame
 }
 
+class Sleeper : public Behaviour {
+  public:
+    bool woke = false;
+    Routine sleep(float seconds) {
+        co_await waitSeconds(seconds);
+        woke = true;
+    }
+};
+
+// A routine reads the clock of its owner's engine, whichever engine stepped last on the thread.
+TEST(Routines, WaitByTheClockOfTheirOwnEngine) {
+    testing::EngineFixture young, old;
+    Scene& s = young.open("r", [](Scene& sc) { sc.createObject("o").addBehaviour<Sleeper>(); });
+    old.open("r", [](Scene&) {});
+    old.steps(600);  // ten seconds ahead of the young engine
+    Sleeper& sleeper = *s.objects()[0]->getBehaviour<Sleeper>();
+    sleeper.startRoutine(sleeper.sleep(1.0f));
+    young.steps(59);
+    EXPECT_FALSE(sleeper.woke);
+    young.steps(1);
+    EXPECT_TRUE(sleeper.woke);
+    EXPECT_EQ(s.routinePool().heapFallbacks(), 0u);
+}
+
 TEST(TraceFormat, LinesCarryFrameTimeEventAndExactNumbers) {
     testing::EngineFixture f;
     f.trace.setClock(12, 0.2);

@@ -16,7 +16,7 @@ namespace {
 using Layers = testing::GameLayers;
 
 void applyMatrix(Scene& s) {
-    Layers l;
+    Layers l(s);
     for (int a : {l.centerdot, l.shape, l.bullet})
         for (int b : {l.centerdot, l.shape, l.bullet}) s.setLayerCollision(a, b, false);
     s.setLayerCollision(l.centerdot, l.shape, true);
@@ -42,7 +42,7 @@ class Flyer : public Behaviour {
 
 GameObject& shapeAt(Scene& s, Vec3 p) {
     GameObject& o = s.createObject("shape");
-    o.setLayer(Layers().shape);
+    o.setLayer(Layers(o.scene()).shape);
     o.addBoxCollider({0.5f, 0.5f});
     o.addBehaviour<Counter>();
     o.transform().setPosition(p);
@@ -51,7 +51,7 @@ GameObject& shapeAt(Scene& s, Vec3 p) {
 
 void stackScene(Scene& s) {
     applyMatrix(s);
-    Layers l;
+    Layers l(s);
     // Pools parked on top of each other meet nothing: shapes do not meet shapes, bullets do
     // not meet bullets.
     for (int i = 0; i < 15; ++i) shapeAt(s, {-100, -100, 0});
@@ -124,7 +124,7 @@ void flightScene(Scene& s) {
     applyMatrix(s);
     for (int i = 0; i < 24; ++i) shapeAt(s, {1.3f + 0.37f * i, flightShapeY, 0});
     GameObject& b = s.createObject("bullet");
-    b.setLayer(Layers().bullet);
+    b.setLayer(Layers(b.scene()).bullet);
     b.addBoxCollider({0.8f, 0.08f}).swept = true;
     b.addBehaviour<Flyer>();
     b.transform().setPosition({0.75f, 0, 0});
@@ -155,7 +155,7 @@ TEST(PhysicsContract, JumpsSweepNothing) {
     Scene& s = f.open("flight", [](Scene& sc) {
         applyMatrix(sc);
         GameObject& b = sc.createObject("bullet");
-        b.setLayer(Layers().bullet);
+        b.setLayer(Layers(b.scene()).bullet);
         b.addBoxCollider({0.8f, 0.08f}).swept = true;
         b.transform().setPosition({100, -100, 0});
     });
@@ -178,7 +178,7 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderOnly) {
     Scene& s = f.open("taps", [](Scene& sc) {
         // The field only takes taps: its layer meets nothing, so it never enters the physics
         // world and taps test its box directly.
-        int ui = Layers().ui;
+        int ui = Layers(sc).ui;
         for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
         GameObject& field = sc.createObject("stars");
         field.setLayer(ui);
@@ -228,7 +228,7 @@ TEST(PhysicsContract, ATapGoesToTheFrontMostColliderThatTakesTaps) {
         auto front = [&](const char* tag, float x) -> GameObject& {
             GameObject& o = sc.createObject(tag);
             o.setTag(tag);
-            o.setLayer(Layers().centerdot);
+            o.setLayer(Layers(o.scene()).centerdot);
             o.addSprite(pictures::square, {1, 1}, {}, 5);
             o.addBoxCollider({1, 1});
             o.transform().setPosition({x, 0, 0});
@@ -266,7 +266,7 @@ TEST(PhysicsContract, AColliderFollowsLaterChangesOfItsLayerAndOfTheMatrix) {
     testing::EngineFixture f;
     Scene& s = f.open("kinds", [](Scene& sc) {
         applyMatrix(sc);
-        int ui = Layers().ui;
+        int ui = Layers(sc).ui;
         for (int l = 0; l < 32; ++l) sc.setLayerCollision(ui, l, false);
         GameObject& panel = sc.createObject("panel");
         panel.setLayer(ui);
@@ -287,23 +287,23 @@ TEST(PhysicsContract, AColliderFollowsLaterChangesOfItsLayerAndOfTheMatrix) {
     };
     visit();
     EXPECT_EQ(contacts(), 0) << "the panel's layer meets nothing yet";
-    s.setLayerCollision(Layers().ui, Layers().shape, true);
+    s.setLayerCollision(Layers(s).ui, Layers(s).shape, true);
     visit();
     EXPECT_EQ(contacts(), 1) << "the matrix now lets the shape meet the panel";
-    s.setLayerCollision(Layers().ui, Layers().shape, false);
+    s.setLayerCollision(Layers(s).ui, Layers(s).shape, false);
     visit();
     EXPECT_EQ(contacts(), 1);
-    panel.setLayer(Layers().centerdot);
+    panel.setLayer(Layers(panel.scene()).centerdot);
     visit();
     EXPECT_EQ(contacts(), 2) << "moved to a layer that meets shapes";
-    panel.setLayer(Layers().ui);
+    panel.setLayer(Layers(panel.scene()).ui);
     visit();
     EXPECT_EQ(contacts(), 2) << "back on a layer that meets nothing";
     // Taps find it whichever kind it is.
     Vec3 p = s.mainCamera().worldToScreen({-3, 0.5f, 0});
     f.engine->input().tap(p.x, p.y);
     f.steps(1);
-    panel.setLayer(Layers().centerdot);
+    panel.setLayer(Layers(panel.scene()).centerdot);
     f.engine->input().tap(p.x, p.y);
     f.steps(1);
     EXPECT_EQ(panel.getBehaviour<Tapped>()->taps, 2);
@@ -311,16 +311,16 @@ TEST(PhysicsContract, AColliderFollowsLaterChangesOfItsLayerAndOfTheMatrix) {
 
 TEST(PhysicsContract, CircleCastSeesOnlyItsLayerAndRefusesLinesThroughTheDot) {
     testing::EngineFixture f;
-    Layers l;
     Scene& s = f.open("cast", [](Scene& sc) {
         GameObject& dot = sc.createObject("dot");
-        dot.setLayer(Layers().centerdot);
+        dot.setLayer(Layers(dot.scene()).centerdot);
         dot.addCircleCollider(0.25f);
         GameObject& other = sc.createObject("decoy");
-        other.setLayer(Layers().shape);
+        other.setLayer(Layers(other.scene()).shape);
         other.addBoxCollider({1, 1});
         other.transform().setPosition({-3, 0, 0});
     });
+    Layers l(s);
     float r = 0.25f;
     // Aimed at the dot from the right: hit.
     auto hit = s.circleCast({5, 0}, r, {-1, 0}, 100, l.centerdot);

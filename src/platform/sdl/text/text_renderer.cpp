@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/services/log.hpp"
@@ -16,6 +17,32 @@ std::uint32_t packColour(const TextStyle& style) {
 
 std::size_t mix(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// The box of the pixels that are not fully transparent; once per new texture. A surface of
+// another layout than 32 bits a pixel counts as inked all over.
+void findInk(SDL_Surface* surface, RenderedText& text) {
+    const Uint32 mask = surface->format->Amask;
+    if (surface->format->BytesPerPixel != 4 || mask == 0) {
+        text.inkRight = surface->w;
+        text.inkBottom = surface->h;
+        return;
+    }
+    int left = surface->w, top = surface->h, right = 0, bottom = 0;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] & mask) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    if (right > left) text = {text.texture, text.width, text.height, left, top, right, bottom};
 }
 
 }  // namespace
@@ -75,6 +102,7 @@ RenderedText TextRenderer::render(SDL_Renderer* renderer, std::string_view utf8,
         if (texture != nullptr) {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
             entry.text = {texture, surface->w, surface->h};
+            findInk(surface, entry.text);
         } else if (!textureFailureLogged_) {
             textureFailureLogged_ = true;
             log_.error(std::string("cannot make a texture for text: ") + SDL_GetError());

@@ -21,6 +21,10 @@ struct TextStyle {
 struct RenderedText {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    // The part of the texture the glyphs' ink covers (pixels from its top-left corner, right
+    // and bottom edges exclusive): the texture's line box holds the font's whole ascent and
+    // descent, which most text does not reach. All 0 when nothing was inked.
+    int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 };
 
 }  // namespace qv::sdl

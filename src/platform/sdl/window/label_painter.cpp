@@ -97,6 +97,7 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
                             TextAlign align) {
     float alpha = std::clamp(look.color.a, 0.0f, 1.0f);
     Stretch st = stretchOf(look.scale);
+    lastInk_ = {};
     if (text.empty() || alpha <= 0 || st.larger <= 0) return {};
     int px = pixelSize(look.pointSize * st.larger);
     RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
@@ -110,6 +111,9 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
     if (align == TextAlign::Center) x -= w * 0.5f;
     if (align == TextAlign::Right) x -= w;
     PixelBox box{std::round(x), std::round(anchor.y - h * 0.5f), w, h};
+    const float inkX = w / float(r.width), inkY = h / float(r.height);
+    lastInk_ = {box.x + float(r.inkLeft) * inkX, box.y + float(r.inkTop) * inkY,
+                float(r.inkRight - r.inkLeft) * inkX, float(r.inkBottom - r.inkTop) * inkY};
     auto drawDark = [&](float dx, float dy, float opacity) {
         RenderedText s = text_.render(renderer_, text, styleOf(look, px, Color{0, 0, 0, 1}));
         if (!s.texture) return;
@@ -156,6 +160,12 @@ void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow
     look.maxWidth = label.maxWidth * pixelsPerUnit(camera);
     draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
          label.align);
+    // Renderer pixels run down from the top; screen points, which the camera maps, run up.
+    const PixelBox& ink = lastInk_;
+    const float height = float(camera.screen().height);
+    Vec3 topLeft = camera.screenToWorld({ink.x, height - ink.y, 0});
+    Vec3 bottomRight = camera.screenToWorld({ink.x + ink.w, height - (ink.y + ink.h), 0});
+    label.drawnBox = {topLeft.x, bottomRight.y, bottomRight.x, topLeft.y, ink.w > 0};
 }
 
 }  // namespace qv::sdl

@@ -78,6 +78,8 @@ class LabelPainter {
     TextRenderer& text_;
     int screenHeight_ = 720;
     LabelPictures kept_;
+    // Where the glyphs' ink went in the last draw (empty when nothing drew).
+    PixelBox lastInk_;
     LabelPictures::Key key_;
     bool software_ = false, blendDirectly_ = true;
     std::size_t blended_ = 0, lastBlended_ = 0;

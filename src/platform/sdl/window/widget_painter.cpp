@@ -118,12 +118,15 @@ void WidgetPainter::paintDropdownRows(const Dropdown& d, const Camera& camera) {
         look.fontName = d.captionText->fontName;
         look.rightToLeft = d.captionText->rightToLeft;
     }
+    // A script read from the right starts its rows at the right edge.
+    const bool fromRight = look.rightToLeft;
+    const float x =
+        fromRight ? list.centre.x + w * 0.5f - h * 0.35f : list.centre.x - w * 0.5f + h * 0.35f;
     for (int i = 0; i < rows; ++i) {
         look.color = inkOn(rowTint(d, i));
         look.maxWidth = w - h * 0.7f;
-        labels_.draw(d.options[i], look,
-                     {list.centre.x - w * 0.5f + h * 0.35f, top + h * (float(i) + 0.5f)},
-                     TextAlign::Left);
+        labels_.draw(d.options[i], look, {x, top + h * (float(i) + 0.5f)},
+                     fromRight ? TextAlign::Right : TextAlign::Left);
     }
 }
 
@@ -146,11 +149,17 @@ void WidgetPainter::paintInputField(const InputField& f, const Camera& camera, d
     bool empty = f.text().empty();
     std::string_view shown = empty ? std::string_view(f.placeholder) : std::string_view(f.text());
     look.color = f.textColor;
-    if (empty) look.color.a *= 0.45f;
+    if (empty) {
+        look.color.a *= 0.45f;
+        look.fontName = f.placeholderFont;
+        look.rightToLeft = f.placeholderRightToLeft;
+    }
 
-    // A text longer than the box keeps its end in view, where the caret is.
+    // A text longer than the box keeps its end in view, where the caret is; a placeholder read
+    // from the right starts at the right edge.
     float textWidth = shown.empty() ? 0 : labels_.measure(shown, look).w;
-    float x = textWidth > right - left && !empty ? right - textWidth : left;
+    bool fromRight = empty ? look.rightToLeft : textWidth > right - left;
+    float x = fromRight ? right - textWidth : left;
     SDL_Rect clip{int(left), int(at.centre.y - h * 0.5f), int(right - left + 1), int(h)};
     SDL_RenderSetClipRect(renderer_, &clip);
     PixelBox drawn = labels_.draw(shown, look, {x, at.centre.y}, TextAlign::Left);

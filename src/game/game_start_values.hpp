@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class Engine;
+
+// The values of the game that outlive its scenes and change how a game plays once its scene is
+// built: the tutorial's (`HowToPlay::tapped`, `DotAndTimeController::timeUntilHowToPlayClicked`),
+// the installer the boot scene saw (`Test::installer`: only a Google Play install submits to
+// the platform leaderboard) and the current locale (the labels' texts and fonts). A recording of
+// one game carries them, as (name, text) pairs, so its replay starts that game as it was.
+using GameStartValues = std::vector<std::pair<std::string, std::string>>;
+
+// What `engine`'s run holds now, at the start of a game.
+GameStartValues captureGameStartValues(Engine& engine);
+// Puts them back into `engine`'s run, before its first step. A name it does not know, or a text
+// it cannot read, is left out: the value keeps what a new run starts with.
+void applyGameStartValues(Engine& engine, const GameStartValues& values);
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+#include "gamecore/tutorial_values.hpp"
+
+#include "platform/engine.hpp"
+
+namespace qv {
+
+namespace {
+struct TutorialValues {
+    bool tapped = false;
+    float timeUntilHowToPlayClicked = 100000.0f;
+};
+}  // namespace
+
+bool& HowToPlayValues::tapped(Engine& engine) {
+    return engine.context().get<TutorialValues>().tapped;
+}
+
+float& DotAndTimeControllerValues::timeUntilHowToPlayClicked(Engine& engine) {
+    return engine.context().get<TutorialValues>().timeUntilHowToPlayClicked;
+}
+
+}  // namespace qv
