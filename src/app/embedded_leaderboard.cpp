@@ -113,6 +113,10 @@ class EmbeddedTransport : public BackendTransport {
                 case BackendRequest::Call::UpdateDisplayName:
                     a = requests_.setDisplayName(player, w.body);
                     break;
+                case BackendRequest::Call::NewGame:
+                    // This install's own games need no ticket: the client asks for none here.
+                    a = ranking::errorAnswer(404, "not_found", "no tickets inside the game");
+                    break;
             }
         } catch (const std::exception& e) {
             return unreachableAnswer(r.id, std::string(kWhere) + ": " + e.what());

@@ -17,6 +17,7 @@
 #include "localization/available_locales.hpp"
 #include "platform/audio_sink.hpp"
 #include "platform/backend/backend_client.hpp"
+#include "platform/backend/game_ticket.hpp"
 #include "platform/headless/recording_services.hpp"
 #include "platform/headless/replay_leaderboard.hpp"
 #include "platform/scene.hpp"
@@ -34,6 +35,7 @@
 #include "platform/services/score_outbox.hpp"
 #include "platform/services/sqlite_analytics.hpp"
 #include "platform/services/sqlite_preference_store.hpp"
+#include "platform/services/ticket_store.hpp"
 #include "platform/stored_reminders.hpp"
 #include "platform/traced_services.hpp"
 #include "scenes/scenes.hpp"
@@ -74,6 +76,11 @@ struct Session::State {
     TraceOnlyPresenter tracePresenter;
     std::unique_ptr<StoredReminders> reminders;
     std::unique_ptr<ScoreOutbox> outbox;
+    // The service's game tickets not used yet, and the one the current (or last) game plays.
+    std::unique_ptr<TicketStore> tickets;
+    std::string gameTicket;
+    // A replay of one game plays it with the ticket its recording names, once.
+    std::string replayTicket;
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<ReplayLeaderboard> replayLeaderboard;
     BackendClient* backendInUse = nullptr;  // the run's own, or the replay's
@@ -307,6 +314,10 @@ void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDi
         st.replayLeaderboard = std::make_unique<ReplayLeaderboard>(*replay, st.trace);
         st.backendInUse = &st.replayLeaderboard->backend;
         st.outboxInUse = &st.replayLeaderboard->outbox;
+        // The tickets the recorded run kept: its games take theirs as they did.
+        st.tickets = std::make_unique<MemoryTicketStore>(replay->ticketStock);
+        if (!replay->localLeaderboard) st.backendInUse->keepTickets(*st.tickets, st.clock);
+        st.replayTicket = replay->ticket;
         return;
     }
     // A run without a data folder (or one that cannot keep its id) is an install that lasts as
@@ -331,6 +342,14 @@ void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDi
         std::make_unique<BackendClient>(chooseTransport(options_, keptIn, st.log), st.trace);
     st.backendInUse = st.backend.get();
     st.outboxInUse = st.outbox.get();
+    // The service ranks only games it gave a ticket to; the game's own leaderboard needs none.
+    if (!st.backend->transport().local()) {
+        if (dataDir && !st.dataReadOnly)
+            st.tickets = SqliteTicketStore::open(*dataDir / kTicketsFileName, st.log);
+        else
+            st.tickets = std::make_unique<MemoryTicketStore>();
+        st.backend->keepTickets(*st.tickets, st.clock);
+    }
 }
 
 // Every service the engine reaches: the front-end's where it has one, else a recording one.
@@ -368,6 +387,7 @@ Services Session::connectServices(const FrontEndServices& frontEnd) {
     st.analytics->setAfterWrite(frontEnd.afterStoreWrite);
     st.reminders->setAfterWrite(frontEnd.afterStoreWrite);
     if (st.outbox) st.outbox->setAfterWrite(frontEnd.afterStoreWrite);
+    if (st.tickets && !options_.replay) st.tickets->setAfterWrite(frontEnd.afterStoreWrite);
     Services services;
     services.prefs = st.prefs.get();
     services.analytics = st.analytics.get();
@@ -409,8 +429,10 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.localLeaderboard = st.backendInUse->transport().local();
     rec.prefs = st.prefs->snapshot();
     for (const WaitingScore& w : st.outboxInUse->waiting())
-        rec.outbox.push_back({w.id, w.value, w.statistic});
+        rec.outbox.push_back({w.id, w.value, w.statistic, w.ticket});
+    if (st.tickets) rec.ticketStock = st.tickets->stock(st.clock.unixSecondsNow());
     if (replay) {
+        rec.ticket = replay->ticket;
         // A replay of one game records where that game picked its run up, as it did.
         rec.startFrame = replay->startFrame;
         rec.random = replay->random;
@@ -558,7 +580,31 @@ void Session::sceneBuilt(void* context, Engine& engine, std::string_view name) {
     auto* s = static_cast<Session*>(context);
     RecordingWriter* game = s->state_->gameWriter.get();
     if (game && !game->finished()) s->finishGameRecording(engine.frame());
-    if (name == scenes::game) s->startGameRecording(engine);
+    if (name != scenes::game) return;
+    s->takeGameTicket(engine);
+    s->startGameRecording(engine);
+}
+
+// A game with a ticket of the leaderboard service plays from the ticket's seed: the service
+// chose where it starts. Without one (none left, never signed in, the game's own leaderboard)
+// the generator goes on as it was, and the game stays on this device.
+void Session::takeGameTicket(Engine& engine) {
+    State& st = *state_;
+    st.gameTicket.clear();
+    if (!st.replayTicket.empty()) {
+        st.gameTicket = std::exchange(st.replayTicket, {});
+    } else if (std::optional<StoredTicket> t = st.backendInUse->takeGameTicket()) {
+        st.gameTicket = t->text;
+    }
+    if (st.gameTicket.empty()) return;
+    if (std::optional<GameTicket> t = readTicketFields(st.gameTicket))
+        engine.random().reseed(t->seed);
+    else
+        st.gameTicket.clear();
+}
+
+std::string Session::currentGameTicket() {
+    return state_->gameTicket;
 }
 
 // The state the run is in as the game scene is about to be built: what its replay starts from.
@@ -566,6 +612,10 @@ void Session::startGameRecording(Engine& engine) {
     State& st = *state_;
     Recording h;
     h.seed = recording_.seed;
+    if (std::optional<GameTicket> t = readTicketFields(st.gameTicket)) {
+        h.seed = t->seed;
+        h.ticket = st.gameTicket;
+    }
     h.screen = engine.screen();
     h.fps = engine.fps();
     h.scene = std::string(scenes::game);
@@ -577,7 +627,7 @@ void Session::startGameRecording(Engine& engine) {
     h.prefs = st.prefs->snapshot();
     h.startUnixSeconds = st.clock.start;
     for (const WaitingScore& w : st.outboxInUse->waiting())
-        h.outbox.push_back({w.id, w.value, w.statistic});
+        h.outbox.push_back({w.id, w.value, w.statistic, w.ticket});
     h.startFrame = engine.frame();
     h.random = engine.random().state();
     h.focused = engine.focused();

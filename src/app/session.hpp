@@ -66,6 +66,7 @@ class Session : public RunRecorder {
     int finish();
     // The recording of the game being played (or of the last one), up to the step running now.
     std::string currentGameRecording() override;
+    std::string currentGameTicket() override;
     // How each game of the run ended, in order.
     const std::vector<GameResult>& gameResults() const { return gameResults_; }
 
@@ -89,6 +90,7 @@ class Session : public RunRecorder {
     // that asks for the next scene.
     static void sceneBuilt(void* context, Engine& engine, std::string_view name);
     static void inputHandled(void* context, std::uint64_t frame, const InputEvent& e);
+    void takeGameTicket(Engine& engine);
     void startGameRecording(Engine& engine);
     void finishGameRecording(std::uint64_t frames);
     std::optional<int> startScene(const Services& services);

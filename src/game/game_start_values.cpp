@@ -1,6 +1,7 @@
 #include "game/game_start_values.hpp"
 
 #include <cmath>
+#include <set>
 #include <string_view>
 
 #include "game/dot_and_time_controller.hpp"
@@ -42,6 +43,28 @@ GameStartValues captureGameStartValues(Engine& engine) {
     if (LocalizationSettings* settings = engine.services().localization)
         out.emplace_back(names::selectedLocale, settings->selectedLocale().code);
     return out;
+}
+
+std::optional<std::string> gameStartValuesProblem(const GameStartValues& values, int plays) {
+    std::set<std::string_view> seen;
+    for (const auto& [name, text] : values) {
+        const std::string quoted = "\"" + name + "\"";
+        if (!seen.insert(name).second) return quoted + " is given twice";
+        if (name == names::tapped) {
+            if (text != "0" && text != "1") return quoted + " is 0 or 1";
+            if (plays == 0 && text != "0") return "a first game starts before its tutorial tap";
+        } else if (name == names::timeUntilHowToPlayClicked) {
+            auto v = parseDecimal(text);
+            if (!v || !std::isfinite(*v)) return quoted + " must be a number of seconds";
+            // Until the tap of a first game it is its value of every new run.
+            if (plays == 0 && float(*v) != TutorialStart::timeUntilHowToPlayClicked)
+                return "a first game starts before its tutorial tap";
+        } else if (name != names::installer && name != names::locale &&
+                   name != names::selectedLocale) {
+            return "the game keeps no value " + quoted;
+        }
+    }
+    return std::nullopt;
 }
 
 void applyGameStartValues(Engine& engine, const GameStartValues& values) {

@@ -17,7 +17,9 @@ using ReportFailure = void (*)(Log& log, std::string_view report);
 // then out: the service's "yes" or "no" takes it out of the outbox (a "no" is logged), while a
 // service that cannot be reached leaves it there until the next sign-in or the next answer of
 // the service. So a best made offline reaches the leaderboard later, and none is lost when the
-// game is closed in between.
+// game is closed in between. A leaderboard service takes a best only with the ticket its game
+// was played with: a best of a game without one stays on the device (it is shown at home, and
+// logged once), and goes nowhere.
 // The value sent is the result's statistic value (its seconds, clamped to 32 bits).
 void submitHighScore(Engine& engine, const GameResult& result, ReportFailure report);
 // Sends every best still waiting that is not on its way already.

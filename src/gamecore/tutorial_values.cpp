@@ -6,8 +6,8 @@ namespace qv {
 
 namespace {
 struct TutorialValues {
-    bool tapped = false;
-    float timeUntilHowToPlayClicked = 100000.0f;
+    bool tapped = TutorialStart::tapped;
+    float timeUntilHowToPlayClicked = TutorialStart::timeUntilHowToPlayClicked;
 };
 }  // namespace
 

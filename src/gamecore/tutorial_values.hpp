@@ -13,6 +13,13 @@ struct HowToPlayValues {
     static bool& tapped(Engine& engine);
 };
 
+// What a new run starts the tutorial's values with.
+struct TutorialStart {
+    static constexpr bool tapped = false;
+    // Far in the future: every game time is about -100000 s before the tap.
+    static constexpr float timeUntilHowToPlayClicked = 100000.0f;
+};
+
 struct DotAndTimeControllerValues {
     // Scene time of the tutorial tap on a first play; until then it is far in the future
     // (100000 s), so every game time is about -100000 before the tap.

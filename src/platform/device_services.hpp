@@ -137,6 +137,9 @@ class BackendService {
 
     // True when the back-end lives inside the game and needs no internet.
     virtual bool worksOffline() const { return false; }
+    // True when it ranks only games played with one of its tickets (the service): a game
+    // without a ticket stays on the device.
+    virtual bool handsOutTickets() const { return false; }
 
     // Engine side, at the start of each frame's input phase: answers that came in since the last
     // frame join the frame's inputs (so a recording holds them, each with its step) ...
@@ -154,6 +157,8 @@ class RunRecorder {
     // The game so far, the step running now included (a score is made in the step that ends
     // its game); after the game, the whole of it. Empty when no game was recorded.
     virtual std::string currentGameRecording() = 0;
+    // The leaderboard service's ticket that game is played with; empty for none.
+    virtual std::string currentGameTicket() { return {}; }
 };
 
 // Reads the drawn frame at the end of a frame into a PNG file.

@@ -5,9 +5,11 @@
 #include <set>
 #include <string_view>
 
+#include "game/game_start_values.hpp"
 #include "gamecore/preference_keys.hpp"
 #include "gamecore/scene_names.hpp"
 #include "music/clips.hpp"
+#include "platform/random.hpp"
 #include "ranking/rules.hpp"
 
 namespace qv::ranking {
@@ -85,7 +87,11 @@ std::optional<StartProblem> judgeStart(const Recording& r, const GameTicket& tic
                                                 : "the recording names another ticket"};
     if (r.scene != scenes::game)
         return StartProblem{"not_a_game_start", "the recording must start at the game scene"};
-    if (r.seed != ticket.seed)
+    // A recording of one game part way into a run starts from the generator's state; the
+    // game draws it from the ticket's seed as the game scene is built.
+    const bool fromSeed =
+        r.random ? *r.random == Random(ticket.seed).state() : r.seed == ticket.seed;
+    if (!fromSeed)
         return StartProblem{"wrong_seed", "the recording does not start from the ticket's seed"};
     if (r.fps != kGameStepsPerSecond)
         return StartProblem{"wrong_step_rate", "the recording was not played at 60 steps a second"};
@@ -97,23 +103,31 @@ std::optional<StartProblem> judgeStart(const Recording& r, const GameTicket& tic
             return StartProblem{"bad_screen",
                                 "the screen is resized to a size outside " + sideRange()};
     std::set<std::string> seen;
+    int plays = 0;
     for (const PrefEntry& p : r.prefs) {
         if (!seen.insert(p.key).second)
             return StartProblem{"bad_stored_value", "\"" + p.key + "\" is stored twice"};
         if (auto problem = storedValueProblem(p))
             return StartProblem{"bad_stored_value", "a stored value no install has: " + *problem};
+        if (p.key == prefs::plays) plays = p.intValue;
     }
+    if (auto problem = gameStartValuesProblem(r.values, plays))
+        return StartProblem{"bad_game_value", "a game's start no run has: " + *problem};
     return std::nullopt;
+}
+
+std::uint64_t stepsOf(const Recording& r) {
+    return r.frames > r.startFrame ? r.frames - r.startFrame : 0;
 }
 
 std::int64_t longestScoreOf(const Recording& r) {
     // The clock rounds: a game of S steps shows at most S / 60 seconds rounded up.
-    return std::int64_t(r.frames / std::uint64_t(kGameStepsPerSecond)) + 1;
+    return std::int64_t(stepsOf(r) / std::uint64_t(kGameStepsPerSecond)) + 1;
 }
 
 std::optional<StartProblem> judgeLength(const Recording& r, std::int64_t value) {
     if (value <= longestScoreOf(r)) return std::nullopt;
-    return StartProblem{"value_past_recording", "the recording is " + std::to_string(r.frames) +
+    return StartProblem{"value_past_recording", "the recording is " + std::to_string(stepsOf(r)) +
                                                     " steps long: no game in it lasts " +
                                                     std::to_string(value) + " seconds"};
 }

@@ -28,11 +28,13 @@ struct StartProblem {
 };
 
 // The start a ticketed game's recording must have: the one the service allows. It names the
-// ticket it was played with, begins at the game scene, draws from the ticket's seed, takes 60
-// steps a second on a real screen, and starts from stored values a real install can have
-// ("plays" never negative, "bestTime" a whole number of seconds, each flag 0 or 1, the song one
-// of the four, no key the game does not know). "plays" 0 with its tutorial is allowed on any
-// ticket: a first game that was not finished shows the tutorial again.
+// ticket it was played with, begins at the game scene, draws from the ticket's seed (the
+// generator's state the seed gives, for a recording of one game of a run), takes 60 steps a
+// second on a real screen, and starts from stored values a real install can have ("plays"
+// never negative, "bestTime" a whole number of seconds, each flag 0 or 1, the song one of the
+// four, no key the game does not know) and from the game's own values a run has then
+// (game/game_start_values.hpp). "plays" 0 with its tutorial is allowed on any ticket: a first
+// game that was not finished shows the tutorial again.
 std::optional<StartProblem> judgeStart(const Recording& recording, const GameTicket& ticket);
 
 // The largest score the recording's length allows: its game cannot have lasted longer than

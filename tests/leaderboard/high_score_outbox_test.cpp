@@ -3,6 +3,7 @@
 #include "gamecore/high_score_outbox.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -156,6 +157,43 @@ TEST(SqliteScoreOutbox, KeepsScoresAcrossOpeningsAndNeverReusesAnId) {
         EXPECT_EQ(outboxWrites, 5);  // reading wrote nothing
     }
     EXPECT_TRUE(log.lines.empty());
+    fs::remove_all(dir);
+}
+
+// An outbox of the version before tickets keeps its scores when a later game opens it: the
+// table gains the ticket's column, and the scores that waited have none.
+TEST(SqliteScoreOutbox, AnOutboxFromBeforeTicketsKeepsItsScores) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("qv_old_outbox_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "outbox.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " statistic TEXT NOT NULL, value INTEGER NOT NULL,"
+                               " recording TEXT NOT NULL);"
+                               "INSERT INTO scores (statistic, value, recording)"
+                               " VALUES ('High Score', 95, 'old');"
+                               "PRAGMA user_version = 1;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    MemoryLog log;
+    {
+        auto box = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+        box->add("High Score", 96, "new", "T.1");
+        auto waiting = box->waiting();
+        ASSERT_EQ(waiting.size(), 2u);
+        EXPECT_EQ(waiting[0].recording, "old");
+        EXPECT_EQ(waiting[0].ticket, "");
+        EXPECT_EQ(waiting[1].ticket, "T.1");
+    }
+    auto again = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+    EXPECT_EQ(again->waiting().size(), 2u);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
     fs::remove_all(dir);
 }
 

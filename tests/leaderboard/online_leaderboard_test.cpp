@@ -1,8 +1,12 @@
 // The whole online leaderboard: twelve installs play one autoplay game each against the real
-// service (SQLite, loopback), one of them offline so its best waits in its outbox; the service
-// re-plays every game before it counts; then one install opens the leaderboard screen from the
-// home screen, finds its red row on its own page and names itself, and another pages through.
+// service (SQLite, loopback), each from a ticket of the service; one of them plays offline with
+// a ticket it kept, so its best waits in its outbox; the service re-plays every game before it
+// counts; then one install opens the leaderboard screen from the home screen, finds its red row
+// on its own page and names itself, and another pages through. An install that never reached
+// the service has no ticket: its game stays on the device.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "online_rig.hpp"
@@ -22,6 +26,8 @@ constexpr const char* tapPageField = "11.5 tap 1567.5 240\n";
 TEST(OnlineLeaderboard, TwelveInstallsRankedTheirOwnRedRowTheirNameAndPages) {
     OnlineRig rig("twelve");
     std::map<std::string, std::string> clockOf;  // device id -> the game's clock text
+    // The last install was online once, long enough to sign in and keep its tickets.
+    rig.run(installs, "", 3);
     for (int n = 1; n <= installs; ++n) {
         std::string clock = rig.playOneGame(n, /*online=*/n != installs);
         ASSERT_FALSE(clock.empty()) << "install " << n;
@@ -33,6 +39,17 @@ TEST(OnlineLeaderboard, TwelveInstallsRankedTheirOwnRedRowTheirNameAndPages) {
     // Online again, the waiting best goes out at the sign-in of the boot.
     rig.run(installs, "", 3);
     ASSERT_TRUE(rig.waitForBoard(installs));
+
+    // One that never reached the service plays without a ticket: its best is kept at home and
+    // never sent, not even once it is online.
+    const int never = installs + 1;
+    ASSERT_FALSE(rig.playOneGame(never, /*online=*/false).empty());
+    std::ifstream log(rig.install(never) / "game.jsonl");
+    std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("this game had no ticket of the leaderboard service"), std::string::npos);
+    EXPECT_EQ(lines.find(R"("call":"update_statistic")"), std::string::npos);
+    rig.run(never, "", 3);
+    EXPECT_EQ(rig.board().size(), std::size_t(installs));
 
     // Every best is there, as its game's clock says, best first.
     std::vector<ServiceRow> rows = rig.board();

@@ -18,10 +18,12 @@ namespace qv::online {
 
 using json = nlohmann::json;
 
-OnlineRig::OnlineRig(const std::string& name) {
+OnlineRig::OnlineRig(const std::string& name,
+                     const std::function<void(const fs::path& storeFile)>& before) {
     dir_ = fs::temp_directory_path() / ("qv_online_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    if (before) before(dir_ / "board.sqlite");
     std::random_device random;
     std::string secret;
     for (int i = 0; i < 48; ++i) secret += "0123456789abcdef"[random() % 16];
@@ -31,7 +33,9 @@ OnlineRig::OnlineRig(const std::string& name) {
         std::vector<std::string>{QV_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
                                  "--store", "sqlite:" + (dir_ / "board.sqlite").string(),
                                  "--secret-file", (dir_ / "secret").string(), "--rate-limit", "0",
-                                 "--verifiers", "2", "--page-cache-ms", "0"},
+                                 "--verifiers", "2", "--page-cache-ms", "0",
+                                 // The runs below play their games faster than real time.
+                                 "--allow-fast-games"},
         dir_ / "server.log");
     if (!test::waitForPort(port_)) ADD_FAILURE() << "the service did not start";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ struct ServiceRow {
 
 class OnlineRig {
   public:
-    explicit OnlineRig(const std::string& name);
+    // `before` may fill the service's SQLite file before the service opens it.
+    explicit OnlineRig(const std::string& name,
+                       const std::function<void(const fs::path& storeFile)>& before = {});
     ~OnlineRig();
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -3,6 +3,7 @@
 // best values, pages, names. Answers come at the next poll, like a service one frame away, and
 // a test can make it unreachable, refuse, or hold answers back to send them late.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,6 +90,14 @@ class TableTransport : public BackendTransport {
                     p.best = r.value;
                     p.reachedAt = ++clock_;
                 }
+                break;
+            }
+            case BackendRequest::Call::NewGame: {
+                // A ticket of the right shape: numbered, issued at second 1000 + its number.
+                char text[160];
+                const int n = ++clock_;
+                std::snprintf(text, sizeof text, "%016X.%016X.%d.%d.%064d", n, n, n, 1000 + n, 0);
+                a.ticket = text;
                 break;
             }
             case BackendRequest::Call::UpdateDisplayName: {

@@ -62,7 +62,9 @@ function startService(origin) {
   serviceFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-service-'));
   return new Promise((resolve, reject) => {
     const child = spawn(serviceProgram, ['--listen', '127.0.0.1:0', '--store', 'sqlite:' + path.join(serviceFolder, 'board.db'),
-      '--verifiers', '1', '--allow-origin', origin, '--log-level', 'warning'], {
+      '--verifiers', '1', '--allow-origin', origin, '--log-level', 'warning',
+      // The page's autopilot plays faster than real time.
+      '--allow-fast-games'], {
       stdio: ['ignore', 'ignore', 'pipe'],
       env: { ...process.env, QUORVANE_SECRET: require('node:crypto').randomBytes(32).toString('hex') },
     });

@@ -16,6 +16,7 @@ std::string encodeBackendAnswer(const BackendAnswer& a) {
         j["report"] = a.error.report;
     }
     if (!a.playerId.empty()) j["player_id"] = a.playerId;
+    if (!a.ticket.empty()) j["ticket"] = a.ticket;
     if (!a.entries.empty()) {
         json rows = json::array();
         for (const BackendService::Entry& e : a.entries) {
@@ -43,6 +44,7 @@ std::optional<BackendAnswer> decodeBackendAnswer(std::string_view text) {
             a.error.report = j.value("report", "");
         }
         a.playerId = j.value("player_id", "");
+        a.ticket = j.value("ticket", "");
         if (auto rows = j.find("entries"); rows != j.end()) {
             for (const json& r : *rows) {
                 BackendService::Entry e;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/backend/backend_answer_codec.hpp"
+#include "platform/backend/game_ticket.hpp"
 
 namespace qv {
 
@@ -18,6 +19,8 @@ const char* callName(BackendRequest::Call call) {
             return "get_leaderboard";
         case BackendRequest::Call::UpdateDisplayName:
             return "update_display_name";
+        case BackendRequest::Call::NewGame:
+            return "new_game";
     }
     return "?";
 }
@@ -99,6 +102,39 @@ void BackendClient::updateDisplayName(std::string_view name, std::function<void(
          {BackendRequest::Call::UpdateDisplayName, {}, std::move(ok), {}, std::move(err)});
 }
 
+void BackendClient::keepTickets(TicketStore& store, const WallClock& clock) {
+    tickets_ = &store;
+    clock_ = &clock;
+}
+
+std::optional<StoredTicket> BackendClient::takeGameTicket() {
+    if (!tickets_) return std::nullopt;
+    std::optional<StoredTicket> t = tickets_->take(clock_->unixSecondsNow());
+    if (t) fillTicketStock();
+    return t;
+}
+
+void BackendClient::fillTicketStock() {
+    // Only a signed-in player gets tickets; the next sign-in fills the stock.
+    if (!tickets_ || !signedIn_) return;
+    const int have = int(tickets_->stock(clock_->unixSecondsNow()).size());
+    for (int i = have + ticketsAsked_; i < kTicketStock; ++i) {
+        trace_.event("backend").field("call", "new_game").field("id", std::int64_t(nextId_));
+        ++ticketsAsked_;
+        BackendRequest r;
+        r.call = BackendRequest::Call::NewGame;
+        send(std::move(r), {BackendRequest::Call::NewGame,
+                            [this](std::string_view text) {
+                                --ticketsAsked_;
+                                std::optional<GameTicket> t = readTicketFields(text);
+                                if (t) tickets_->add({t->text, t->expiresAt()});
+                            },
+                            {},
+                            {},
+                            [this](const Error&) { --ticketsAsked_; }});
+    }
+}
+
 void BackendClient::collectAnswers(std::vector<InputEvent>& inputs) {
     ready_.clear();
     transport_->poll(ready_);
@@ -136,6 +172,13 @@ void BackendClient::deliverAnswer(std::string_view text) {
     switch (p.call) {
         case BackendRequest::Call::SignIn:
             if (p.signedIn) p.signedIn(a.playerId);
+            // Signed in: the stock of tickets fills up (after the game's own requests, which
+            // keep the numbers they had before tickets).
+            signedIn_ = true;
+            fillTicketStock();
+            break;
+        case BackendRequest::Call::NewGame:
+            if (p.signedIn) p.signedIn(a.ticket);
             break;
         case BackendRequest::Call::GetLeaderboard:
             if (p.page) p.page(a.entries);
@@ -163,9 +206,9 @@ const char* backendCallName(BackendRequest::Call call) {
 }
 
 std::optional<BackendRequest::Call> parseBackendCall(std::string_view name) {
-    for (auto call :
-         {BackendRequest::Call::SignIn, BackendRequest::Call::UpdateStatistic,
-          BackendRequest::Call::GetLeaderboard, BackendRequest::Call::UpdateDisplayName})
+    for (auto call : {BackendRequest::Call::SignIn, BackendRequest::Call::UpdateStatistic,
+                      BackendRequest::Call::GetLeaderboard, BackendRequest::Call::UpdateDisplayName,
+                      BackendRequest::Call::NewGame})
         if (name == callName(call)) return call;
     return std::nullopt;
 }

@@ -10,6 +10,8 @@
 
 #include "platform/backend/backend_transport.hpp"
 #include "platform/device_services.hpp"
+#include "platform/services/local_time.hpp"
+#include "platform/services/ticket_store.hpp"
 #include "platform/trace.hpp"
 
 namespace qv {
@@ -30,8 +32,19 @@ class BackendClient : public BackendService {
                         std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
     void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
     bool worksOffline() const override { return transport_->local(); }
+    bool handsOutTickets() const override { return tickets_ != nullptr; }
     void collectAnswers(std::vector<InputEvent>& inputs) override;
     void deliverAnswer(std::string_view answer) override;
+
+    // Keeps a stock of the service's game tickets in `store`: after each sign-in, and after
+    // each ticket a game takes, it asks for new ones until the stock holds kTicketStock that
+    // are good at `clock`'s time. For a service only: a leaderboard inside the game hands out
+    // none (its one install's games need none).
+    void keepTickets(TicketStore& store, const WallClock& clock);
+    // The ticket the game about to start is played with (the good one with the most time
+    // left, taken out of the stock), or none; a new one is asked for in its place.
+    std::optional<StoredTicket> takeGameTicket();
+    static constexpr int kTicketStock = 10;
 
     // For the headless runner between two steps: blocks until the transport has given back every
     // request in flight, each within its own time-out, so every answer joins the next step
@@ -56,18 +69,24 @@ class BackendClient : public BackendService {
   private:
     struct Pending {
         BackendRequest::Call call;
+        // A sign-in's player, or a new game's ticket.
         std::function<void(std::string_view)> signedIn;
         std::function<void()> done;
         std::function<void(const std::vector<Entry>&)> page;
         OnError err;
     };
     void send(BackendRequest request, Pending pending);
+    void fillTicketStock();
 
     std::unique_ptr<BackendTransport> transport_;
     Trace& trace_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Pending> pending_;
     std::vector<BackendAnswer> ready_;
+    TicketStore* tickets_ = nullptr;
+    const WallClock* clock_ = nullptr;
+    bool signedIn_ = false;
+    int ticketsAsked_ = 0;  // new-game requests on their way
 };
 
 // A call's name as the trace and recordings write it ("login", "update_statistic", ...), and

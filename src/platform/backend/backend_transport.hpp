@@ -9,7 +9,7 @@ namespace qv {
 
 // One request to the hosted back-end, numbered by the client in the order the game made them.
 struct BackendRequest {
-    enum class Call { SignIn, UpdateStatistic, GetLeaderboard, UpdateDisplayName };
+    enum class Call { SignIn, UpdateStatistic, GetLeaderboard, UpdateDisplayName, NewGame };
     std::uint64_t id = 0;
     Call call = Call::SignIn;
     std::string text;        // the install's secret, the statistic's name or the display name
@@ -30,6 +30,7 @@ struct BackendAnswer {
     BackendService::Error error;                 // when not ok
     std::string playerId;                        // a sign-in's player
     std::vector<BackendService::Entry> entries;  // a leaderboard page
+    std::string ticket;                          // a new game's ticket
 };
 
 // How requests reach a back-end: the network, a library in the game, or nothing at all. A

@@ -55,6 +55,12 @@ WireRequest wireRequest(const BackendRequest& r) {
                        {"start", std::to_string(r.startPosition)},
                        {"max", std::to_string(r.maxResults)}};
             break;
+        case BackendRequest::Call::NewGame:
+            w.method = "POST";
+            w.path = "/v1/games";
+            w.body = "{}";
+            w.needsPlayer = true;
+            break;
         case BackendRequest::Call::UpdateDisplayName:
             w.method = "PUT";
             w.path = "/v1/display-name";
@@ -77,13 +83,18 @@ BackendAnswer wireAnswer(const BackendRequest& request, long status, const std::
     a.id = id;
     a.ok = true;
     if (request.call != BackendRequest::Call::SignIn &&
-        request.call != BackendRequest::Call::GetLeaderboard)
+        request.call != BackendRequest::Call::GetLeaderboard &&
+        request.call != BackendRequest::Call::NewGame)
         return a;
     json j = json::parse(body, nullptr, false);
     try {
         if (request.call == BackendRequest::Call::SignIn) {
             a.playerId = j.at("player_id").get<std::string>();
             token = j.at("token").get<std::string>();
+            return a;
+        }
+        if (request.call == BackendRequest::Call::NewGame) {
+            a.ticket = j.at("ticket").get<std::string>();
             return a;
         }
         for (const json& row : j.at("entries")) {

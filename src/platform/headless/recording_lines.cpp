@@ -140,9 +140,14 @@ std::string headerText(const Recording& r) {
     if (r.backendNextId != 1) line(out, "backend-next", r.backendNextId);
     for (const Recording::WaitingRequest& w : r.backendWaiting)
         line(out, "backend-waiting", std::to_string(w.id) + " " + escape(w.call));
-    for (const Recording::WaitingScore& w : r.outbox)
-        line(out, "outbox",
-             std::to_string(w.id) + " " + std::to_string(w.value) + " " + escape(w.statistic));
+    for (const Recording::WaitingScore& w : r.outbox) {
+        std::string waiting =
+            std::to_string(w.id) + " " + std::to_string(w.value) + " " + escape(w.statistic);
+        if (!w.ticket.empty()) waiting.append(" ").append(escape(w.ticket));
+        line(out, "outbox", waiting);
+    }
+    for (const StoredTicket& t : r.ticketStock)
+        line(out, "ticket-stock", escape(t.text) + " " + std::to_string(t.expiresAt));
     for (const PrefEntry& p : r.prefs) {
         if (p.isText)
             line(out, "pref text", escape(p.key) + " " + escape(p.textValue));

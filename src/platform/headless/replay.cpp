@@ -151,6 +151,11 @@ class Parser {
             ok = words.integer(r_.fps, limits::minFps, limits::maxFps);
             what = "bad step rate (" + rangeText(limits::minFps, limits::maxFps) + ")";
             seenFps_ = true;
+        } else if (k == "ticket-stock") {
+            StoredTicket t;
+            ok = words.text(t.text) && words.integer(t.expiresAt, 0, 253402300799 + 86400 * 31);
+            what = "bad ticket stock (ticket-stock TICKET EXPIRY)";
+            if (ok) r_.ticketStock.push_back(std::move(t));
         } else if (k == "scene" || k == "installer" || k == "language" || k == "device" ||
                    k == "ticket") {
             std::string& target = k == "scene"       ? r_.scene
@@ -177,8 +182,8 @@ class Parser {
         } else if (k == "outbox") {
             Recording::WaitingScore w;
             ok = words.integer(w.id, 0, INT64_MAX) && words.integer(w.value, 0, INT64_MAX) &&
-                 words.text(w.statistic);
-            what = "bad waiting score (outbox ID VALUE STATISTIC)";
+                 words.text(w.statistic) && (words.done() || words.text(w.ticket));
+            what = "bad waiting score (outbox ID VALUE STATISTIC [TICKET])";
             if (ok) r_.outbox.push_back(std::move(w));
         } else if (k == "pref") {
             std::string_view kind;

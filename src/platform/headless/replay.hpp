@@ -15,6 +15,7 @@
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/services/preference_store.hpp"
+#include "platform/services/ticket_store.hpp"
 
 namespace qv {
 
@@ -52,8 +53,12 @@ struct Recording {
         std::int64_t id = 0;
         std::int64_t value = 0;
         std::string statistic;
+        std::string ticket;  // the ticket its game was played with, if any
     };
     std::vector<WaitingScore> outbox;
+    // The leaderboard service's tickets the install kept unused when the recording began (a
+    // whole run's recording: its games take their tickets from them).
+    std::vector<StoredTicket> ticketStock;
 
     // Where a recording that starts part way into a run picks it up: the number of steps run
     // before it (its first step has that number, and times count from the run's start), and

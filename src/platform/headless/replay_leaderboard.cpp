@@ -10,7 +10,7 @@ namespace {
 std::vector<WaitingScore> waitingAtStart(const Recording& r) {
     std::vector<WaitingScore> out;
     for (const Recording::WaitingScore& w : r.outbox)
-        out.push_back({w.id, w.statistic, w.value, {}});
+        out.push_back({w.id, w.statistic, w.value, {}, w.ticket});
     return out;
 }
 

@@ -12,8 +12,9 @@ MemoryScoreOutbox::MemoryScoreOutbox(std::vector<WaitingScore> initial)
 }
 
 std::int64_t MemoryScoreOutbox::add(std::string_view statistic, std::int64_t value,
-                                    std::string_view recording) {
-    scores_.push_back({nextId_, std::string(statistic), value, std::string(recording)});
+                                    std::string_view recording, std::string_view ticket) {
+    scores_.push_back(
+        {nextId_, std::string(statistic), value, std::string(recording), std::string(ticket)});
     return nextId_++;
 }
 
@@ -23,12 +24,18 @@ void MemoryScoreOutbox::remove(std::int64_t id) {
 
 namespace {
 
-constexpr std::array<SqliteColumn, 4> kColumns = {{
+constexpr std::array<SqliteColumn, 5> kColumns = {{
     {"id", "INTEGER"},
     {"statistic", "TEXT"},
     {"value", "INTEGER"},
     {"recording", "TEXT"},
+    {"ticket", "TEXT"},
 }};
+
+// Version 2 keeps the ticket a score's game was played with; scores kept before have none.
+constexpr std::array<std::string_view, 1> kUpgrades = {
+    "ALTER TABLE scores ADD COLUMN ticket TEXT NOT NULL DEFAULT ''",
+};
 
 // AUTOINCREMENT: an id is never given twice, so a late answer can never remove a newer score.
 constexpr SqliteSchema kSchema{
@@ -39,9 +46,11 @@ constexpr SqliteSchema kSchema{
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " statistic TEXT NOT NULL,"
     " value INTEGER NOT NULL,"
-    " recording TEXT NOT NULL"
+    " recording TEXT NOT NULL,"
+    " ticket TEXT NOT NULL DEFAULT ''"
     ")",
-    1,
+    2,
+    kUpgrades,
 };
 
 }  // namespace
@@ -54,19 +63,20 @@ std::unique_ptr<SqliteScoreOutbox> SqliteScoreOutbox::open(const std::filesystem
 
 SqliteScoreOutbox::SqliteScoreOutbox(SqliteDatabase database, Log& log)
     : database_(std::move(database)), log_(log) {
-    insert_ =
-        database_.prepare("INSERT INTO scores (statistic, value, recording) VALUES (?1, ?2, ?3)");
+    insert_ = database_.prepare(
+        "INSERT INTO scores (statistic, value, recording, ticket) VALUES (?1, ?2, ?3, ?4)");
     lastId_ = database_.prepare("SELECT max(id) FROM scores");
     delete_ = database_.prepare("DELETE FROM scores WHERE id = ?1");
     selectAll_ =
-        database_.prepare("SELECT id, statistic, value, recording FROM scores ORDER BY id");
+        database_.prepare("SELECT id, statistic, value, recording, ticket FROM scores ORDER BY id");
 }
 
 std::int64_t SqliteScoreOutbox::add(std::string_view statistic, std::int64_t value,
-                                    std::string_view recording) {
+                                    std::string_view recording, std::string_view ticket) {
     insert_.bind(1, statistic);
     insert_.bind(2, value);
     insert_.bind(3, recording);
+    insert_.bind(4, ticket);
     if (!database_.write(insert_)) {
         log_.error("keeping the score " + std::to_string(value) +
                    " for the leaderboard failed: " + database_.lastError());
@@ -93,7 +103,8 @@ std::vector<WaitingScore> SqliteScoreOutbox::waiting() {
     StepResult result;
     while ((result = selectAll_.step()) == StepResult::Row)
         out.push_back({selectAll_.integer(0), std::string(selectAll_.text(1)),
-                       selectAll_.integer(2), std::string(selectAll_.text(3))});
+                       selectAll_.integer(2), std::string(selectAll_.text(3)),
+                       std::string(selectAll_.text(4))});
     if (result == StepResult::Failed)
         log_.error("reading the score outbox failed: " + std::string(selectAll_.errorMessage()));
     return out;

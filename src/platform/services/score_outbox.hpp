@@ -12,12 +12,14 @@
 
 namespace qv {
 
-// A score on its way to the leaderboard service, with the recording that proves it.
+// A score on its way to the leaderboard service, with the recording that proves it and the
+// service's ticket its game was played with (empty for none).
 struct WaitingScore {
     std::int64_t id = 0;
     std::string statistic;
     std::int64_t value = 0;
     std::string recording;
+    std::string ticket;
 };
 
 // Scores kept until the service has them: a best time made offline or while the service was
@@ -27,7 +29,7 @@ class ScoreOutbox {
     virtual ~ScoreOutbox() = default;
     // Keeps a score until remove(); returns its id.
     virtual std::int64_t add(std::string_view statistic, std::int64_t value,
-                             std::string_view recording) = 0;
+                             std::string_view recording, std::string_view ticket = {}) = 0;
     virtual void remove(std::int64_t id) = 0;
     // Oldest first.
     virtual std::vector<WaitingScore> waiting() = 0;
@@ -49,8 +51,8 @@ class ScoreOutbox {
 class MemoryScoreOutbox : public ScoreOutbox {
   public:
     explicit MemoryScoreOutbox(std::vector<WaitingScore> initial = {});
-    std::int64_t add(std::string_view statistic, std::int64_t value,
-                     std::string_view recording) override;
+    std::int64_t add(std::string_view statistic, std::int64_t value, std::string_view recording,
+                     std::string_view ticket = {}) override;
     void remove(std::int64_t id) override;
     std::vector<WaitingScore> waiting() override { return scores_; }
 
@@ -64,8 +66,8 @@ class MemoryScoreOutbox : public ScoreOutbox {
 class SqliteScoreOutbox : public ScoreOutbox {
   public:
     static std::unique_ptr<SqliteScoreOutbox> open(const std::filesystem::path& file, Log& log);
-    std::int64_t add(std::string_view statistic, std::int64_t value,
-                     std::string_view recording) override;
+    std::int64_t add(std::string_view statistic, std::int64_t value, std::string_view recording,
+                     std::string_view ticket = {}) override;
     void remove(std::int64_t id) override;
     std::vector<WaitingScore> waiting() override;
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -151,7 +152,19 @@ Attempt prepareSchema(Connection connection, const SqliteSchema& schema) {
     const int fileVersion = std::atoi(version.text.c_str());
     const bool fromLaterVersion = fileVersion > schema.version;
 
-    switch (tableShape(db, schema, code)) {
+    // A table of an earlier version is brought up to this one first (a file made before
+    // versions were counted reads 0: it is version 1).
+    Shape shape = tableShape(db, schema, code);
+    if (shape == Shape::Differs && code == SQLITE_OK && !fromLaterVersion) {
+        for (int v = std::max(fileVersion, 1); v < schema.version; ++v) {
+            if (std::size_t(v - 1) >= schema.upgrades.size()) break;
+            const std::string step(schema.upgrades[std::size_t(v - 1)]);
+            code = sqlite3_exec(db, step.c_str(), nullptr, nullptr, nullptr);
+            if (code != SQLITE_OK) return abandonOnError(code, "upgrading the table");
+        }
+        shape = tableShape(db, schema, code);
+    }
+    switch (shape) {
         case Shape::Matches:
             break;
         case Shape::Missing:

@@ -23,6 +23,10 @@ struct SqliteSchema {
     std::span<const SqliteColumn> columns;
     std::string_view createSql;
     int version = 1;  // PRAGMA user_version; a file from a later version is never thrown away
+    // What takes a file of an earlier version to this one: step i takes version i + 1 to
+    // i + 2 (an ALTER TABLE that adds a column, say). Run in the transaction that checks the
+    // table, before the check.
+    std::span<const std::string_view> upgrades = {};
 };
 
 // A connection that is always usable. Opening checks the file and, when it is damaged, moves

@@ -187,7 +187,9 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
         {15, {InputEvent::Kind::Backend, 0, 0, true, R"({"id":1,"ok":true,"player_id":"p 1"})"}}};
     r.deviceId = "0123456789abcdef0123456789abcdef";
     r.localLeaderboard = true;
-    r.outbox = {{4, 75, "High Score"}};
+    r.outbox = {{4, 75, "High Score", {}}, {5, 80, "High Score", "T.5"}};
+    r.ticket = "3A9F.8F61.11400714819323198485.1798165751.5c0e";
+    r.ticketStock = {{"T.1", 1800757751}, {"T.2", 1800757752}};
     r.frames = 500;
     auto file = std::filesystem::temp_directory_path() / "qv_replay_roundtrip.qvreplay";
     ASSERT_TRUE(writeRecording(r, file));
@@ -207,9 +209,15 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     EXPECT_EQ(b.inputs[5].event.text, r.inputs[5].event.text);
     EXPECT_EQ(b.deviceId, r.deviceId);
     EXPECT_TRUE(b.localLeaderboard);
-    ASSERT_EQ(b.outbox.size(), 1u);
+    ASSERT_EQ(b.outbox.size(), 2u);
     EXPECT_EQ(b.outbox[0].value, 75);
     EXPECT_EQ(b.outbox[0].statistic, "High Score");
+    EXPECT_EQ(b.outbox[0].ticket, "");
+    EXPECT_EQ(b.outbox[1].ticket, "T.5");
+    EXPECT_EQ(b.ticket, r.ticket);
+    ASSERT_EQ(b.ticketStock.size(), 2u);
+    EXPECT_EQ(b.ticketStock[1].text, "T.2");
+    EXPECT_EQ(b.ticketStock[1].expiresAt, 1800757752);
     EXPECT_EQ(b.inputs[3].event.kind, InputEvent::Kind::Resize);
     EXPECT_EQ(b.inputs[3].event.x, 1280);
     EXPECT_EQ(b.inputs[0].event.x, 960.25f);
