@@ -28,33 +28,28 @@ pids+=($!)
 wait_port "$redis_port"
 sleep 0.2
 
-# A recorded autoplay game of a little over five minutes, and its clock.
-"$build/quorvane" --headless --autoplay --seed 1 --offline --data-dir "$work/game" \
-  --until game_over --trace "$work/game.jsonl"
-value="$(grep -o '"event":"game_over","clock":"[0-9]*"' "$work/game.jsonl" | grep -o '[0-9]*"$' | tr -d '"')"
-recording="$work/game/replays/last.qvreplay"
 head -c 40 /dev/urandom | base64 >"$work/secret"
 
 start_server() {  # verifiers [page cache ms]
   server_port="$(free_port)"
   "$build/quorvane-server" --listen "127.0.0.1:$server_port" --store "redis://127.0.0.1:$redis_port" \
     --secret-file "$work/secret" --verifiers "$1" --page-cache-ms "${2:-100}" --rate-limit 0 --log-level warning \
-    2>>"$work/server.log" &
+    --allow-fast-games --max-queued 100000 2>>"$work/server.log" &
   server_pid=$!
   pids+=($server_pid)
   wait_port "$server_port"
 }
 
-echo "== score writes with verification ($(nproc) verifiers), game of ${value} s"
+echo "== score writes with verification ($(nproc) verifiers), autoplay games from their tickets"
 start_server "$(nproc)"
-"$build/bench/server/score_write_client" --port "$server_port" --recording "$recording" \
-  --value "$value" --players 600 --concurrency 16 --offset 0 --wait-verified
+"$build/bench/server/score_write_client" --port "$server_port" --game "$build/quorvane" \
+  --players 600 --concurrency 16 --offset 0 --wait-verified
 kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
 
 echo "== score writes without verification (answered as queued)"
 start_server 0
-"$build/bench/server/score_write_client" --port "$server_port" --recording "$recording" \
-  --value "$value" --players 4000 --concurrency 16 --offset 100000
+"$build/bench/server/score_write_client" --port "$server_port" \
+  --players 4000 --concurrency 16 --offset 100000
 
 read_board() {
   wrk -t4 -c32 -d10s --latency \

@@ -1,17 +1,23 @@
 // A bounded load client for score writes against a quorvane-server on loopback: signs in N
-// installs, submits one recorded game for each (the recording's device line rewritten to the
-// install's id, which changes nothing in the game), and reports writes a second with the
-// latency of the answers; with --wait-verified also how long until every score was verified
-// and on the board. Bounded in count (--players) and time (--timeout).
+// installs, asks the service for a ticket for each, and submits one game for each, played from
+// its ticket; reports writes a second with the latency of the answers, and with --wait-verified
+// also how long until every score was verified and on the board. With --game PROGRAM each
+// install's game is a real autoplay game, played by PROGRAM (the game) from its ticket's seed
+// before the clock starts; without it, a recording of one game's header alone, which the
+// service queues (its verifiers would refuse it: run them with --verifiers 0). The server must
+// run with --allow-fast-games: the games are played faster than real time. Bounded in count
+// (--players) and time (--timeout).
 #include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -20,13 +26,13 @@
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 namespace {
 
 struct Options {
     int port = 8080;
-    std::string recording;
-    long value = 0;
+    std::string game;  // the game's program, to play a real game from each ticket
     int players = 1000;
     int concurrency = 16;
     long offset = 0;
@@ -34,23 +40,57 @@ struct Options {
     int timeoutSeconds = 120;
 };
 
-std::string customId(long n) {
-    char id[40];
-    std::snprintf(id, sizeof id, "%032lx", n);
+// The install's secret: 64 hexadecimal digits made from its number, enough for a bench.
+std::string secretOf(long n) {
+    char id[72];
+    std::snprintf(id, sizeof id, "%032lx%032lx", n, n);
     return id;
 }
 
-// The install's secret: its public id twice over, enough for a bench.
-std::string secretOf(long n) {
-    return customId(n) + customId(n);
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-std::string withDevice(const std::string& recording, const std::string& id) {
-    std::istringstream in(recording);
-    std::string line, out;
-    while (std::getline(in, line))
-        out += (line.rfind("device ", 0) == 0 ? "device " + id : line) + "\n";
-    return out;
+struct Game {
+    std::string recording;
+    long value = 0;
+};
+
+// A game played by the game's program from the ticket's seed, its recording naming the ticket
+// as the game's own recording of a ticketed game does.
+Game playFromTicket(const Options& o, const std::string& ticket, const fs::path& folder) {
+    std::string seed = ticket.substr(34, ticket.find('.', 34) - 34);
+    fs::path record = folder / "game.qvreplay", trace = folder / "game.jsonl";
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        execl(o.game.c_str(), o.game.c_str(), "--headless", "--autoplay", "--scene", "game",
+              "--seed", seed.c_str(), "--until", "game_over", "--offline", "--record",
+              record.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Game g;
+    g.recording = readFile(record);
+    std::size_t afterFps = g.recording.find('\n', g.recording.find("\nfps ") + 1) + 1;
+    g.recording.insert(afterFps, "ticket " + ticket + "\n");
+    std::string lines = readFile(trace);
+    const std::string over = "\"event\":\"game_over\",\"clock\":\"";
+    std::size_t at = lines.find(over);
+    if (at != std::string::npos) g.value = std::stol(lines.substr(at + over.size()));
+    return g;
+}
+
+// One game's header alone, 600 steps long: what the service checks at once, and queues.
+Game headerOnly(const std::string& ticket) {
+    std::string seed = ticket.substr(34, ticket.find('.', 34) - 34);
+    return {"quorvane-replay 2\nseed " + seed + "\nscreen 1920 1080\nfps 60\nscene game\nticket " +
+                ticket + "\nframes 600\n",
+            5};
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -69,19 +109,22 @@ long boardTotal(int port) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc || (i < argc && !std::strcmp(argv[i], "--wait-verified")); ++i) {
+    bool ok = true;
+    for (int i = 1; i < argc && ok; ++i) {
         std::string a = argv[i];
         if (a == "--wait-verified") {
             o.waitVerified = true;
             continue;
         }
+        if (i + 1 >= argc) {
+            ok = false;
+            break;
+        }
         std::string v = argv[++i];
         if (a == "--port")
             o.port = std::stoi(v);
-        else if (a == "--recording")
-            o.recording = v;
-        else if (a == "--value")
-            o.value = std::stol(v);
+        else if (a == "--game")
+            o.game = v;
         else if (a == "--players")
             o.players = std::clamp(std::stoi(v), 1, 100000);
         else if (a == "--concurrency")
@@ -90,24 +133,22 @@ int main(int argc, char** argv) {
             o.offset = std::stol(v);
         else if (a == "--timeout")
             o.timeoutSeconds = std::clamp(std::stoi(v), 1, 600);
-        else {
-            std::fprintf(stderr, "unknown flag %s\n", a.c_str());
-            return 2;
-        }
+        else
+            ok = false;
     }
-    std::ifstream in(o.recording);
-    if (!in) {
+    if (!ok) {
         std::fprintf(stderr,
-                     "usage: score_write_client --port P --recording FILE --value V "
-                     "[--players N] [--concurrency C] [--offset K] [--wait-verified]\n");
+                     "usage: score_write_client --port P [--game PROGRAM] [--players N] "
+                     "[--concurrency C] [--offset K] [--timeout S] [--wait-verified]\n");
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string recording = text.str();
     auto deadline = Clock::now() + std::chrono::seconds(o.timeoutSeconds);
+    const fs::path scratch =
+        fs::temp_directory_path() / ("qv_score_writes_" + std::to_string(getpid()));
 
     std::vector<std::string> tokens(std::size_t(o.players));
+    std::vector<Game> games(std::size_t(o.players));
+    std::vector<std::string> tickets(std::size_t(o.players));
     std::vector<double> latencies(std::size_t(o.players), 0);
     std::vector<int> statuses(std::size_t(o.players), 0);
     auto parallel = [&](auto&& work) {
@@ -122,25 +163,40 @@ int main(int argc, char** argv) {
             });
         for (auto& t : threads) t.join();
     };
+    // Sign-ins, tickets and the games themselves come before the clock starts.
     parallel([&](httplib::Client& c, int i) {
-        json signIn{{"install_secret", secretOf(o.offset + i)},
-                    {"previous_id", customId(o.offset + i)}};
-        auto r = c.Post("/v1/sign-in", signIn.dump(), "application/json");
-        if (r && r->status == 200) tokens[std::size_t(i)] = json::parse(r->body)["token"];
+        const std::size_t n = std::size_t(i);
+        auto in = c.Post("/v1/sign-in", json{{"install_secret", secretOf(o.offset + i)}}.dump(),
+                         "application/json");
+        if (!in || in->status != 200) return;
+        tokens[n] = json::parse(in->body)["token"];
+        auto t = c.Post("/v1/games", {{"Authorization", "Bearer " + tokens[n]}}, "{}",
+                        "application/json");
+        if (!t || t->status != 200) return;
+        tickets[n] = json::parse(t->body)["ticket"];
+        if (o.game.empty()) {
+            games[n] = headerOnly(tickets[n]);
+        } else {
+            fs::path folder = scratch / std::to_string(i);
+            fs::create_directories(folder);
+            games[n] = playFromTicket(o, tickets[n], folder);
+        }
     });
+    fs::remove_all(scratch);
     long before = boardTotal(o.port);
     auto start = Clock::now();
     parallel([&](httplib::Client& c, int i) {
+        const std::size_t n = std::size_t(i);
         json body{{"name", "High Score"},
-                  {"value", o.value},
-                  {"recording", withDevice(recording, customId(o.offset + i))}};
+                  {"value", games[n].value},
+                  {"ticket", tickets[n]},
+                  {"recording", games[n].recording}};
         std::string payload = body.dump();
         auto t0 = Clock::now();
-        auto r = c.Post("/v1/statistics", {{"Authorization", "Bearer " + tokens[std::size_t(i)]}},
-                        payload, "application/json");
-        latencies[std::size_t(i)] =
-            std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        statuses[std::size_t(i)] = r ? r->status : 0;
+        auto r = c.Post("/v1/statistics", {{"Authorization", "Bearer " + tokens[n]}}, payload,
+                        "application/json");
+        latencies[n] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        statuses[n] = r ? r->status : 0;
     });
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     int queued = int(std::count(statuses.begin(), statuses.end(), 202));

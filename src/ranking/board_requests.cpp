@@ -99,9 +99,13 @@ ApiAnswer BoardRequests::updateStatistic(const std::string& playerId, const std:
     if (!j["value"].is_number_integer())
         return errorAnswer(400, "bad_field", "\"value\" must be a whole number");
     if (auto a = needString(j, "recording")) return *a;
-    // A game played with the service's ticket; until every game has one, a submission without
-    // one is held to its recording's install instead.
-    const bool ticketed = intake && j.contains("ticket");
+    // The service ranks only games played with one of its tickets; the game's own leaderboard
+    // takes its one install's games without.
+    const bool ticketed = intake != nullptr;
+    if (ticketed && !j.contains("ticket"))
+        return errorAnswer(400, "missing_ticket",
+                           "\"ticket\" is missing: only a game played with a ticket of this "
+                           "service is ranked");
     if (j.contains("ticket") && !j["ticket"].is_string())
         return errorAnswer(400, "bad_field", "\"ticket\" must be a string");
     std::string name = j["name"];

@@ -5,7 +5,7 @@
 namespace qv::ranking {
 
 std::optional<Verdict> judgeHeader(const Recording& r, const Claim& claim) {
-    if (claim.ticketed || !r.ticket.empty()) {
+    if (claim.ticketed) {
         std::optional<GameTicket> ticket = readTicketFields(r.ticket);
         if (!ticket) return Verdict{false, "the recording names no ticket"};
         if (auto problem = judgeStart(r, *ticket)) return Verdict{false, problem->message};

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     if (!server.bind()) return 1;
     VerifierPool pool(*store, verifiers,
                       qv::ranking::VerifyLimits{qv::ranking::kMaxReplaySteps,
-                                                std::chrono::milliseconds(verifyTimeoutMs)},
+                                                std::chrono::milliseconds(verifyTimeoutMs), true},
                       http.logRequests ? VerifierPool::LogLine(logLine) : VerifierPool::LogLine());
     std::thread signalWaiter([&] {
         int received = 0;

@@ -173,11 +173,15 @@ TEST(HttpApi, EachRefusedRequestHasItsOwnCodeAndChangesNothing) {
         {"ticket asked with a list",
          [](auto& r, auto& t) { return r.postRaw("/v1/games", "[]", t); }, 400, "bad_json"},
         {"value as text",
-         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic("5", legacy), t); }, 400,
-         "bad_field"},
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic("5", legacy, ticket), t);
+         },
+         400, "bad_field"},
         {"negative value",
-         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic(-1, legacy), t); }, 400,
-         "bad_value"},
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic(-1, legacy, ticket), t);
+         },
+         400, "bad_value"},
         {"no recording",
          [&](auto& r, auto& t) {
              return r.post("/v1/statistics", {{"name", "High Score"}, {"value", 5}}, t);
@@ -192,16 +196,20 @@ TEST(HttpApi, EachRefusedRequestHasItsOwnCodeAndChangesNothing) {
          400, "bad_field"},
         {"unknown statistic",
          [&](auto& r, auto& t) {
-             return r.post("/v1/statistics",
-                           {{"name", "Low Score"}, {"value", 5}, {"recording", legacy}}, t);
+             return r.post(
+                 "/v1/statistics",
+                 {{"name", "Low Score"}, {"value", 5}, {"recording", legacy}, {"ticket", ticket}},
+                 t);
          },
          404, "unknown_statistic"},
         {"recording that is not one",
-         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic(5, "hello"), t); }, 422,
-         "bad_recording"},
-        {"recording of another install without a ticket",
-         [&](auto& r, auto&) { return r.post("/v1/statistics", statistic(5, legacy), other); }, 403,
-         "foreign_recording"},
+         [&](auto& r, auto& t) {
+             return r.post("/v1/statistics", statistic(5, "hello", ticket), t);
+         },
+         422, "bad_recording"},
+        {"a game without a ticket",
+         [&](auto& r, auto& t) { return r.post("/v1/statistics", statistic(5, legacy), t); }, 400,
+         "missing_ticket"},
         {"ticket that is not one",
          [&](auto& r, auto& t) {
              return r.post("/v1/statistics", statistic(5, with(""), "A.B.1.2.c"), t);

@@ -185,7 +185,9 @@ TEST(ReplayVerification, SubmissionsAVerifierLeftArePlayedAgainOrPutAside) {
     std::vector<std::string> lines;
     std::mutex linesMutex;
     {
-        server::VerifierPool pool(*store, 2, {}, [&](const std::string& line) {
+        ranking::VerifyLimits limits;
+        limits.ticketed = true;
+        server::VerifierPool pool(*store, 2, limits, [&](const std::string& line) {
             std::lock_guard lock(linesMutex);
             lines.push_back(line);
         });

@@ -47,8 +47,9 @@ class ServiceRig {
         http = std::make_unique<server::HttpServer>(*service, options, nullptr);
         http->bind();
         serving = std::thread([this] { http->serve(); });
-        verifiers = std::make_unique<server::VerifierPool>(*store, o.verifiers,
-                                                           ranking::VerifyLimits{}, nullptr);
+        ranking::VerifyLimits limits;
+        limits.ticketed = true;
+        verifiers = std::make_unique<server::VerifierPool>(*store, o.verifiers, limits, nullptr);
         client = std::make_unique<httplib::Client>("127.0.0.1", http->port());
     }
     ~ServiceRig() {
