@@ -50,11 +50,10 @@ class SceneShots {
     void afterFrame(Engine& engine, SDL_Renderer* renderer) {
         Scene* scene = engine.scene();
         if (!dir_ || !scene) return;
-        if (scene != scene_ || engine.sceneTime() < lastTime_) {
-            scene_ = scene;
+        if (engine.sceneLoadCount() != load_) {
+            load_ = engine.sceneLoadCount();
             taken_ = false;
         }
-        lastTime_ = engine.sceneTime();
         if (taken_ || engine.sceneTime() < after_) return;
         taken_ = true;
         std::filesystem::path file = *dir_ / (scene->name() + ".png");
@@ -65,8 +64,8 @@ class SceneShots {
   private:
     std::optional<std::filesystem::path> dir_;
     double after_ = 1.0;
-    const Scene* scene_ = nullptr;
-    double lastTime_ = 0;
+    // The scene load (Engine::sceneLoadCount) the picture was taken in.
+    std::uint64_t load_ = 0;
     bool taken_ = false;
 };
 

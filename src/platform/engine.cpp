@@ -152,6 +152,7 @@ void Engine::changeScene() {
     sceneSteps_ = 0;
     readInternetReachable();
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
+    ++sceneLoads_;
     updateClock();
     trace_.event("scene_loaded")
         .field("name", scene_->name())

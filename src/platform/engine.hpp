@@ -98,6 +98,10 @@ class Engine {
     }
 
     Scene* scene() const { return scene_.get(); }
+    // How many scenes this engine has built, the current one included: each load gets a new
+    // number, even when the new scene takes the old one's place in memory, so whatever keeps
+    // something per scene tells scenes apart by it rather than by the scene's address.
+    std::uint64_t sceneLoadCount() const { return sceneLoads_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     Random& random() { return random_; }
@@ -156,6 +160,7 @@ class Engine {
     bool loadPending_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t sceneSteps_ = 0;
+    std::uint64_t sceneLoads_ = 0;
     bool focused_ = true;
     void (*drawHook_)(void*, Engine&) = nullptr;
     void* drawContext_ = nullptr;

@@ -72,12 +72,13 @@ void FramePainter::collect(Engine& engine) {
 void FramePainter::prepare(Engine& engine) {
     Scene* scene = engine.scene();
     if (!cache_ || !scene) return;
-    if (scene == preparedScene_ && scene->objects().size() == preparedObjects_) return;
-    if (scene != preparedScene_) {
+    std::uint64_t load = engine.sceneLoadCount();
+    if (load == preparedLoad_ && scene->objects().size() == preparedObjects_) return;
+    if (load != preparedLoad_) {
         cache_->releasePrepared();
         preparedCount_ = 0;
     }
-    preparedScene_ = scene;
+    preparedLoad_ = load;
     preparedObjects_ = scene->objects().size();
     PictureBook& book = pictures_.book();
     // Parked and inactive objects too: the pools' shapes, bullets and bursts show later.
@@ -130,9 +131,11 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     Rgba c = toRgba(sprite.color);
     std::uint32_t color =
         (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
-    full_ = !kept_ || lastDamage_.all() || keptScene_ != engine.scene() || keptColor_ != color ||
-            keptWidth_ != w || keptHeight_ != h;
-    keptScene_ = engine.scene();
+    // A new scene repaints all of it: it may take the old one's place in memory, so it is told
+    // apart by its load's number.
+    full_ = !kept_ || lastDamage_.all() || keptLoad_ != engine.sceneLoadCount() ||
+            keptColor_ != color || keptWidth_ != w || keptHeight_ != h;
+    keptLoad_ = engine.sceneLoadCount();
     keptColor_ = color;
     keptWidth_ = w;
     keptHeight_ = h;

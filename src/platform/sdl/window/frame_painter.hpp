@@ -150,13 +150,14 @@ class FramePainter {
     // the base was painted for, and the boxes to present.
     DamageRegion damage_, lastDamage_;
     bool kept_ = false, restored_ = false, full_ = true, partial_ = false;
-    const void* keptScene_ = nullptr;
+    // The scene load (Engine::sceneLoadCount) the base was painted for.
+    std::uint64_t keptLoad_ = 0;
     std::uint32_t keptColor_ = 0;
     int keptWidth_ = 0, keptHeight_ = 0;
     std::vector<PixelRect> changed_;
     std::vector<unsigned char> tiles_;
-    // The scene (and its object count) whose pictures were made.
-    const void* preparedScene_ = nullptr;
+    // The scene load (and its object count) whose pictures were made.
+    std::uint64_t preparedLoad_ = 0;
     std::size_t preparedObjects_ = 0, preparedCount_ = 0;
     std::vector<PictureCache::Sprite> ahead_;
     bool aheadFresh_ = false;
