@@ -203,6 +203,7 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
     state.counters["left_to_make_ahead"] = double(painter.spritesToPrepare());
     state.counters["made_while_measured"] = double(counted.made);
     if (const PictureCache* cache = painter.pictureCache()) {
+        state.counters["kept_pictures_MB"] = double(cache->keptBytes()) / (1024.0 * 1024.0);
         state.counters["copied_pixels"] = double(cache->copiedPixels());
         state.counters["opaque_pixels"] = double(cache->opaquePixels());
     }

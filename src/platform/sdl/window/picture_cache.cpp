@@ -6,6 +6,10 @@
 #include <cmath>
 #include <functional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/sdl/window/picture_painter.hpp"
 
 namespace qv::sdl {
@@ -275,6 +279,14 @@ bool PictureCache::prepare(const Sprite& s, std::uint64_t deadline, std::size_t&
 void PictureCache::releasePrepared() {
     for (auto& [key, e] : entries_) e.prepared = false;
     preparedLooks_.clear();
+    dropUnused_ = true;
+}
+
+std::size_t PictureCache::keptBytes() const {
+    std::size_t n = 0;
+    for (const auto& [key, e] : entries_)
+        n += e.texture ? std::size_t(e.width) * std::size_t(e.height) * 4 : e.blend.bytes();
+    return n;
 }
 
 PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float rotation, float age,
@@ -355,17 +367,35 @@ void PictureCache::endFrame() {
     lastMade_ = made_;
     lastOpaque_ = opaque_;
     copiedPixels_ = made_ = opaque_ = 0;
+    if (dropUnused_) {
+        // The first frame of a new scene: what the old one kept and this one did not draw goes
+        // now rather than in five seconds, before the new scene's own pictures are made.
+        dropUnused_ = false;
+        evictUsedBefore(frame_);
+        releaseFreedMemory();
+    }
     ++frame_;
     if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
-    std::uint64_t oldest = frame_ - kEvictAfterFrames;
+    evictUsedBefore(frame_ - kEvictAfterFrames);
+}
+
+void PictureCache::evictUsedBefore(std::uint64_t frame) {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.prepared && it->second.lastUsed < oldest) {
+        if (!it->second.prepared && it->second.lastUsed < frame) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void PictureCache::releaseFreedMemory() {
+#if defined(__GLIBC__)
+    // The pictures are many blocks of tens of kilobytes, below the size glibc gives back by
+    // itself; without this the old scene's pixels stay resident as free heap.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace qv::sdl

@@ -12,7 +12,9 @@ namespace qv::sdl {
 // ARGB8888 puts them (the software renderer's window surface): SDL's own blender takes more
 // than a nanosecond a translucent pixel, this one a fraction of that. Colours are kept
 // premultiplied by their alpha, so a pixel costs one multiply per channel; each row keeps only
-// its span of pixels that show and, inside it, its longest run of opaque ones, copied as is.
+// its span of pixels that show (the rows packed one after the other, so a turned shape's empty
+// corners take no memory) and, inside it, its longest run of opaque ones, copied as is. A
+// picture of at most 256 colours keeps a byte a pixel: its place in the picture's palette.
 class BlendPicture {
   public:
     BlendPicture() = default;
@@ -22,6 +24,8 @@ class BlendPicture {
     bool empty() const { return rows_.empty(); }
     int width() const { return width_; }
     int height() const { return height_; }
+    // The memory the picture holds.
+    std::size_t bytes() const;
 
     // Blends the picture over `target` with its top-left at (x, y), cut to the surface's box.
     // With `copyCores` off every pixel is blended, which gives the same result: an opaque
@@ -38,11 +42,17 @@ class BlendPicture {
 
   private:
     struct Row {
-        // Pixels [begin, end) show; [coreBegin, coreEnd) of them are opaque.
+        // Pixels [begin, end) show, kept from `first` on in pixels_; [coreBegin, coreEnd) of
+        // them are opaque.
+        std::uint32_t first = 0;
         std::uint16_t begin = 0, end = 0, coreBegin = 0, coreEnd = 0;
     };
     int width_ = 0, height_ = 0;
+    // The premultiplied pixels, or (where the picture has at most 256 colours) a palette of
+    // them and each pixel's place in it.
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint8_t> indices_;
+    std::vector<std::uint32_t> palette_;
     std::vector<Row> rows_;
 };
 

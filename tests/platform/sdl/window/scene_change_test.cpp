@@ -124,5 +124,28 @@ TEST(SceneChange, SongChoiceAfterAClickReachesTheScreenWhole) {
         << outputDir();
 }
 
+// The pictures the game scene made ahead (every turn of every shape, every moment of every
+// burst) go with the scene: once the next scene's first frame is drawn only what that frame
+// drew is kept.
+TEST(SceneChange, TheOldScenesPicturesGoWhenTheNextSceneIsUp) {
+    auto rig = WindowRig::open(Renderer::Software, 1280, 720);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Engine& engine = rig->engine();
+    registerScenes(engine);
+    engine.loadScene("game");
+    for (int i = 0; i < 240 && (i < 2 || rig->painter().spritesToPrepare() > 0); ++i)
+        rig->drawFrame();
+    ASSERT_EQ(rig->painter().spritesToPrepare(), 0u) << "the game's pictures were not all made";
+    const PictureCache* cache = rig->painter().pictureCache();
+    ASSERT_NE(cache, nullptr);
+    std::size_t gameBytes = cache->keptBytes();
+    ASSERT_GT(cache->size(), 100u);
+    engine.loadScene("home");
+    rig->drawFrame();
+    ASSERT_EQ(engine.scene()->name(), "home");
+    EXPECT_LE(cache->size(), rig->painter().stats().spritesDrawn);
+    EXPECT_LT(cache->keptBytes(), gameBytes / 10);
+}
+
 }  // namespace
 }  // namespace qv::sdl::testing
