@@ -316,6 +316,10 @@ PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float ro
     Entry e = trim(drawn, tw, th);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(drawn);
+    // The read-back buffer is kept for the next picture unless a large one (the tutorial's
+    // panel) grew it: that would stay resident for the rest of the run.
+    constexpr std::size_t kKeptScratch = 64 * 1024;
+    if (pixels_.capacity() > kKeptScratch) std::vector<std::uint32_t>().swap(pixels_);
     e.picture = s.picture;
     e.color = s.color;
     return e;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -174,9 +175,7 @@ void copyIndexedRow(std::uint32_t* dst, const std::uint8_t* index, const std::ui
 // A picture's colours, each given a place the first time it is seen; at most 256.
 class PaletteBuilder {
   public:
-    explicit PaletteBuilder(std::vector<std::uint32_t>& colours) : colours_(colours) {
-        slots_.fill(kEmpty);
-    }
+    PaletteBuilder() { slots_.fill(kEmpty); }
     // The colour's place, or -1 once there are more than 256 colours.
     int place(std::uint32_t colour) {
         std::size_t slot = (colour * 2654435761u) >> (32 - kBits);
@@ -184,16 +183,18 @@ class PaletteBuilder {
             if (colours_[slots_[slot]] == colour) return slots_[slot];
             slot = (slot + 1) & (slots_.size() - 1);
         }
-        if (colours_.size() == 256) return -1;
-        slots_[slot] = std::uint16_t(colours_.size());
-        colours_.push_back(colour);
-        return slots_[slot];
+        if (count_ == colours_.size()) return -1;
+        slots_[slot] = std::uint16_t(count_);
+        colours_[count_] = colour;
+        return int(count_++);
     }
+    std::span<const std::uint32_t> colours() const { return {colours_.data(), count_}; }
 
   private:
     static constexpr int kBits = 10;
     static constexpr std::uint16_t kEmpty = 0xFFFF;
-    std::vector<std::uint32_t>& colours_;
+    std::array<std::uint32_t, 256> colours_;
+    std::size_t count_ = 0;
     std::array<std::uint16_t, 1u << kBits> slots_;
 };
 
@@ -242,7 +243,7 @@ BlendPicture::BlendPicture(const std::uint32_t* pixels, int stride, int width, i
     // Most pictures (a shape and its glow, a label) have no more than 256 colours once
     // premultiplied: a byte a pixel then says which, a quarter of the memory.
     indices_.resize(kept);
-    PaletteBuilder palette(palette_);
+    PaletteBuilder palette;
     bool indexed = true;
     for (int y = 0; y < height && indexed; ++y) {
         const Row& row = rows_[std::size_t(y)];
@@ -254,11 +255,10 @@ BlendPicture::BlendPicture(const std::uint32_t* pixels, int stride, int width, i
         }
     }
     if (indexed) {
-        palette_.shrink_to_fit();
+        palette_.assign(palette.colours().begin(), palette.colours().end());
         return;
     }
     indices_ = {};
-    palette_ = {};
     pixels_.resize(kept);
     for (int y = 0; y < height; ++y) {
         const Row& row = rows_[std::size_t(y)];
