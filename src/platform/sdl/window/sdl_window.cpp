@@ -1,10 +1,10 @@
 #include "platform/sdl/window/sdl_window.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdlib>
 
+#include "platform/sdl/window/png_files.hpp"
 #include "platform/sdl/window/renderer_choice.hpp"
 #include "platform/services/log.hpp"
 
@@ -48,11 +48,12 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
         return nullptr;
     }
     if (!settings.iconFile.empty()) {
-        if (SDL_Surface* icon = IMG_Load(settings.iconFile.c_str())) {
+        std::string error;
+        if (SDL_Surface* icon = loadPng(settings.iconFile, error)) {
             SDL_SetWindowIcon(w->window_, icon);
             SDL_FreeSurface(icon);
         } else {
-            log.warning("no window icon: " + std::string(IMG_GetError()));
+            log.warning("no window icon: " + error);
         }
     }
     Uint32 rendererFlags = choice.software ? SDL_RENDERER_SOFTWARE
