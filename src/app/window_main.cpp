@@ -134,14 +134,12 @@ struct DesktopServices {
 };
 
 // Where the scene goes in the window: the whole drawable from 4:3 to 21:9, the largest
-// rectangle of those shapes with bars around it beyond them. When the drawable changes size
-// (a resize, F11, a window manager's full screen, or none of them telling) the engine's
-// screen follows, as an input, so a replay knows.
+// rectangle of those shapes with bars around it beyond them (the painter clears them). When the
+// drawable changes size (a resize, F11, a window manager's full screen, or none of them
+// telling) the engine's screen follows, as an input, so a replay knows.
 class ViewFollower {
   public:
-    ViewFollower(sdl::Window& window, sdl::EventPump& pump, sdl::FramePainter& painter,
-                 bool clearAnyway)
-        : window_(window), pump_(pump), painter_(painter), clearAnyway_(clearAnyway) {}
+    ViewFollower(sdl::Window& window, sdl::EventPump& pump) : window_(window), pump_(pump) {}
     void follow(Engine& engine) {
         Screen d = window_.drawableSize();
         if (d.width == drawable_.width && d.height == drawable_.height) return;
@@ -149,7 +147,6 @@ class ViewFollower {
         sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
         window_.setViewport(view);
         pump_.setView(view);
-        painter_.setAlwaysClear(clearAnyway_ || !view.fills(window_.metrics()));
         if (engine.screen().width != view.w || engine.screen().height != view.h)
             engine.input().resize(view.w, view.h);
     }
@@ -157,8 +154,6 @@ class ViewFollower {
   private:
     sdl::Window& window_;
     sdl::EventPump& pump_;
-    sdl::FramePainter& painter_;
-    bool clearAnyway_;
     Screen drawable_{0, 0};
 };
 
@@ -167,11 +162,11 @@ class ViewFollower {
 // is in the background. Returns how many frames it showed.
 int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
             DesktopServices& desktop, sdl::FrontEndOverlay& overlay, const RunOptions& o,
-            bool replay, bool clearAnyway) {
+            bool replay) {
     Engine& engine = session.engine();
     sdl::SdlScreenCapture& capture = desktop.capture;
     sdl::EventPump pump(window, replay ? nullptr : &desktop.share);
-    ViewFollower view(window, pump, painter, clearAnyway);
+    ViewFollower view(window, pump);
     sdl::FrameClock clock(engine.fps());
     sdl::PresentPacer pacer;
     SceneShots shots(o.screenshotDir, o.screenshotAfter);
@@ -279,9 +274,6 @@ int runWindow(const RunOptions& options) {
 
     auto text = std::make_unique<sdl::TextRenderer>(engine.log());
     sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
-    // A scaled replay leaves bars beside the view that the scene does not cover.
-    if (replay) paint.alwaysClear = true;
-    bool clearAnyway = paint.alwaysClear;
     auto pictures = std::make_unique<GamePictureBook>();
     auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
                                                        *pictures, paint);
@@ -290,7 +282,7 @@ int runWindow(const RunOptions& options) {
     overlay->setDamage(&painter->drawnOver());
 
     double started = now();
-    int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);
+    int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay);
     double seconds = now() - started;
     char summary[160];
     std::snprintf(summary, sizeof summary,

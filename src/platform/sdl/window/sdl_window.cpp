@@ -6,6 +6,7 @@
 
 #include "platform/sdl/window/png_files.hpp"
 #include "platform/sdl/window/renderer_choice.hpp"
+#include "platform/sdl/window/surface_blend.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv::sdl {
@@ -81,6 +82,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
 
 Window::~Window() {
     if (textInput_) SDL_StopTextInput();
+    if (window_) releaseDirectBlendTargets(window_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_EnableScreenSaver();

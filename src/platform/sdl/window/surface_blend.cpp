@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -329,24 +330,80 @@ bool canBlendOnto(const SDL_Surface& s) {
            f.Gmask == 0x0000FF00u && f.Bmask == 0x000000FFu;
 }
 
-SDL_Surface* directBlendTarget(SDL_Renderer* renderer) {
-    if (SDL_GetRenderTarget(renderer)) return nullptr;
-    SDL_Window* window = SDL_RenderGetWindow(renderer);
-    if (!window) return nullptr;
-    int logicalW = 0, logicalH = 0, w = 0, h = 0;
-    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+namespace {
+
+// A surface over the view's pixels inside the window's surface, kept with the window and made
+// again when the window's surface or the view changes.
+struct ViewSurface {
+    SDL_Surface* window = nullptr;
+    void* pixels = nullptr;
+    SDL_Rect rect{};
+    SDL_Surface* view = nullptr;
+};
+constexpr const char* kViewSurfaceKey = "qv.blend.view";
+
+SDL_Surface* viewOf(SDL_Window* window, SDL_Surface* surface, const SDL_Rect& rect) {
+    auto* kept = static_cast<ViewSurface*>(SDL_GetWindowData(window, kViewSurfaceKey));
+    if (!kept) {
+        kept = new ViewSurface();
+        SDL_SetWindowData(window, kViewSurfaceKey, kept);
+    }
+    if (kept->view && kept->window == surface && kept->pixels == surface->pixels &&
+        SDL_RectEquals(&kept->rect, &rect))
+        return kept->view;
+    if (kept->view) SDL_FreeSurface(kept->view);
+    auto* first = static_cast<std::uint8_t*>(surface->pixels) +
+                  std::size_t(rect.y) * std::size_t(surface->pitch) + std::size_t(rect.x) * 4;
+    kept->view = SDL_CreateRGBSurfaceWithFormatFrom(first, rect.w, rect.h, 32, surface->pitch,
+                                                    surface->format->format);
+    kept->window = surface;
+    kept->pixels = surface->pixels;
+    kept->rect = rect;
+    return kept->view;
+}
+
+}  // namespace
+
+std::optional<PixelRect> unscaledView(SDL_Renderer* renderer) {
+    if (SDL_GetRenderTarget(renderer) || SDL_RenderIsClipEnabled(renderer)) return std::nullopt;
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-    if (logicalW != 0 || scaleX != 1 || scaleY != 1 || SDL_RenderIsClipEnabled(renderer))
-        return nullptr;
+    if (scaleX != 1 || scaleY != 1) return std::nullopt;
+    int logicalW = 0, logicalH = 0, w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
     SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_Rect view{};
     SDL_RenderGetViewport(renderer, &view);
-    if (view.x != 0 || view.y != 0 || view.w != w || view.h != h) return nullptr;
+    // A logical size drawn at its own size (a replay in a window of the recorded size) only
+    // places the view.
+    if (logicalW != 0 && (logicalW != view.w || logicalH != view.h)) return std::nullopt;
+    if (view.w <= 0 || view.h <= 0 || view.x < 0 || view.y < 0 || view.x + view.w > w ||
+        view.y + view.h > h)
+        return std::nullopt;
+    return PixelRect{view.x, view.y, view.w, view.h};
+}
+
+SDL_Surface* directBlendTarget(SDL_Renderer* renderer) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    if (!window) return nullptr;
+    std::optional<PixelRect> found = unscaledView(renderer);
+    if (!found) return nullptr;
+    SDL_Rect view{found->x, found->y, found->w, found->h};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_RenderFlush(renderer);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w != w || surface->h != h || !canBlendOnto(*surface)) return nullptr;
-    return surface;
+    if (view.x == 0 && view.y == 0 && view.w == w && view.h == h) return surface;
+    SDL_Surface* inView = viewOf(window, surface, view);
+    return inView && canBlendOnto(*inView) ? inView : nullptr;
+}
+
+void releaseDirectBlendTargets(SDL_Window* window) {
+    auto* kept = static_cast<ViewSurface*>(SDL_SetWindowData(window, kViewSurfaceKey, nullptr));
+    if (!kept) return;
+    if (kept->view) SDL_FreeSurface(kept->view);
+    delete kept;
 }
 
 }  // namespace qv::sdl

@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "platform/draw/vertex_canvas.hpp"
 
 struct SDL_Surface;
 struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace qv::sdl {
 
@@ -59,10 +63,19 @@ class BlendPicture {
 // Whether blendOnto can write into this surface (32 bits, ARGB8888's channel places, no lock).
 bool canBlendOnto(const SDL_Surface& surface);
 
-// The window surface a software renderer draws into, when pictures can be blended straight
-// into it: no render target, nothing scaling, offsetting or clipping the drawing, a surface
-// blendOnto can write. What was asked of the renderer before lands first (it is flushed), so
-// what is blended goes over it. Null otherwise. Only for a software renderer.
+// Where the renderer draws at the output's own scale: the view (the whole output, or the
+// part of it a letterboxed window or a replay at its recorded size draws in), in output
+// pixels; none when the drawing is scaled, clipped or goes to a texture.
+std::optional<PixelRect> unscaledView(SDL_Renderer* renderer);
+
+// The pixels of the window surface a software renderer draws into, when pictures can be
+// blended straight into them: nothing scales or clips the drawing, no render target, a
+// surface blendOnto can write. Where the view is part of the output it is a surface over that
+// part, so (0, 0) is the view's corner as for the renderer's own drawing. What was asked of the
+// renderer before lands first (it is flushed), so what is blended goes over it. Null otherwise.
+// Only for a software renderer.
 SDL_Surface* directBlendTarget(SDL_Renderer* softwareRenderer);
+// Lets go of what directBlendTarget keeps with the window; before the window is destroyed.
+void releaseDirectBlendTargets(SDL_Window* window);
 
 }  // namespace qv::sdl

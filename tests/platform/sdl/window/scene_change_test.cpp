@@ -4,7 +4,6 @@
 // ImageMagick's `import`, as a person's screenshot would) must be the very picture a full repaint
 // of the same frame puts there, with no tile of the home screen left standing.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,27 +20,6 @@ namespace qv::sdl::testing {
 namespace {
 
 using Renderer = WindowSettings::Renderer;
-
-// The whole X screen as `import -window root` reads it; empty when it could not be read.
-Frame grabXScreen(const std::filesystem::path& file) {
-    Frame f;
-    std::string command = "import -window root '" + file.string() + "'";
-    if (std::system(command.c_str()) != 0) return f;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return f;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return f;
-    f.width = rgb->w;
-    f.height = rgb->h;
-    f.rgb.resize(std::size_t(f.width) * std::size_t(f.height) * 3);
-    for (int y = 0; y < f.height; ++y)
-        std::memcpy(f.rgb.data() + std::size_t(y) * std::size_t(f.width) * 3,
-                    static_cast<const std::uint8_t*>(rgb->pixels) + std::size_t(y) * rgb->pitch,
-                    std::size_t(f.width) * 3);
-    SDL_FreeSurface(rgb);
-    return f;
-}
 
 std::size_t differingPixels(const Frame& a, const Frame& b) {
     if (a.width != b.width || a.height != b.height) return std::size_t(-1);
