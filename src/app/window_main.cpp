@@ -248,6 +248,8 @@ int runWindow(const RunOptions& options) {
     // Before any window or sound device opens, so a second game says one line and stops.
     if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;
+    // First, so that fontconfig reads its setup while the window opens and the session starts.
+    auto text = std::make_unique<sdl::TextRenderer>(log);
     std::unique_ptr<sdl::Window> window = openWindow(o, log);
     if (!window) return 1;
     // The game's screen is the window's drawable. A replay keeps the screen it was recorded
@@ -272,7 +274,6 @@ int runWindow(const RunOptions& options) {
     engine.log().info(window->description());
     if (replay) window->setLogicalScreen(engine.screen());
 
-    auto text = std::make_unique<sdl::TextRenderer>(engine.log());
     sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
     auto pictures = std::make_unique<GamePictureBook>();
     auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
