@@ -279,7 +279,8 @@ bool PictureCache::prepare(const Sprite& s, std::uint64_t deadline, std::size_t&
 void PictureCache::releasePrepared() {
     for (auto& [key, e] : entries_) e.prepared = false;
     preparedLooks_.clear();
-    dropUnused_ = true;
+    // Nothing to let go before the first scene's first frame.
+    dropUnused_ = !entries_.empty();
 }
 
 std::size_t PictureCache::keptBytes() const {
@@ -375,23 +376,25 @@ void PictureCache::endFrame() {
         // The first frame of a new scene: what the old one kept and this one did not draw goes
         // now rather than in five seconds, before the new scene's own pictures are made.
         dropUnused_ = false;
-        evictUsedBefore(frame_);
-        releaseFreedMemory();
+        if (evictUsedBefore(frame_) > 0) releaseFreedMemory();
     }
     ++frame_;
     if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
     evictUsedBefore(frame_ - kEvictAfterFrames);
 }
 
-void PictureCache::evictUsedBefore(std::uint64_t frame) {
+std::size_t PictureCache::evictUsedBefore(std::uint64_t frame) {
+    std::size_t evicted = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (!it->second.prepared && it->second.lastUsed < frame) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
+            ++evicted;
         } else {
             ++it;
         }
     }
+    return evicted;
 }
 
 void PictureCache::releaseFreedMemory() {

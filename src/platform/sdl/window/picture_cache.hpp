@@ -159,8 +159,8 @@ class PictureCache {
     // directly (nothing scales, offsets or clips the drawing); else null.
     SDL_Surface* blendTarget();
     Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
-    // Lets go of the pictures not prepared and last used before `frame`.
-    void evictUsedBefore(std::uint64_t frame);
+    // Lets go of the pictures not prepared and last used before `frame`; how many went.
+    std::size_t evictUsedBefore(std::uint64_t frame);
     // Gives the heap's free pages back to the system.
     static void releaseFreedMemory();
 
