@@ -231,7 +231,10 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
         window.present(painter.changedRects());
         pacer.presented(now());
-        if (framesShown == 0) engine.log().info("window: first frame on screen");
+        if (framesShown == 0) {
+            engine.log().info("window: first frame on screen");
+            window.showIcon(engine.log());
+        }
         ++framesShown;
         // The sound device opens once the first frame is up, on its own thread; what the
         // game asked to play meanwhile starts when it is there.

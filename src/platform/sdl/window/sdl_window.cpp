@@ -48,15 +48,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
     }
-    if (!settings.iconFile.empty()) {
-        std::string error;
-        if (SDL_Surface* icon = loadPng(settings.iconFile, error)) {
-            SDL_SetWindowIcon(w->window_, icon);
-            SDL_FreeSurface(icon);
-        } else {
-            log.warning("no window icon: " + error);
-        }
-    }
+    w->iconFile_ = settings.iconFile;
     Uint32 rendererFlags = choice.software ? SDL_RENDERER_SOFTWARE
                                            : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, rendererFlags);
@@ -78,6 +70,18 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     // SDL starts with text input on; it stays off until a text field takes focus.
     SDL_StopTextInput();
     return w;
+}
+
+void Window::showIcon(Log& log) {
+    if (iconFile_.empty()) return;
+    std::string error;
+    if (SDL_Surface* icon = loadPng(iconFile_, error)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    } else {
+        log.warning("no window icon: " + error);
+    }
+    iconFile_.clear();
 }
 
 Window::~Window() {
