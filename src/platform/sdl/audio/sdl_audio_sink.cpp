@@ -49,10 +49,15 @@ void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
 struct SdlAudioSink::Device {
     explicit Device(const MixerLibrary& library) : mix(library) {}
     const MixerLibrary& mix;
-    // By clip index: an effect's samples and chunk, or a song's stream.
+    // By clip index: an effect's samples and chunk, or whether it is a song.
     std::vector<std::vector<std::int16_t>> samples;
     std::vector<Mix_Chunk*> chunks;
-    std::vector<std::unique_ptr<SampleStream>> songs;
+    std::vector<bool> songs;
+    // The song playing or played last, made when it starts: one plays at a time, and each
+    // song's synthesizer holds its delay lines and reverb (about 0.3 MB).
+    const SoundBank* bank = nullptr;
+    std::unique_ptr<SampleStream> song;
+    int songIndex = -1;
     MusicFeed feed;
     bool hooked = false;
     std::uint64_t songSource = 0;
@@ -100,11 +105,12 @@ std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& 
     std::size_t count = bank.clipCount();
     device->samples.resize(count);
     device->chunks.assign(count, nullptr);
-    device->songs.resize(count);
+    device->songs.assign(count, false);
+    device->bank = &bank;
     for (std::size_t i = 0; i < count; ++i) {
         ClipId clip = bank.clipAt(i);
         if (bank.isSong(clip)) {
-            device->songs[i] = bank.song(clip);
+            device->songs[i] = true;
             continue;
         }
         auto& samples = device->samples[i] = bank.renderEffect(clip);
@@ -206,7 +212,14 @@ void SdlAudioSink::stopSong() {
 
 void SdlAudioSink::playSong(std::uint64_t sourceId, int song) {
     stopSong();
-    SampleStream* stream = device_->songs[std::size_t(song)].get();
+    // The audio thread has left the last song's stream (stopSong waited): it can go.
+    if (device_->songIndex != song || !device_->song) {
+        device_->song.reset();
+        device_->song = device_->bank->song(device_->bank->clipAt(std::size_t(song)));
+        device_->songIndex = song;
+    }
+    SampleStream* stream = device_->song.get();
+    if (!stream) return;
     stream->restart();
     device_->feed.stream.store(stream);
     device_->songSource = sourceId;

@@ -26,7 +26,8 @@ class SdlAudioSink : public AudioSink {
     static constexpr int kDefaultBufferFrames = 1024;
 
     // Never null. Logs one line: what device it plays on, or why it stays silent.
-    // `bufferFrames` is the device's buffer (a power of two).
+    // `bufferFrames` is the device's buffer (a power of two); `bank` outlives the sink (its
+    // songs are made as they start).
     static std::unique_ptr<SdlAudioSink> open(Log& log, const SoundBank& bank,
                                               int bufferFrames = kDefaultBufferFrames);
     // A sink that stays silent until beginOpening, which opens the device on another thread;
