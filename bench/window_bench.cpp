@@ -30,6 +30,7 @@
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/home_scene.hpp"
@@ -203,6 +204,7 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
     state.counters["left_to_make_ahead"] = double(painter.spritesToPrepare());
     state.counters["made_while_measured"] = double(counted.made);
     if (const PictureCache* cache = painter.pictureCache()) {
+        state.counters["kept_pictures_MB"] = double(cache->keptBytes()) / (1024.0 * 1024.0);
         state.counters["copied_pixels"] = double(cache->copiedPixels());
         state.counters["opaque_pixels"] = double(cache->opaquePixels());
     }
@@ -214,8 +216,13 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
 
 // A scene played as the game's window plays it: the draw hook in each step, then a present
 // of what changed. `play` runs before each step (the autopilot, or nothing).
+// How the scene is placed in the window: filling it, in a 21:9 or 4:3 box with bars around it
+// (a window of another shape), or at a logical size of the window's own size (a replay of a
+// recording made at that size).
+enum class View { Filling, Letterboxed, Replay };
+
 void playScene(benchmark::State& state, const char* name, SceneBuilder build, bool autopilot,
-               bool song) {
+               bool song, View view = View::Filling) {
     MemoryLog windowLog;
     auto window = openWindow(state, windowLog);
     if (!window) {
@@ -232,7 +239,14 @@ void playScene(benchmark::State& state, const char* name, SceneBuilder build, bo
         }
         audio->play(1, clips::songs[0], true);
     }
-    qv::testing::EngineFixture fixture({window->drawableSize(), 60, 1});
+    Screen screen = window->drawableSize();
+    if (view == View::Letterboxed) {
+        ViewRect box = landscapeView(screen.width, screen.height);
+        window->setViewport(box);
+        screen = {box.w, box.h};
+    }
+    if (view == View::Replay) window->setLogicalScreen(screen);
+    qv::testing::EngineFixture fixture({screen, 60, 1});
     fixture.open(name, build);
     Engine& engine = *fixture.engine;
     std::unique_ptr<InputDriver> driver = autopilot ? makeAutopilot() : nullptr;
@@ -277,6 +291,12 @@ void GamePlay(benchmark::State& state) {
 }
 void GamePlayWithSong(benchmark::State& state) {
     playScene(state, "game", buildGameScene, true, true);
+}
+void GamePlayLetterboxed(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, false, View::Letterboxed);
+}
+void GamePlayReplayView(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, false, View::Replay);
 }
 void HomeScreen(benchmark::State& state) {
     playScene(state, "home", buildHomeScene, false, false);
@@ -335,6 +355,26 @@ BENCHMARK(BareClearAndPresent)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(GamePlay)
     ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+// The same view (1680 x 720) filling its window, letterboxed in a window wider than 21:9, and
+// as a replay's logical size.
+BENCHMARK(GamePlay)
+    ->Name("GamePlayView/filling")
+    ->Args({1680, 720})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayLetterboxed)
+    ->Name("GamePlayView/letterboxed")
+    ->Args({1920, 720})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayReplayView)
+    ->Name("GamePlayView/replay")
+    ->Args({1680, 720})
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

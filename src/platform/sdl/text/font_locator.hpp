@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +40,8 @@ struct FontRequest {
 class FontLocator {
   public:
     // With a fontconfig file, only the fonts that file names are used (a game may ship its
-    // own fonts); otherwise the system's fontconfig setup.
+    // own fonts); otherwise the system's fontconfig setup, read on a thread of its own (its
+    // configuration files and font caches take milliseconds) until the first look-up needs it.
     explicit FontLocator(Log& log, std::optional<std::filesystem::path> configFile = {});
     ~FontLocator();
     FontLocator(const FontLocator&) = delete;
@@ -64,6 +66,8 @@ class FontLocator {
 
   private:
     std::optional<FontFile> match(const FontRequest& request) const;
+    // Waits for the system's setup, if it is still being read.
+    void waitForConfig() const;
 
     struct NameHash {
         using is_transparent = void;
@@ -75,6 +79,7 @@ class FontLocator {
     Log& log_;
     _FcConfig* config_ = nullptr;
     bool ready_ = false;
+    mutable std::thread loading_;
     bool defaultResolved_ = false;
     std::optional<FontFile> default_;
     std::unordered_map<std::string, std::optional<FontFile>, NameHash, std::equal_to<>> byName_;
