@@ -66,7 +66,9 @@ class Session : public RunRecorder {
     int finish();
     // The recording of the game being played (or of the last one), up to the step running now.
     std::string currentGameRecording() override;
-    // How each game of the run ended, in order.
+    // How the first games of the run ended, in order: at most kKeptGameResults of them, so a
+    // run of many thousand games holds no more than a run of a few.
+    static constexpr std::size_t kKeptGameResults = 64;
     const std::vector<GameResult>& gameResults() const { return gameResults_; }
 
     struct State;
