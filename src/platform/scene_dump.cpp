@@ -47,6 +47,10 @@ void describeText(TraceEvent& line, const TextLabel& t) {
         .field("effect", effectName(t.effect))
         .field("font_size", t.fontSize)
         .field("direction", t.rightToLeft ? "rtl" : "ltr");
+    // The room the text is drawn in; the whole text stays in `text` however it is drawn.
+    if (t.maxWidth > 0)
+        line.field("max_width", t.maxWidth)
+            .field("overflow", t.overflow == TextOverflow::Ellipsis ? "ellipsis" : "shrink");
 }
 
 }  // namespace
