@@ -35,6 +35,12 @@ class TableTransport : public BackendTransport {
         p.reachedAt = ++clock_;
         p.named = named;
     }
+    void setName(const std::string& playerId, std::string name) {
+        Player& p = players_[playerId];
+        p.id = playerId;
+        p.named = !name.empty();
+        p.name = std::move(name);
+    }
     // The player id a custom id signs in as.
     static std::string playerFor(const std::string& customId) { return "p-" + customId; }
 
