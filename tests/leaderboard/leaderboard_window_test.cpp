@@ -163,43 +163,35 @@ TEST(LeaderboardWindow, LongNamesStayInTheirColumnsOnWideAndSquareScreens) {
         fs::path trace = rig.dir() / ("window-" + size.name() + ".jsonl");
         fs::path dump = rig.dir() / ("scene-" + size.name() + ".jsonl");
         fs::path pictures = rig.dir() / ("shots-" + size.name());
-        test::ChildProcess window({"/usr/bin/xvfb-run",
-                                   "-a",
-                                   "-s",
-                                   "-screen 0 " + size.name() + "x24",
-                                   QV_GAME_BINARY,
-                                   "--screen",
-                                   size.name(),
-                                   "--data-dir",
-                                   rig.install(1).string(),
-                                   "--online",
-                                   "--backend",
-                                   rig.url(),
-                                   "--mute",
-                                   "--script",
-                                   script.string(),
-                                   "--seconds",
-                                   "13",
-                                   "--screenshots",
-                                   pictures.string(),
-                                   "--screenshot-after",
-                                   "2",
-                                   "--trace",
-                                   trace.string(),
-                                   "--dump-scene",
-                                   dump.string()},
-                                  rig.dir() / "window.log");
+        test::ChildProcess window(
+            {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 " + size.name() + "x24", QV_GAME_BINARY,
+             "--screen", size.name(), "--data-dir", rig.install(1).string(), "--online",
+             "--backend", rig.url(), "--mute", "--script", script.string(), "--seconds", "15",
+             "--screenshots", pictures.string(),
+             // Well after the first display (1 s) and the answer.
+             "--screenshot-after", "3.5", "--trace", trace.string(), "--dump-scene", dump.string()},
+            rig.dir() / "window.log");
         ASSERT_EQ(window.wait(), 0) << test::readFile(rig.dir() / "window.log");
 
         fs::path picture = shots / ("leaderboard-" + size.name() + ".png");
+        ASSERT_TRUE(fs::exists(pictures / "leaderboard.png"))
+            << test::readFile(rig.dir() / "window.log");
         fs::copy_file(pictures / "leaderboard.png", picture);
-        bool twelve = false;
+        // The twelve rows came, and before the picture was taken.
+        double answered = -1, taken = -1;
         std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            twelve |= line.find("\"event\":\"backend_answer\",\"call\":\"get_leaderboard\"") !=
-                          std::string::npos &&
-                      line.find("\"entries\":12") != std::string::npos;
-        EXPECT_TRUE(twelve);
+        for (std::string line; std::getline(in, line);) {
+            json e = json::parse(line, nullptr, false);
+            if (!e.is_object()) continue;
+            if (e.value("event", "") == "backend_answer" &&
+                e.value("call", "") == "get_leaderboard" && e.value("entries", 0) == 12)
+                answered = e.value("t", -1.0);
+            if (e.value("event", "") == "log" &&
+                e.value("text", "").find("leaderboard.png") != std::string::npos)
+                taken = e.value("t", -1.0);
+        }
+        ASSERT_GE(answered, 0) << "no answer with twelve rows";
+        ASSERT_LT(answered, taken) << "the rows came after the picture (a very slow machine?)";
 
         std::vector<json> objects = readObjects(dump);
         // The labels keep the whole names; only their drawing is cut.
