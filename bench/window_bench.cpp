@@ -6,6 +6,8 @@
 //    steady play a person sees; GamePlayWithSong also streams the game's song through SDL's
 //    dummy audio driver, so the synthesizer's cost on its audio thread counts too;
 //  - HomeScreen: the home scene as it waits for a tap;
+//  - LeaderboardLongNames: the leaderboard screen with every name of the page too long for its
+//    column (25 wide letters, a long Arabic name), each drawn cut with an ellipsis;
 //  - GameSceneSwarm: the real game scene in the middle of a busy game, 20 shapes on screen
 //    flying in and spinning, 10 bullets in flight, 4 of the 20 explosions going off (the autopilot
 //    and a quick player fire at most 8 times a second and each explosion shows 0.4 s), the star
@@ -34,6 +36,7 @@
 #include "platform/sdl/window/sdl_window.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/home_scene.hpp"
+#include "scenes/leaderboard_scene.hpp"
 #include "scenes/scenes.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
@@ -222,7 +225,8 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
 enum class View { Filling, Letterboxed, Replay };
 
 void playScene(benchmark::State& state, const char* name, SceneBuilder build, bool autopilot,
-               bool song, View view = View::Filling) {
+               bool song, View view = View::Filling,
+               void (*prepare)(qv::testing::EngineFixture&) = nullptr) {
     MemoryLog windowLog;
     auto window = openWindow(state, windowLog);
     if (!window) {
@@ -247,6 +251,7 @@ void playScene(benchmark::State& state, const char* name, SceneBuilder build, bo
     }
     if (view == View::Replay) window->setLogicalScreen(screen);
     qv::testing::EngineFixture fixture({screen, 60, 1});
+    if (prepare) prepare(fixture);
     fixture.open(name, build);
     Engine& engine = *fixture.engine;
     std::unique_ptr<InputDriver> driver = autopilot ? makeAutopilot() : nullptr;
@@ -300,6 +305,19 @@ void GamePlayReplayView(benchmark::State& state) {
 }
 void HomeScreen(benchmark::State& state) {
     playScene(state, "home", buildHomeScene, false, false);
+}
+
+void LeaderboardLongNames(benchmark::State& state) {
+    playScene(state, "leaderboard", buildLeaderboardScene, false, false, View::Filling,
+              [](qv::testing::EngineFixture& f) {
+                  f.board->fill(100);
+                  const std::string arabic =
+                      "\u0635\u0644\u0627\u062D \u0627\u0644\u062F\u064A\u0646 "
+                      "\u0634\u0645\u0633 \u0627\u0644\u0636\u062D\u0649 \u0635\u0628\u062D\u064A";
+                  for (int i = 1; i <= 5; ++i)
+                      f.board->setName("player" + std::to_string(i),
+                                       i % 2 ? std::string(25, 'W') : arabic);
+              });
 }
 
 void GameSceneSwarm(benchmark::State& state) {
@@ -384,6 +402,11 @@ BENCHMARK(GamePlayWithSong)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(HomeScreen)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LeaderboardLongNames)
     ->Args({1920, 1080})
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()

@@ -27,7 +27,7 @@ class BackendClient : public BackendService {
     void updateStatistic(std::string_view name, std::int64_t value, std::string_view recording,
                          std::function<void()> ok, OnError err) override;
     void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                        std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
+                        std::function<void(const Page&)> ok, OnError err) override;
     void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
     bool worksOffline() const override { return transport_->local(); }
     void collectAnswers(std::vector<InputEvent>& inputs) override;
@@ -58,7 +58,7 @@ class BackendClient : public BackendService {
         BackendRequest::Call call;
         std::function<void(std::string_view)> signedIn;
         std::function<void()> done;
-        std::function<void(const std::vector<Entry>&)> page;
+        std::function<void(const Page&)> page;
         OnError err;
     };
     void send(BackendRequest request, Pending pending);

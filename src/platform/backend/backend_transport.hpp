@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ struct BackendRequest {
 struct BackendAnswer {
     std::uint64_t id = 0;
     bool ok = false;
-    BackendService::Error error;                 // when not ok
-    std::string playerId;                        // a sign-in's player
-    std::vector<BackendService::Entry> entries;  // a leaderboard page
+    BackendService::Error error;                     // when not ok
+    std::string playerId;                            // a sign-in's player
+    std::vector<BackendService::Entry> entries;      // a leaderboard page
+    std::int64_t total = -1;                         // ... the players on its whole board
+    std::optional<BackendService::Standing> player;  // ... and the signed-in player's place
 };
 
 // How requests reach a back-end: the network, a library in the game, or nothing at all. A
