@@ -34,6 +34,9 @@ class TextRasterizer {
     // A new ARGB8888 surface the caller frees with SDL_FreeSurface; null when there is
     // nothing to draw or no font to draw it with.
     SDL_Surface* rasterize(std::string_view utf8, const TextStyle& style);
+    // Forgets which font stood in for missing letters (and which labels said so), once a new
+    // font may have them.
+    void forgetFallbacks();
 
   private:
     struct Piece {
