@@ -154,6 +154,17 @@ async function waitFor(view, match, what, timeoutMs, from = 0) {
 
 const scene = (name) => (e) => e.event === 'scene_loaded' && e.name === name;
 
+// Waits until a console line matches; returns its index among the page's lines.
+async function waitForLine(view, pattern, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const at = view.lines.findIndex((l) => pattern.test(l));
+    if (at >= 0) return at;
+    if (Date.now() > deadline) throw new Error('no line like ' + pattern + '; the console said:\n' + view.lines.slice(-25).join('\n'));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 // Waits until the service worker keeps one cache whose name passes `match`.
 async function waitForCacheName(page, match, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
@@ -779,6 +790,16 @@ test('the best reaches the leaderboard service, the leaderboard screen shows it,
   assert.strictEqual(row && row.display_name, name, 'the service has the name: ' + JSON.stringify(row));
   const shown = await waitForText(view.page, name, 5000);
   assert.ok(shown.split('\n').includes(name), 'the player\'s row shows the name:\n' + shown);
+
+  // Letters of a script the page's fonts lack (Japanese for an English player) bring the whole
+  // face that has them, and are drawn from it: no box once it is there.
+  const kanji = name + ' \u592A\u90CE';
+  await cdp.send('Input.insertText', { text: ' \u592A\u90CE' });
+  const added = await waitForLine(view, /^the font fonts\/full\/NotoSansCJKjp-Bold-.* was added/, 60000);
+  await waitForText(view.page, kanji, 5000);
+  await new Promise((r) => setTimeout(r, 1500));
+  const boxes = view.lines.slice(added + 1).filter((l) => l.includes('missing glyph'));
+  assert.deepStrictEqual(boxes, [], 'every letter of "' + kanji + '" is drawn');
   await view.page.close();
 });
 

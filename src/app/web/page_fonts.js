@@ -1,7 +1,6 @@
 // The game's fonts in the page. The first download brings the base font (Latin, Greek and
 // Cyrillic) and the player's language's own script faces, cut at build time to the letters
-// its texts use (scripts/web/make_fonts.py); the page's messages are drawn in them too. When a
-// text on screen has a letter none of those has (a name on the leaderboard in another script),
+// its texts use (scripts/web/make_fonts.py). When a text on screen has a letter none of those has (a name on the leaderboard in another script),
 // the whole face of its script is fetched (fonts/faces.json says which has it) and handed to
 // the game, which draws it from the next frame on.
 'use strict';
@@ -33,16 +32,6 @@ function createPageFonts(table, language, downloads) {
     .then((data) => ({ name: baseName(font.file), data }))
     .catch((e) => { console.warn('the font ' + font.file + ' was not loaded: ' + e.message); return null; })));
 
-  // The page's own messages in the same faces as the game's texts.
-  fetched.then((fonts) => {
-    if (typeof FontFace === 'undefined') return;
-    for (const font of fonts) {
-      if (!font) continue;
-      new FontFace('Quorvane', font.data.slice(0)).load()
-        .then((face) => document.fonts.add(face)).catch(() => {});
-    }
-  });
-
   let faces = null; // fonts/faces.json, at the first letter the fonts in use lack
   let facesComing = null;
   const checked = new Set();
@@ -64,7 +53,10 @@ function createPageFonts(table, language, downloads) {
         const path = FOLDER + '/full/' + baseName(face.file);
         try { game().FS.mkdir(FOLDER + '/full'); } catch (e) { /* there already */ }
         game().FS.writeFile(path, new Uint8Array(data));
-        if (game().ccall('qv_web_font_added', 'number', ['string'], [path])) inUse.push(face.ranges);
+        if (game().ccall('qv_web_font_added', 'number', ['string'], [path])) {
+          inUse.push(face.ranges);
+          console.log('the font ' + face.file + ' was added for letters on screen');
+        }
       })
       .catch((e) => console.warn('the font ' + face.file + ' was not loaded (' + e.message +
         '); its letters show as boxes'));
