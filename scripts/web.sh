@@ -28,9 +28,10 @@ source scripts/web/env.sh
 scripts/web/libs.sh
 
 game="$web_dir/game"
-# Built for size (a phone downloads it; Emscripten's wasm-opt shrinks the linked module too).
+# The game's own code is built for speed (built for size it starts far slower on a phone's
+# CPU, see docs/web.md); the libraries that do little in a frame are built for size (libs.sh).
 emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG" \
   -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
   -DCMAKE_FIND_ROOT_PATH="$web_prefix" "${backend[@]}" > "$web_dir/game-configure.log" 2>&1 ||
   { tail -30 "$web_dir/game-configure.log"; exit 1; }

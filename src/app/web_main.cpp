@@ -140,27 +140,13 @@ struct WebGame {
                          field->placeholder);
     }
 
-    // The start is cut into parts, one an animation frame (the window, then the sound, then the
-    // game, then its drawing), so that no one task holds the page for long: a phone's browser
-    // takes a long task for a page that does not answer.
-    RunOptions options;
-    int partsDone = 0;
-    int audioRate = 0;
-    bool started = false;
-    void startPart();
-
     void frame();
     void finish();
 };
 
 WebGame* game = nullptr;
-void pageVisibility(void*, bool hidden);
 
 void WebGame::frame() {
-    if (!started) {
-        startPart();
-        return;
-    }
     Engine& engine = session->engine();
     share.deliver(engine.input());
     pump->poll(engine.input(), engine.services().audio, true);
@@ -227,66 +213,8 @@ void WebGame::finish() {
     web::persistSavedData();
 }
 
-void WebGame::startPart() {
-    switch (partsDone++) {
-        case 0:
-            audioRate = web::prepareAudio(sounds.sampleRate());
-            // The songs are made on the browser's audio thread where it can, the effects by
-            // SDL's mixer.
-            audio = std::make_unique<web::WebSongSink>(
-                SdlAudioSink::open(log, sounds, kAudioBufferFrames), sounds);
-            break;
-        case 1: {
-            links = std::make_unique<web::WebLinks>(log);
-            capture = std::make_unique<sdl::SdlScreenCapture>(log);
-            FrontEndServices frontEnd;
-            frontEnd.audio = audio.get();
-            frontEnd.display = &display;
-            frontEnd.links = links.get();
-            frontEnd.capture = capture.get();
-            frontEnd.share = &share;
-            frontEnd.reminderPresenter = &reminders;
-            frontEnd.afterStoreWrite = web::persistSavedData;
-            auto created = Session::create(options, frontEnd, true);
-            if (auto* code = std::get_if<int>(&created)) {
-                std::fprintf(stderr, "quorvane: error: the game could not start (%d)\n", *code);
-                web::stopFrames();
-                return;
-            }
-            session = std::move(std::get<std::unique_ptr<Session>>(created));
-            Engine& engine = session->engine();
-            log.attach(&engine.log());
-            display.setTrace(&engine.trace());
-            links->setTrace(&engine.trace());
-            capture->setTrace(&engine.trace());
-            share.setTrace(&engine.trace());
-            engine.log().info(window->description());
-            if (audioRate != 0 && audioRate != sounds.sampleRate())
-                engine.log().info("audio: the page's audio runs at " + std::to_string(audioRate) +
-                                  " Hz; SDL converts the sound to it");
-            break;
-        }
-        default: {
-            Engine& engine = session->engine();
-            text = std::make_unique<sdl::TextRenderer>(engine.log());
-            painter = std::make_unique<sdl::FramePainter>(
-                window->renderer(), *text, engine.log(), pictures,
-                sdl::FramePainterOptions::forRenderer(false));
-            pump = std::make_unique<sdl::EventPump>(*window);
-            followView();
-            clock = std::make_unique<sdl::FrameClock>(engine.fps());
-            clock->reset(now());
-            pageHidden = web::pageHidden();
-            textEntry.setFieldFinder(&WebGame::fieldAt, this);
-            web::onVisibilityChange(pageVisibility, nullptr);
-            started = true;
-            break;
-        }
-    }
-}
-
 void pageVisibility(void*, bool hidden) {
-    if (!game || !game->started) return;
+    if (!game) return;
     game->pageHidden = hidden;
     if (hidden) game->enterBackground();
 }
@@ -294,11 +222,10 @@ void pageVisibility(void*, bool hidden) {
 }  // namespace
 
 int runWeb(const RunOptions& options) {
-    auto* g = new WebGame();
-    g->options = options;
-    RunOptions& o = g->options;
+    RunOptions o = options;
     // The page keeps the data folder on IndexedDB and has loaded it before this runs.
     if (!o.dataDir) o.dataDir = std::filesystem::path(web::kDataDir);
+    auto* g = new WebGame();
 
     sdl::WindowSettings settings;
     // The canvas fills the page; SDL follows the page's size from here on.
@@ -316,9 +243,49 @@ int runWeb(const RunOptions& options) {
     sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
     o.screen = {view.w, view.h};
     o.screenGiven = true;
+
+    int audioRate = web::prepareAudio(WebGame::sounds.sampleRate());
+    // The songs are made on the browser's audio thread where it can, the effects by SDL's mixer.
+    g->audio = std::make_unique<web::WebSongSink>(
+        SdlAudioSink::open(g->log, WebGame::sounds, kAudioBufferFrames), WebGame::sounds);
+    g->links = std::make_unique<web::WebLinks>(g->log);
+    g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
+    FrontEndServices frontEnd;
+    frontEnd.audio = g->audio.get();
+    frontEnd.display = &g->display;
+    frontEnd.links = g->links.get();
+    frontEnd.capture = g->capture.get();
+    frontEnd.share = &g->share;
+    frontEnd.reminderPresenter = &g->reminders;
+    frontEnd.afterStoreWrite = web::persistSavedData;
+
+    auto created = Session::create(o, frontEnd, true);
+    if (auto* code = std::get_if<int>(&created)) return *code;
+    g->session = std::move(std::get<std::unique_ptr<Session>>(created));
+    Engine& engine = g->session->engine();
+    g->log.attach(&engine.log());
+    g->display.setTrace(&engine.trace());
+    g->links->setTrace(&engine.trace());
+    g->capture->setTrace(&engine.trace());
+    g->share.setTrace(&engine.trace());
+    engine.log().info(g->window->description());
+    if (audioRate != 0 && audioRate != WebGame::sounds.sampleRate())
+        engine.log().info("audio: the page's audio runs at " + std::to_string(audioRate) +
+                          " Hz; SDL converts the sound to it");
+
+    g->text = std::make_unique<sdl::TextRenderer>(engine.log());
+    g->painter = std::make_unique<sdl::FramePainter>(g->window->renderer(), *g->text, engine.log(),
+                                                     g->pictures,
+                                                     sdl::FramePainterOptions::forRenderer(false));
+    g->pump = std::make_unique<sdl::EventPump>(*g->window);
+    g->followView();
+    g->clock = std::make_unique<sdl::FrameClock>(engine.fps());
+    g->clock->reset(now());
+    g->pageHidden = web::pageHidden();
+    g->textEntry.setFieldFinder(&WebGame::fieldAt, g);
     game = g;
-    // The browser calls the frame at its display rate; the first ones finish the start, then
-    // the clock decides how many steps run.
+    web::onVisibilityChange(pageVisibility, nullptr);
+    // The browser calls the frame at its display rate; the clock decides how many steps run.
     web::runFrames([](void* g) { static_cast<WebGame*>(g)->frame(); }, g);
     return 0;
 }
@@ -328,6 +295,6 @@ int runWeb(const RunOptions& options) {
 // The page fetched a whole font face for letters on screen that no font had (page_fonts.js):
 // 1 once the game draws from it.
 extern "C" EMSCRIPTEN_KEEPALIVE int qv_web_font_added(const char* path) {
-    if (!qv::game || !qv::game->started || !path) return 0;
+    if (!qv::game || !qv::game->text || !path) return 0;
     return qv::game->text->addFontFile(path) ? 1 : 0;
 }

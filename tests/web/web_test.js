@@ -262,6 +262,8 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
       return { bytesTransferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
         firstFrameMs: mark ? Math.round(mark.startTime) : null };
     });
+    assert.strictEqual(await view.page.$eval('[role=progressbar]', (e) => e.getAttribute('aria-valuenow')), '100',
+      'the progress bar filled up before the game started');
     firstVisit.bytesSentByServer = sent.reduce((sum, a) => sum + a.bytes, 0);
     firstVisit.requests = sent.length;
     fs.writeFileSync(path.join(path.dirname(site), 'first-visit.json'), JSON.stringify(firstVisit, null, 2) + '\n');
@@ -888,7 +890,11 @@ test('after one visit in Japanese, the game starts offline with every letter dra
     assert.ok(text.split('\n').includes(best), 'home shows the Japanese texts:\n' + text);
     await new Promise((r) => setTimeout(r, 1500));
     assert.deepStrictEqual(missing(offline), [], 'offline, every letter has its font');
+    // The page's own messages are Japanese too.
     assert.strictEqual(await offline.page.evaluate(() => document.documentElement.lang), 'ja');
+    const messages = JSON.parse(fs.readFileSync(path.join(root, 'src/app/web/page_texts.json'), 'utf8')).texts.ja;
+    assert.deepStrictEqual(await offline.page.evaluate(() => [document.getElementById('loading-text').textContent,
+      document.getElementById('turn-text').textContent]), [messages.loading, messages.turn]);
     await offline.page.screenshot({ path: path.join(pictures, 'home-ja-offline.png') });
   } finally {
     await context.close();
