@@ -336,6 +336,16 @@ std::optional<FontFile> FontLocator::locate(std::string_view assetName) {
     return file;
 }
 
+bool FontLocator::addFontFile(const std::filesystem::path& file) {
+    if (!ready_) return false;
+    const std::string name = file.string();
+    if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(name.c_str()))) {
+        log_.warning("fontconfig could not read the font " + name);
+        return false;
+    }
+    return true;
+}
+
 std::optional<FontFile> FontLocator::locateCovering(std::u32string_view characters, bool bold) {
     waitForConfig();
     if (!ready_ || characters.empty()) return std::nullopt;

@@ -59,6 +59,10 @@ class FontLocator {
     // Falls back to the face covering most of them; empty when no face covers any.
     std::optional<FontFile> locateCovering(std::u32string_view characters, bool bold);
 
+    // Adds a font file that came after the start (a page fetches the full face of a script
+    // when a text needs it); false when fontconfig cannot read it. Faces found before stay.
+    bool addFontFile(const std::filesystem::path& file);
+
     // Splits "Family-Style" (with any " SDF" suffix) into what to ask fontconfig for.
     static FontRequest parseAssetName(std::string_view assetName);
     // "NotoSansCJKjp" -> "Noto Sans CJK JP".

@@ -93,6 +93,12 @@ std::string codes(const std::vector<char32_t>& list) {
 
 }  // namespace
 
+void TextRasterizer::forgetFallbacks() {
+    scriptFallback_.clear();
+    characterFallback_.clear();
+    reported_.clear();
+}
+
 void TextRasterizer::reportMissing(std::string_view utf8, const TextStyle& style) {
     if (notInFont_.empty() && inNoFont_.empty()) return;
     std::string key = std::string(style.fontName) + '\n' + std::string(utf8);

@@ -37,6 +37,9 @@ class TextRasterizer {
     // How wide `rasterize` would draw the text, in pixels (0 for nothing), without drawing
     // or reporting missing characters.
     int measure(std::string_view utf8, const TextStyle& style);
+    // Forgets which font stood in for missing letters (and which labels said so), once a new
+    // font may have them.
+    void forgetFallbacks();
 
   private:
     struct Piece {

@@ -85,6 +85,13 @@ void TextRenderer::clear() {
     fits_.clear();
 }
 
+bool TextRenderer::addFontFile(const std::filesystem::path& file) {
+    if (!locator_.addFontFile(file)) return false;
+    rasterizer_.forgetFallbacks();
+    clear();
+    return true;
+}
+
 RenderedText TextRenderer::render(SDL_Renderer* renderer, std::string_view utf8,
                                   const TextStyle& style) {
     if (renderer == nullptr || utf8.empty()) return {};

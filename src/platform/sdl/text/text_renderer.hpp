@@ -47,6 +47,10 @@ class TextRenderer {
 
     void endFrame();
     void clear();  // drops every texture, e.g. before the renderer is recreated
+    // A font file that came after the start: the letters it has that no font had before are
+    // drawn from it from the next frame on (every label is drawn again). False when it cannot
+    // be read.
+    bool addFontFile(const std::filesystem::path& file);
     std::size_t cachedCount() const { return cache_.size(); }
     FontLocator& fonts() { return locator_; }
 
