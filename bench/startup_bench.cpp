@@ -61,8 +61,10 @@ void measure(benchmark::State& state, const std::vector<std::string>& argv) {
     }
 }
 
+// At the game's own first size (its default screen, 1920 x 1080): a frame of that size costs
+// more to clear and present than the bare window's default 1280 x 720.
 void BareWindowFirstFrame(benchmark::State& state) {
-    measure(state, {QV_BARE_WINDOW});
+    measure(state, {QV_BARE_WINDOW, "1920", "1080"});
 }
 
 void GameWindowFirstFrame(benchmark::State& state) {

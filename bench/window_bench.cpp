@@ -6,6 +6,8 @@
 //    steady play a person sees; GamePlayWithSong also streams the game's song through SDL's
 //    dummy audio driver, so the synthesizer's cost on its audio thread counts too;
 //  - HomeScreen: the home scene as it waits for a tap;
+//  - LeaderboardLongNames: the leaderboard screen with every name of the page too long for its
+//    column (25 wide letters, a long Arabic name), each drawn cut with an ellipsis;
 //  - GameSceneSwarm: the real game scene in the middle of a busy game, 20 shapes on screen
 //    flying in and spinning, 10 bullets in flight, 4 of the 20 explosions going off (the autopilot
 //    and a quick player fire at most 8 times a second and each explosion shows 0.4 s), the star
@@ -30,9 +32,11 @@
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "platform/sdl/window/frame_painter.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
 #include "platform/sdl/window/sdl_window.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/home_scene.hpp"
+#include "scenes/leaderboard_scene.hpp"
 #include "scenes/scenes.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/engine_fixture.hpp"
@@ -203,6 +207,7 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
     state.counters["left_to_make_ahead"] = double(painter.spritesToPrepare());
     state.counters["made_while_measured"] = double(counted.made);
     if (const PictureCache* cache = painter.pictureCache()) {
+        state.counters["kept_pictures_MB"] = double(cache->keptBytes()) / (1024.0 * 1024.0);
         state.counters["copied_pixels"] = double(cache->copiedPixels());
         state.counters["opaque_pixels"] = double(cache->opaquePixels());
     }
@@ -214,8 +219,14 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
 
 // A scene played as the game's window plays it: the draw hook in each step, then a present
 // of what changed. `play` runs before each step (the autopilot, or nothing).
+// How the scene is placed in the window: filling it, in a 21:9 or 4:3 box with bars around it
+// (a window of another shape), or at a logical size of the window's own size (a replay of a
+// recording made at that size).
+enum class View { Filling, Letterboxed, Replay };
+
 void playScene(benchmark::State& state, const char* name, SceneBuilder build, bool autopilot,
-               bool song) {
+               bool song, View view = View::Filling,
+               void (*prepare)(qv::testing::EngineFixture&) = nullptr) {
     MemoryLog windowLog;
     auto window = openWindow(state, windowLog);
     if (!window) {
@@ -232,7 +243,15 @@ void playScene(benchmark::State& state, const char* name, SceneBuilder build, bo
         }
         audio->play(1, clips::songs[0], true);
     }
-    qv::testing::EngineFixture fixture({window->drawableSize(), 60, 1});
+    Screen screen = window->drawableSize();
+    if (view == View::Letterboxed) {
+        ViewRect box = landscapeView(screen.width, screen.height);
+        window->setViewport(box);
+        screen = {box.w, box.h};
+    }
+    if (view == View::Replay) window->setLogicalScreen(screen);
+    qv::testing::EngineFixture fixture({screen, 60, 1});
+    if (prepare) prepare(fixture);
     fixture.open(name, build);
     Engine& engine = *fixture.engine;
     std::unique_ptr<InputDriver> driver = autopilot ? makeAutopilot() : nullptr;
@@ -278,8 +297,27 @@ void GamePlay(benchmark::State& state) {
 void GamePlayWithSong(benchmark::State& state) {
     playScene(state, "game", buildGameScene, true, true);
 }
+void GamePlayLetterboxed(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, false, View::Letterboxed);
+}
+void GamePlayReplayView(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, false, View::Replay);
+}
 void HomeScreen(benchmark::State& state) {
     playScene(state, "home", buildHomeScene, false, false);
+}
+
+void LeaderboardLongNames(benchmark::State& state) {
+    playScene(state, "leaderboard", buildLeaderboardScene, false, false, View::Filling,
+              [](qv::testing::EngineFixture& f) {
+                  f.board->fill(100);
+                  const std::string arabic =
+                      "\u0635\u0644\u0627\u062D \u0627\u0644\u062F\u064A\u0646 "
+                      "\u0634\u0645\u0633 \u0627\u0644\u0636\u062D\u0649 \u0635\u0628\u062D\u064A";
+                  for (int i = 1; i <= 5; ++i)
+                      f.board->setName("player" + std::to_string(i),
+                                       i % 2 ? std::string(25, 'W') : arabic);
+              });
 }
 
 void GameSceneSwarm(benchmark::State& state) {
@@ -338,12 +376,37 @@ BENCHMARK(GamePlay)
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+// The same view (1680 x 720) filling its window, letterboxed in a window wider than 21:9, and
+// as a replay's logical size.
+BENCHMARK(GamePlay)
+    ->Name("GamePlayView/filling")
+    ->Args({1680, 720})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayLetterboxed)
+    ->Name("GamePlayView/letterboxed")
+    ->Args({1920, 720})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayReplayView)
+    ->Name("GamePlayView/replay")
+    ->Args({1680, 720})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GamePlayWithSong)
     ->Args({1920, 1080})
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(HomeScreen)
+    ->Args({1920, 1080})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LeaderboardLongNames)
     ->Args({1920, 1080})
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()

@@ -28,35 +28,28 @@ source scripts/web/env.sh
 scripts/web/libs.sh
 
 game="$web_dir/game"
+# The game's own code is built for speed (built for size it starts far slower on a phone's
+# CPU, see docs/web.md); the libraries that do little in a frame are built for size (libs.sh).
 emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG" \
   -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
   -DCMAKE_FIND_ROOT_PATH="$web_prefix" "${backend[@]}" > "$web_dir/game-configure.log" 2>&1 ||
   { tail -30 "$web_dir/game-configure.log"; exit 1; }
 cmake --build "$game" -j "$web_jobs" --target quorvane qv_song_module qv_synth_preview bare_loop
 
-# The site: the page, the game, its icons, the script fonts fetched on first use, and a
-# service worker that keeps all of the first download for offline play.
+# The site: the page and its scripts, the game, its icons, its fonts (each language's cut to
+# its texts, and whole faces fetched when a text needs them) and a service worker that keeps
+# all of the first download for offline play.
 site="$web_dir/site"
-page=src/app/web
 rm -rf "$site"
-mkdir -p "$site/fonts"
-cp "$page/index.html" "$page/loader.js" "$page/manifest.webmanifest" "$page/script_fonts.json" \
-  "$page/song_worklet.js" "$site/"
+mkdir -p "$site"
 cp "$game/quorvane.js" "$game/quorvane.wasm" "$game/quorvane.data" "$game/song.wasm" "$site/"
 python3 scripts/web/make_icons.py "$site"
-for font in $(grep -o '"[A-Za-z]*-[A-Za-z]*\.tt[fc]"' "$page/script_fonts.json" | tr -d '"' | sort -u); do
-  found=$(find /usr/share/fonts -name "$font" | head -1)
-  if [[ -z $found ]]; then echo "web: no font file $font" >&2; exit 1; fi
-  cp "$found" "$site/fonts/"
-done
-first=(./ index.html loader.js manifest.webmanifest script_fonts.json quorvane.js quorvane.wasm
-  quorvane.data song_worklet.js song.wasm icon-192.png icon-512.png icon-maskable-512.png)
-version=$(cd "$site" && cat "${first[@]:1}" | sha256sum | cut -c1-16)
-list=$(printf '"%s",' "${first[@]}")
-sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[${list%,}]|" "$page/sw.js" > "$site/sw.js"
-compressed=0
-for f in "${first[@]:1}" sw.js; do compressed=$((compressed + $(gzip -9c "$site/$f" | wc -c))); done
-echo "web: site in $site; the first download is $(awk -v b=$compressed 'BEGIN{printf "%.2f", b / 1048576}') MB gzipped"
+python3 scripts/web/make_fonts.py . "$site" > "$web_dir/fonts.json"
+python3 scripts/web/make_page.py . "$site" "$web_dir/fonts.json"
+# Hosts that serve precompressed files (and serve.js) send these.
+node scripts/web/precompress.js "$site"
+echo "web: site in $site"
 
 # The bare SDL loop the game's CPU per frame is compared with (bench/web/measure.js).
 bench="$web_dir/bench-site"

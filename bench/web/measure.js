@@ -2,6 +2,8 @@
 // and presents, both in the same headless Chromium (Debian's) and page size. Prints one JSON
 // object. Usage (after scripts/web.sh):
 //   NODE_PATH=build-web/web-test/node_modules node bench/web/measure.js [SECONDS [REPEATS]]
+// QV_SCALE=3 measures a phone of three device pixels to the CSS pixel (the canvas has nine
+// times the pixels); QV_SITE=DIR another build of the site; QV_GAME_QUERY more address flags.
 // Three figures per page, each per animation frame: the page's main thread (Chromium's
 // TaskDuration: the game's wasm, its JavaScript, WebGL calls), as wall time and as the thread's
 // CPU time, and every Chromium process together (its GPU process rasterizes in software here).
@@ -15,7 +17,8 @@ const root = path.resolve(__dirname, '../..');
 const seconds = Number(process.argv[2] || 15);
 const repeats = Number(process.argv[3] || 3);
 const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
-const phone = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
+const phone = { width: 844, height: 390, deviceScaleFactor: Number(process.env.QV_SCALE || 1), isMobile: true,
+  hasTouch: true, isLandscape: true };
 
 function serve(dir) {
   return new Promise((resolve) => {
@@ -90,8 +93,10 @@ async function measure(browser, url, ready) {
   const bare = await serve(path.join(root, 'build-web/bench-site'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   try {
     // The machine may be shared: the two pages take turns, and the medians are reported.
@@ -112,7 +117,7 @@ async function measure(browser, url, ready) {
       summary[key] = { bareLoop: pick('bareLoop', key), game: pick('game', key),
         ratio: +(pick('game', key) / pick('bareLoop', key)).toFixed(2) };
     }
-    console.log(JSON.stringify({ seconds, repeats, median: summary, runs }, null, 2));
+    console.log(JSON.stringify({ seconds, repeats, scale: phone.deviceScaleFactor, median: summary, runs }, null, 2));
   } finally {
     await browser.close();
     site.child.kill();

@@ -39,8 +39,10 @@ function serve(dir) {
   const server = await serve(site);
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   try {
     const page = await browser.newPage();

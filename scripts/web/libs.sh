@@ -53,15 +53,30 @@ fetch() {
     echo "$version" > "$dir/.version"
 }
 
+# The libraries built for size: a phone downloads them, and they do little in a frame (text is
+# shaped and drawn once for each new label; the saved data is written at a game's end). SDL2,
+# SDL2_mixer, Box2D and {fmt} work in every frame and keep their makers' speed settings.
+declare -A for_size=([zlib]=1 [libpng1.6]=1 [freetype]=1 [harfbuzz]=1 [fribidi]=1 [expat]=1
+    [fontconfig]=1 [libsdl2-ttf]=1 [libsdl2-image]=1 [sqlite3]=1 [boost1.74]=1)
+size_flags="-Oz -DNDEBUG"
+# The optimization a library is compiled with.
+optimization() {
+    if [[ -n ${for_size[$1]:-} ]]; then echo "$size_flags"; else echo "-O2 -DNDEBUG"; fi
+}
+
 # cmake_lib NAME[/SUBDIR] OPTIONS...: a CMake project, SUBDIR being where its CMakeLists.txt is.
 cmake_lib() {
     local name=${1%%/*} sub=${1#*/}
+    local size=()
+    if [[ -n ${for_size[$name]:-} ]]; then
+        size=(-DCMAKE_C_FLAGS_RELEASE="$size_flags" -DCMAKE_CXX_FLAGS_RELEASE="$size_flags")
+    fi
     [[ $sub == "$1" ]] && sub=""
     shift
     emcmake cmake -Wno-dev -S "$src/$name/$sub" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
         -DCMAKE_FIND_ROOT_PATH="$web_prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" > "$work/$name.log" 2>&1 &&
+        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "${size[@]}" "$@" > "$work/$name.log" 2>&1 &&
         cmake --build "$work/$name" -j "$web_jobs" >> "$work/$name.log" 2>&1 &&
         cmake --install "$work/$name" >> "$work/$name.log" 2>&1
 }
@@ -74,7 +89,7 @@ autotools_lib() {
     [[ -d "$src/$name/build-aux" ]] && cp /usr/share/misc/config.{sub,guess} "$src/$name/build-aux/"
     rm -rf "$work/$name" && mkdir -p "$work/$name"
     (cd "$work/$name" &&
-        emconfigure "$src/$name/configure" --host=wasm32-unknown-emscripten \
+        CFLAGS="$(optimization "$name")" emconfigure "$src/$name/configure" --host=wasm32-unknown-emscripten \
             --prefix="$web_prefix" --disable-shared --enable-static "$@" &&
         emmake make -j "$web_jobs" && emmake make install) > "$work/$name.log" 2>&1
 }
@@ -113,7 +128,7 @@ build() {
     case $name in
     zlib)
         rm -rf "$work/zlib" && cp -r "$src/zlib" "$work/zlib"
-        (cd "$work/zlib" && emconfigure ./configure --static --prefix="$P" &&
+        (cd "$work/zlib" && CFLAGS="$(optimization zlib)" emconfigure ./configure --static --prefix="$P" &&
             emmake make -j "$web_jobs" libz.a && emmake make install) > "$work/zlib.log" 2>&1
         ;;
     libpng1.6)
@@ -178,7 +193,7 @@ build() {
         rm -rf "$work/sqlite3" && mkdir -p "$work/sqlite3"
         (cd "$work/sqlite3" && "$src/sqlite3/configure" --disable-tcl > /dev/null &&
             make sqlite3.c > /dev/null &&
-            emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o && emar rcs libsqlite3.a sqlite3.o &&
+            emcc $(optimization sqlite3) -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o && emar rcs libsqlite3.a sqlite3.o &&
             cp libsqlite3.a "$P/lib/" && cp sqlite3.h sqlite3ext.h "$P/include/") \
             > "$work/sqlite3.log" 2>&1
         write_pc sqlite3 3.40.1 "-lsqlite3" ""
@@ -198,7 +213,7 @@ build() {
         # generated parser that its b2 build tool is bootstrapped from. The std backend (musl
         # has only the C locales, so no posix one), musl's iconv for conversions, no ICU; its
         # Boost.Thread mutexes are headers over the C library's pthread stubs (no threads).
-        local top="$src/boost1.74" out="$work/boost1.74" flags=(-O2 -std=c++14 -DNDEBUG
+        local top="$src/boost1.74" out="$work/boost1.74" flags=($(optimization boost1.74) -std=c++14
             -DBOOST_LOCALE_WITH_ICONV=1 -DBOOST_LOCALE_NO_WINAPI_BACKEND=1
             -DBOOST_LOCALE_NO_POSIX_BACKEND=1 -DBOOST_THREAD_NO_LIB=1 -DBOOST_ALL_NO_LIB=1 -MD)
         for d in "$top"/libs/*/include "$top"/libs/numeric/*/include; do flags+=("-I$d"); done
@@ -232,6 +247,8 @@ while read -r name version; do
     # What the stamp must say: "VERSION [NEED ITS-STAMP] ...", e.g.
     # "2.6.3+dfsg-1 [libsdl2 2.26.5+dfsg-1] [libpng1.6 1.6.39-2+deb12u5 [zlib 1:1.2.13.dfsg-1]]".
     want[$name]=$version
+    # A library built for size says so: one built before that is built again.
+    [[ -n ${for_size[$name]:-} ]] && want[$name]+=" (for size)"
     after=""
     for need in ${needs[$name]:-}; do
         if [[ -z ${want[$need]:-} ]]; then
@@ -248,7 +265,7 @@ while read -r name version; do
     [[ "$have" == "${want[$name]}" && -z $after ]] && continue
     # A stamp written before the needed libraries were stamped holds the version alone: it was
     # built against them as they are, unless one of them is rebuilt now.
-    if [[ "$have" == "$version" && -z $after ]]; then
+    if [[ "$have" == "$version" && -z ${for_size[$name]:-} && -z $after ]]; then
         ((dry_run)) || echo "${want[$name]}" > "$stamp"
         continue
     fi

@@ -489,8 +489,9 @@ std::optional<int> Session::startScene(const Services& services) {
     engine.loadScene(first);
     engine.setInputListener(inputHandled, this);
     engine.setSceneListener(sceneBuilt, this);
-    engine.context().get<GameResultListeners>().add(
-        [this](const GameResult& r) { gameResults_.push_back(r); });
+    engine.context().get<GameResultListeners>().add([this](const GameResult& r) {
+        if (gameResults_.size() < kKeptGameResults) gameResults_.push_back(r);
+    });
 
     return std::nullopt;
 }

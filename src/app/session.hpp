@@ -67,7 +67,9 @@ class Session : public RunRecorder {
     // The recording of the game being played (or of the last one), up to the step running now.
     std::string currentGameRecording() override;
     std::string currentGameTicket() override;
-    // How each game of the run ended, in order.
+    // How the first games of the run ended, in order: at most kKeptGameResults of them, so a
+    // run of many thousand games holds no more than a run of a few.
+    static constexpr std::size_t kKeptGameResults = 64;
     const std::vector<GameResult>& gameResults() const { return gameResults_; }
 
     struct State;

@@ -3,8 +3,11 @@
 // notifications).
 #include "app/web_main.hpp"
 
+#include <emscripten.h>
+
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/options.hpp"
@@ -12,6 +15,8 @@
 #include "art/game_picture_book.hpp"
 #include "music/game_sound_bank.hpp"
 #include "platform/engine.hpp"
+#include "platform/game_object.hpp"
+#include "platform/input_field.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
@@ -33,6 +38,7 @@
 #include "platform/web/web_share.hpp"
 #include "platform/web/web_song_sink.hpp"
 #include "platform/web/web_storage.hpp"
+#include "platform/web/web_text_entry.hpp"
 
 namespace qv {
 
@@ -58,6 +64,7 @@ struct WebGame {
     std::unique_ptr<web::WebLinks> links;
     std::unique_ptr<sdl::SdlScreenCapture> capture;
     web::WebShare share;
+    web::WebTextEntry textEntry;
     web::WebReminderPresenter reminders;
     std::unique_ptr<Session> session;
     std::unique_ptr<sdl::TextRenderer> text;
@@ -73,10 +80,12 @@ struct WebGame {
     std::string sceneText, sceneTextSent;
 
     // In the background time stands still, as for an app a phone sent to the background: one
-    // step tells the game, then no step runs until the page is in front again.
+    // step tells the game, then no step runs until the page is in front again. Nothing is
+    // heard meanwhile, neither the song nor an effect.
     void enterBackground() {
         if (inBackground) return;
         inBackground = true;
+        web::holdAudio(true);
         Engine& engine = session->engine();
         engine.input().focus(false);
         engine.setDrawHook(nullptr, nullptr);
@@ -89,17 +98,46 @@ struct WebGame {
     // page changes size (a phone turned, the browser's bars), the game's screen follows as an
     // input.
     Screen drawable{0, 0};
+    sdl::ViewRect view;
     void followView() {
         Screen d = window->drawableSize();
         if (d.width == drawable.width && d.height == drawable.height) return;
         drawable = d;
-        sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
+        view = sdl::landscapeView(d.width, d.height);
         window->setViewport(view);
         pump->setView(view);
         painter->setAlwaysClear(true);
         Engine& engine = session->engine();
         if (engine.screen().width != view.w || engine.screen().height != view.h)
             engine.input().resize(view.w, view.h);
+    }
+
+    // Whether a tap at this point of the page would focus a field, as the engine's input phase
+    // will decide it: the front-most collider there, unless an open dropdown takes the tap.
+    static bool fieldAt(void* context, float x, float y) {
+        auto* g = static_cast<WebGame*>(context);
+        Scene* scene = g->session->engine().scene();
+        if (!scene || g->inBackground || scene->openDropdown()) return false;
+        sdl::WindowMetrics m = g->window->metrics();
+        std::optional<Vec2> p =
+            sdl::drawableToView(sdl::windowToScreen({x, y}, m), g->view, m.drawableHeight);
+        if (!p) return false;
+        Vec3 w = scene->mainCamera().screenToWorld({p->x, p->y, 0});
+        GameObject* target = scene->pick({w.x, w.y});
+        return target && target->inputField() && target->inputField()->enabled();
+    }
+
+    // The page's text field goes where the game's focused field is, with its text.
+    void followField(std::optional<sdl::WindowRect> rect) {
+        InputField* field =
+            rect && session->engine().scene() ? session->engine().scene()->focusedField() : nullptr;
+        if (!field) {
+            textEntry.follow(std::nullopt, {}, {});
+            return;
+        }
+        // The canvas fills the page, so window points are the page's CSS pixels.
+        textEntry.follow(web::WebTextEntry::Box{rect->x, rect->y, rect->w, rect->h}, field->text(),
+                         field->placeholder);
     }
 
     void frame();
@@ -112,14 +150,20 @@ void WebGame::frame() {
     Engine& engine = session->engine();
     share.deliver(engine.input());
     pump->poll(engine.input(), engine.services().audio, true);
+    // After the touches of the frame: the touch that focused a field comes before its typing.
+    textEntry.deliver(engine.input());
     pump->takeResized();
-    followView();
-    if (pageHidden || !pump->active()) {
+    // A phone held upright waits behind the page's note to turn it, as in the background: the
+    // game is played sideways only, and never sees the upright screen (turned back, its screen
+    // is the one it had).
+    if (pageHidden || web::pageUpright() || !pump->active()) {
         enterBackground();
         return;
     }
+    followView();
     if (inBackground) {
         inBackground = false;
+        web::holdAudio(false);
         engine.input().focus(true);
         clock->reset(now());
     }
@@ -146,7 +190,7 @@ void WebGame::frame() {
     }
     if (show) {
         if (capture->pending()) capture->serve(window->renderer());
-        sdl::followTextField(engine, *window);
+        followField(sdl::followTextField(engine, *window));
         window->present();
         pacer.presented(now());
     }
@@ -238,6 +282,7 @@ int runWeb(const RunOptions& options) {
     g->clock = std::make_unique<sdl::FrameClock>(engine.fps());
     g->clock->reset(now());
     g->pageHidden = web::pageHidden();
+    g->textEntry.setFieldFinder(&WebGame::fieldAt, g);
     game = g;
     web::onVisibilityChange(pageVisibility, nullptr);
     // The browser calls the frame at its display rate; the clock decides how many steps run.
@@ -246,3 +291,10 @@ int runWeb(const RunOptions& options) {
 }
 
 }  // namespace qv
+
+// The page fetched a whole font face for letters on screen that no font had (page_fonts.js):
+// 1 once the game draws from it.
+extern "C" EMSCRIPTEN_KEEPALIVE int qv_web_font_added(const char* path) {
+    if (!qv::game || !qv::game->text || !path) return 0;
+    return qv::game->text->addFontFile(path) ? 1 : 0;
+}

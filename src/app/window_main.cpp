@@ -50,11 +50,10 @@ class SceneShots {
     void afterFrame(Engine& engine, SDL_Renderer* renderer) {
         Scene* scene = engine.scene();
         if (!dir_ || !scene) return;
-        if (scene != scene_ || engine.sceneTime() < lastTime_) {
-            scene_ = scene;
+        if (engine.sceneLoadCount() != load_) {
+            load_ = engine.sceneLoadCount();
             taken_ = false;
         }
-        lastTime_ = engine.sceneTime();
         if (taken_ || engine.sceneTime() < after_) return;
         taken_ = true;
         std::filesystem::path file = *dir_ / (scene->name() + ".png");
@@ -65,8 +64,8 @@ class SceneShots {
   private:
     std::optional<std::filesystem::path> dir_;
     double after_ = 1.0;
-    const Scene* scene_ = nullptr;
-    double lastTime_ = 0;
+    // The scene load (Engine::sceneLoadCount) the picture was taken in.
+    std::uint64_t load_ = 0;
     bool taken_ = false;
 };
 
@@ -144,14 +143,12 @@ struct DesktopServices {
 };
 
 // Where the scene goes in the window: the whole drawable from 4:3 to 21:9, the largest
-// rectangle of those shapes with bars around it beyond them. When the drawable changes size
-// (a resize, F11, a window manager's full screen, or none of them telling) the engine's
-// screen follows, as an input, so a replay knows.
+// rectangle of those shapes with bars around it beyond them (the painter clears them). When the
+// drawable changes size (a resize, F11, a window manager's full screen, or none of them
+// telling) the engine's screen follows, as an input, so a replay knows.
 class ViewFollower {
   public:
-    ViewFollower(sdl::Window& window, sdl::EventPump& pump, sdl::FramePainter& painter,
-                 bool clearAnyway)
-        : window_(window), pump_(pump), painter_(painter), clearAnyway_(clearAnyway) {}
+    ViewFollower(sdl::Window& window, sdl::EventPump& pump) : window_(window), pump_(pump) {}
     void follow(Engine& engine) {
         Screen d = window_.drawableSize();
         if (d.width == drawable_.width && d.height == drawable_.height) return;
@@ -159,7 +156,6 @@ class ViewFollower {
         sdl::ViewRect view = sdl::landscapeView(d.width, d.height);
         window_.setViewport(view);
         pump_.setView(view);
-        painter_.setAlwaysClear(clearAnyway_ || !view.fills(window_.metrics()));
         if (engine.screen().width != view.w || engine.screen().height != view.h)
             engine.input().resize(view.w, view.h);
     }
@@ -167,8 +163,6 @@ class ViewFollower {
   private:
     sdl::Window& window_;
     sdl::EventPump& pump_;
-    sdl::FramePainter& painter_;
-    bool clearAnyway_;
     Screen drawable_{0, 0};
 };
 
@@ -177,11 +171,11 @@ class ViewFollower {
 // is in the background. Returns how many frames it showed.
 int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
             DesktopServices& desktop, sdl::FrontEndOverlay& overlay, const RunOptions& o,
-            bool replay, bool clearAnyway) {
+            bool replay) {
     Engine& engine = session.engine();
     sdl::SdlScreenCapture& capture = desktop.capture;
     sdl::EventPump pump(window, replay ? nullptr : &desktop.share);
-    ViewFollower view(window, pump, painter, clearAnyway);
+    ViewFollower view(window, pump);
     sdl::FrameClock clock(engine.fps());
     sdl::PresentPacer pacer;
     SceneShots shots(o.screenshotDir, o.screenshotAfter);
@@ -261,7 +255,10 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
         overlay.draw(desktop.share, engine.services().audio->muted(), engine.screen(), now());
         window.present(painter.changedRects());
         pacer.presented(now());
-        if (framesShown == 0) engine.log().info("window: first frame on screen");
+        if (framesShown == 0) {
+            engine.log().info("window: first frame on screen");
+            window.showIcon(engine.log());
+        }
         ++framesShown;
         // The sound device opens once the first frame is up, on its own thread; what the
         // game asked to play meanwhile starts when it is there.
@@ -279,6 +276,8 @@ int runWindow(const RunOptions& options) {
     // Before any window or sound device opens, so a second game says one line and stops.
     if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;
+    // First, so that fontconfig reads its setup while the window opens and the session starts.
+    auto text = std::make_unique<sdl::TextRenderer>(log);
     std::unique_ptr<sdl::Window> window = openWindow(o, log);
     if (!window) return 1;
     // The game's screen is the window's drawable. A replay keeps the screen it was recorded
@@ -303,11 +302,7 @@ int runWindow(const RunOptions& options) {
     engine.log().info(window->description());
     if (replay) window->setLogicalScreen(engine.screen());
 
-    auto text = std::make_unique<sdl::TextRenderer>(engine.log());
     sdl::FramePainterOptions paint = sdl::FramePainterOptions::forRenderer(window->software());
-    // A scaled replay leaves bars beside the view that the scene does not cover.
-    if (replay) paint.alwaysClear = true;
-    bool clearAnyway = paint.alwaysClear;
     auto pictures = std::make_unique<GamePictureBook>();
     auto painter = std::make_unique<sdl::FramePainter>(window->renderer(), *text, engine.log(),
                                                        *pictures, paint);
@@ -316,7 +311,7 @@ int runWindow(const RunOptions& options) {
     overlay->setDamage(&painter->drawnOver());
 
     double started = now();
-    int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay, clearAnyway);
+    int shown = runLoop(*session, *window, *painter, *desktop, *overlay, o, replay);
     double seconds = now() - started;
     char summary[160];
     std::snprintf(summary, sizeof summary,

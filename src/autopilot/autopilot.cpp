@@ -182,24 +182,22 @@ void Autopilot::beforeStep(Engine& engine) {
     Scene* scene = engine.scene();
     if (!scene || !inFront(engine)) return;
     double now = engine.sceneTime();
+    // A new scene, told apart by its load (it may take the old one's place in memory).
+    bool fresh = engine.sceneLoadCount() != sceneLoad_;
+    sceneLoad_ = engine.sceneLoadCount();
     if (scene->name() == "home") {
-        if (scene != scene_ || now < lastNow_) pressedPlay_ = false;
-        scene_ = scene;
-        lastNow_ = now;
+        if (fresh) pressedPlay_ = false;
         pressPlay(engine, *scene, now);
         return;
     }
     if (scene->name() != "game") return;
-    // A new scene (its clock starts again, even if it took the old one's place in memory).
-    if (scene != scene_ || now < lastNow_) {
-        scene_ = scene;
+    if (fresh) {
         trackCount_ = 0;
         shapesKnown_ = false;
         lastTap_ = -1;
         panel_ = keep(*scene, "HowToPlay");
         dot_ = keep(*scene, "centerdot");
     }
-    lastNow_ = now;
     if (tapTutorial(engine, *scene, now)) return;
     GameObject* dot = find(*scene, dot_, "centerdot");
     if (!dot || !dot->sprite() || !dot->sprite()->enabled()) return;

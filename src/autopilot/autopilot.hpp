@@ -64,10 +64,10 @@ class Autopilot : public InputDriver {
 
     std::array<Track, 80> tracks_{};
     std::size_t trackCount_ = 0;
-    const Scene* scene_ = nullptr;
+    // The scene load (Engine::sceneLoadCount) last seen.
+    std::uint64_t sceneLoad_ = 0;
     std::uint64_t sceneFrame_ = 0;
     double lastTap_ = -1;
-    double lastNow_ = 0;
     bool pressedPlay_ = false;
     double tutorialDelay_ = 1.0;
     Kept panel_, dot_;

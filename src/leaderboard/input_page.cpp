@@ -30,7 +30,12 @@ void inputPage::fetchPage(const std::string& typed) {
         // Not a whole decimal number of 32 bits: the page on screen stays.
         if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return;
     }
-    if (page == 0 || page > s->getTotalNumberOfPages()) page = s->usersPage;
+    if (page == 0 || page > s->getTotalNumberOfPages()) {
+        page = s->usersPage;
+        // The field would name a page that is not on screen; empty, its hint names the one
+        // that is.
+        if (input) input->setTextWithoutNotify("");
+    }
     engine().log().info("pageNumber: " + std::to_string(page));
     s->fetchLeaderboardDisplayPageNumber(page);
 }

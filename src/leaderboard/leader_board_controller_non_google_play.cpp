@@ -8,6 +8,7 @@
 #include "gamecore/high_score_outbox.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
 #include "leaderboard/leaderboard_texts.hpp"
+#include "leaderboard/row_columns.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/log.hpp"
@@ -49,20 +50,21 @@ void LeaderBoardControllerNonGooglePlay::RequestLeaderboard() {
     Engine* e = &engine();
     e->services().backend->getLeaderboard(
         highScoreStatistic, 0, requestedRows,
-        [self, e](const std::vector<BackendService::Entry>& entries) {
+        [self, e](const BackendService::Page& page) {
             // The service answers again: a best that waited for it goes now.
             sendWaitingHighScores(*e, &DotAndTimeController::FailureCallback);
-            if (auto* s = self.get()) s->DisplayLeaderboard(entries);
+            if (auto* s = self.get()) s->DisplayLeaderboard(page);
         },
         [self](const BackendService::Error& error) {
             if (auto* s = self.get()) s->FailureCallback(error);
         });
 }
 
-void LeaderBoardControllerNonGooglePlay::DisplayLeaderboard(
-    const std::vector<BackendService::Entry>& entries) {
+void LeaderBoardControllerNonGooglePlay::DisplayLeaderboard(const BackendService::Page& result) {
     answer = Answer::Rows;
-    for (const BackendService::Entry& e : entries) {
+    boardTotal = result.total;
+    devicesStanding = result.player;
+    for (const BackendService::Entry& e : result.entries) {
         LeaderBoardDataCopy row;
         // The service counts from 0, the screen from 1.
         row.position = e.position + 1;
@@ -81,6 +83,7 @@ void LeaderBoardControllerNonGooglePlay::DisplayLeaderboard(
             return;
         }
     }
+    showPercentile();
     fetchLeaderboardDisplayPageNumber(currentPageNumber);
 }
 
@@ -96,8 +99,12 @@ void LeaderBoardControllerNonGooglePlay::restOfStart() {
     usersBackendId = LeaderBoardsSetup::devicesBackendId(engine()).value_or(std::string());
     findRowLabels();
     emptyText = labelWithTag(scene(), "emptyLeaderboard");
+    if (GameObject* page = scene().findWithTag("pageInput")) pageField = page->inputField();
     findDevicesRow();
-    if (usersIndex >= 0) showDevicesElements();
+    if (usersIndex >= 0)
+        showDevicesElements();
+    else
+        showPercentile();
     displayed = true;
     fetchLeaderboardDisplayPageNumber(usersPage);
     instance(engine()) = Ref<LeaderBoardControllerNonGooglePlay>(gameObject().handle(), this);
@@ -113,6 +120,8 @@ void LeaderBoardControllerNonGooglePlay::findRowLabels() {
         *ranks[i] = labelWithTag(s, "rank" + n);
         *names[i] = labelWithTag(s, "name" + n);
         *scores[i] = labelWithTag(s, "score" + n);
+        // The scalers have placed the columns by now.
+        keepRowInColumns(*ranks[i], *names[i], *scores[i]);
     }
 }
 
@@ -134,21 +143,48 @@ void LeaderBoardControllerNonGooglePlay::findDevicesRow() {
 
 void LeaderBoardControllerNonGooglePlay::showDevicesElements() {
     Scene& s = scene();
-    if ((percentileText = labelWithTag(s, "percentile"))) {
-        percentileText->setEnabled(true);
-        // The device's top percent, rounded up: rank 1 of 12 is in the top 9 %, not the top 8.
-        int rows = int(leaderboardTestList.size());
-        int rank = leaderboardTestList[std::size_t(usersIndex)].position;
-        int percent = rows > 0 ? int((std::int64_t(std::max(rank, 1)) * 100 + rows - 1) / rows) : 0;
-        percentileText->text = leaderboardTexts::topPercent(engine(), std::min(percent, 100));
-    }
+    showPercentile();
     if (TextLabel* top = labelWithTag(s, "100!")) top->setEnabled(true);
     if (GameObject* entry = s.findWithTag("nameEntry")) {
         if (Image* background = entry->image()) background->setEnabled(true);
-        if (InputField* field = entry->inputField()) field->setEnabled(true);
+        if (InputField* field = entry->inputField()) {
+            field->setEnabled(true);
+            // The name the board has, to edit from; shown, not sent (only the player's own
+            // changes are).
+            field->setTextWithoutNotify(leaderboardTestList[std::size_t(usersIndex)].displayName);
+        }
         if (Collider2D* collider = entry->collider()) collider->setEnabled(true);
     }
     if (TextLabel* placeholder = labelWithTag(s, "placeholderName")) placeholder->setEnabled(true);
+}
+
+// The device's rank, counted from 1: its row's, or its place beyond the rows received; 0 when
+// it has neither.
+int LeaderBoardControllerNonGooglePlay::devicesRank() const {
+    if (usersIndex >= 0) return leaderboardTestList[std::size_t(usersIndex)].position;
+    if (devicesStanding && devicesStanding->position >= 0 &&
+        devicesStanding->position < std::numeric_limits<int>::max())
+        return int(devicesStanding->position + 1);
+    return 0;
+}
+
+// The device's top percent over every player on the board, rounded up: rank 1 of 12 is in the
+// top 9 %, rank 57 of 1,000 in the top 6 %. A service that does not say how many there are
+// leaves the rows received to count. Nothing is said to a player alone on the board.
+void LeaderBoardControllerNonGooglePlay::showPercentile() {
+    const std::int64_t rank = devicesRank();
+    const std::int64_t players =
+        std::max({boardTotal, std::int64_t(leaderboardTestList.size()), rank});
+    TextLabel* label = labelWithTag(scene(), "percentile");
+    if (rank <= 0 || players <= 1) {
+        if (label) label->setEnabled(false);
+        return;
+    }
+    if (!(percentileText = label)) return;
+    percentileText->setEnabled(true);
+    const std::int64_t percent = (std::max<std::int64_t>(rank, 1) * 100 + players - 1) / players;
+    percentileText->text =
+        leaderboardTexts::topPercent(engine(), int(std::min<std::int64_t>(percent, 100)));
 }
 
 int LeaderBoardControllerNonGooglePlay::getTotalNumberOfPages() const {
@@ -174,6 +210,8 @@ void LeaderBoardControllerNonGooglePlay::fetchLeaderboardDisplayPageNumber(int p
         else
             clearRow(row);
     }
+    // The field's hint names the page on screen.
+    if (pageField) pageField->placeholder = std::to_string(currentPageNumber);
     showEmptyLine();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,15 @@
 namespace qv {
 
 class Engine;
+class InputField;
 class TextLabel;
 
 // The game's own leaderboard screen: the service's top 100 of "High Score", five rows a page,
-// the device's own row in red. When the device has a row the screen also shows its top
-// percent, the top-100 note and the name field. The first display comes 1 s after the screen
-// opens, whether or not the service has answered by then; an answer that comes later redraws
-// it.
+// the device's own row in red. When the device has a row the screen also shows the top-100
+// note and the name field holding the device's name; its top percent over every player on the
+// board shows also for a place beyond the top 100. The first display comes 1 s after the
+// screen opens, whether or not the service has answered by then; an answer that comes later
+// redraws it.
 class LeaderBoardControllerNonGooglePlay : public Behaviour {
   public:
     TextLabel* percentileText = nullptr;
@@ -45,7 +49,7 @@ class LeaderBoardControllerNonGooglePlay : public Behaviour {
     void start() override;
 
     void RequestLeaderboard();
-    void DisplayLeaderboard(const std::vector<BackendService::Entry>& entries);
+    void DisplayLeaderboard(const BackendService::Page& result);
     void FailureCallback(const BackendService::Error& error);
     // The first display.
     void restOfStart();
@@ -63,6 +67,8 @@ class LeaderBoardControllerNonGooglePlay : public Behaviour {
     void findRowLabels();
     void findDevicesRow();
     void showDevicesElements();
+    void showPercentile();
+    int devicesRank() const;
     void fillRow(int row, const LeaderBoardDataCopy& entry, int listIndex);
     void clearRow(int row);
     void showEmptyLine();
@@ -71,6 +77,11 @@ class LeaderBoardControllerNonGooglePlay : public Behaviour {
     bool displayed = false;
     Answer answer = Answer::None;
     TextLabel* emptyText = nullptr;
+    InputField* pageField = nullptr;
+    // From the newest answer: how many players the whole board has (-1: not said) and where
+    // the device stands on it.
+    std::int64_t boardTotal = -1;
+    std::optional<BackendService::Standing> devicesStanding;
 };
 
 }  // namespace qv

@@ -108,6 +108,17 @@ class BackendService {
         std::string playerId;
         std::int64_t value = 0;
     };
+    // Where the signed-in player stands on the whole board.
+    struct Standing {
+        std::int64_t position = 0;  // counted from 0
+        std::int64_t value = 0;
+    };
+    // One answer to a leaderboard request.
+    struct Page {
+        std::vector<Entry> entries;
+        std::int64_t total = -1;  // players on the whole board; -1 when the service did not say
+        std::optional<Standing> player;  // the signed-in player's place, on the page or beyond it
+    };
     struct Error {
         // Unreachable: the request may go through later (no network, the service down or busy,
         // not signed in yet, a time-out). Refused: the service read it and said no; sending it
@@ -131,7 +142,7 @@ class BackendService {
                                  std::string_view recording, std::string_view ticket,
                                  std::function<void()> ok, OnError err) = 0;
     virtual void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                                std::function<void(const std::vector<Entry>&)> ok, OnError err) = 0;
+                                std::function<void(const Page&)> ok, OnError err) = 0;
     virtual void updateDisplayName(std::string_view name, std::function<void()> ok,
                                    OnError err) = 0;
 

@@ -127,6 +127,7 @@ void Engine::changeScene() {
     readInternetReachable();
     if (sceneListener_) sceneListener_(sceneContext_, *this, pendingScene_);
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
+    ++sceneLoads_;
     updateClock();
     trace_.event("scene_loaded")
         .field("name", scene_->name())

@@ -123,6 +123,10 @@ class Engine {
     // True from a loadScene() until the next step builds that scene: the current scene's
     // last step has run.
     bool sceneLoadPending() const { return loadPending_; }
+    // How many scenes this engine has built, the current one included: each load gets a new
+    // number, even when the new scene takes the old one's place in memory, so whatever keeps
+    // something per scene tells scenes apart by it rather than by the scene's address.
+    std::uint64_t sceneLoadCount() const { return sceneLoads_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     Random& random() { return random_; }
@@ -195,6 +199,7 @@ class Engine {
     bool loadPending_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t sceneSteps_ = 0;
+    std::uint64_t sceneLoads_ = 0;
     bool focused_ = true;
     void (*drawHook_)(void*, Engine&) = nullptr;
     void* drawContext_ = nullptr;

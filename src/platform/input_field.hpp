@@ -29,6 +29,8 @@ class InputField {
 
     const std::string& text() const { return text_; }
     void setText(std::string_view t);  // notifies the value listener when it changes
+    // Shows a text that is already known (a stored name), as no edit of the player's.
+    void setTextWithoutNotify(std::string_view t) { text_ = t; }
     void onValueChanged(BoundCall<const std::string&> listener);
     void onEndEdit(BoundCall<const std::string&> listener);
 

@@ -53,6 +53,10 @@ void describeText(TraceEvent& line, const TextLabel& t) {
             .field("drawn_bottom", t.drawnBox.bottom)
             .field("drawn_right", t.drawnBox.right)
             .field("drawn_top", t.drawnBox.top);
+    // The room the text is drawn in; the whole text stays in `text` however it is drawn.
+    if (t.maxWidth > 0)
+        line.field("max_width", t.maxWidth)
+            .field("overflow", t.overflow == TextOverflow::Ellipsis ? "ellipsis" : "shrink");
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ enum class TextEffect {
     DropShadow,  // a dark copy below and to the right
 };
 
+// What a text wider than its label's `maxWidth` does.
+enum class TextOverflow {
+    Shrink,    // drawn smaller, keeping its shape: a long translation stays whole
+    Ellipsis,  // cut after the last whole character that fits, with "…" at its end (on the
+               // left of a right-to-left text): a player's name keeps its size and its column
+};
+
 // A text label placed at its object's position. `fontSize` is in screen points of a 720-pixel
 // high reference screen, so text keeps its share of the screen at any window size. `fontName`
 // names a font asset ("Default", "NotoNaskhArabic-Bold SDF", ...); `material` names the preset
@@ -32,9 +39,10 @@ class TextLabel {
     // Rich labels take a font asset and material; plain ones only text and colour.
     bool rich = true;
     TextAlign align = TextAlign::Center;
-    // The widest the text may be drawn, in world units (0: no limit). Wider text is drawn
-    // smaller, keeping its shape, so a long translation stays inside its place.
+    // The widest the text may be drawn, in world units (0: no limit); `overflow` says what a
+    // wider text does. Only the drawing changes: `text` keeps the whole text.
     float maxWidth = 0;
+    TextOverflow overflow = TextOverflow::Shrink;
     int sortingOrder = 100;
     // Where a front-end last drew the text (the box its glyphs' ink covers, in world units), so
     // a layout can be checked from outside (--dump-scene writes it). Not drawn yet, or drawn

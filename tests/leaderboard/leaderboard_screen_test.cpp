@@ -97,12 +97,57 @@ INSTANTIATE_TEST_SUITE_P(Ranks, DeviceRows,
                          ::testing::Values(DeviceRowCase{7, 2, 2}, DeviceRowCase{10, 2, 5},
                                            DeviceRowCase{1, 1, 1}));
 
-TEST_F(LeaderboardTest, ThePercentileLabelShowsTheDevicesTopPercentRoundedUp) {
-    f.board->fill(12);
-    signedInAs("player1");
+struct PercentCase {
+    int players, rank;
+    bool serviceCounts;   // the page says how many players there are and where the device is
+    std::string percent;  // "" when the label stays hidden
+    bool inTopHundred;    // the device's row came with the top 100
+};
+
+class Percentiles : public LeaderboardTest, public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(Percentiles, TheTopPercentIsOverEveryPlayerOnTheBoardRoundedUp) {
+    const PercentCase& c = GetParam();
+    f.board->fill(c.players);
+    f.board->withTotals = c.serviceCounts;
+    signedInAs("player" + std::to_string(c.rank));
+    Screen& s = open();
+    EXPECT_EQ(label("percentile").enabled(), !c.percent.empty());
+    if (!c.percent.empty()) {
+        EXPECT_EQ(label("percentile").text, c.percent);
+    }
+    // The top-100 note and the name field come with the device's row only.
+    EXPECT_EQ(label("100!").enabled(), c.inTopHundred);
+    EXPECT_EQ(tagged("nameEntry").inputField()->enabled(), c.inTopHundred);
+    EXPECT_EQ(s.usersIndex >= 0, c.inTopHundred);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, Percentiles,
+                         ::testing::Values(
+                             // Rank 1 of 12 is 8.3 %: in the top 9 %.
+                             PercentCase{12, 1, true, "Top 9%", true},
+                             PercentCase{1000, 57, true, "Top 6%", true},
+                             PercentCase{1000, 100, true, "Top 10%", true},
+                             // Beyond the rows received, the device's place comes with the page.
+                             PercentCase{1000, 101, true, "Top 11%", false},
+                             PercentCase{1000, 1000, true, "Top 100%", false},
+                             // Alone on the board: no percent at all, the note stays.
+                             PercentCase{1, 1, true, "", true}, PercentCase{1, 1, false, "", true},
+                             // A service that does not count leaves the rows received to count.
+                             PercentCase{1000, 57, false, "Top 57%", true},
+                             PercentCase{1000, 101, false, "", false}));
+
+TEST_F(LeaderboardTest, ALateAnswerShowsThePercentOfAPlaceBeyondTheTopHundred) {
+    f.board->fill(150);
+    signedInAs("player120");
+    f.board->hold = true;
     open();
-    // Rank 1 of 12 is 8.3 %: in the top 9 %.
-    EXPECT_EQ(label("percentile").text, "Top 9%");
+    EXPECT_FALSE(label("percentile").enabled());
+    f.board->release();
+    f.steps(1);
+    EXPECT_TRUE(label("percentile").enabled());
+    EXPECT_EQ(label("percentile").text, "Top 80%");
+    EXPECT_FALSE(label("100!").enabled());
 }
 
 TEST_F(LeaderboardTest, TheRowIsFoundByItsPlaceInTheListNotByThePositionItCarries) {
@@ -113,11 +158,11 @@ TEST_F(LeaderboardTest, TheRowIsFoundByItsPlaceInTheListNotByThePositionItCarrie
     f.open("leaderboard", buildLeaderboardScene);
     f.steps(1);
     Screen& s = screen();
-    std::vector<BackendService::Entry> entries;
+    BackendService::Page page;
     for (int i = 0; i < 8; ++i)
-        entries.push_back({i == 0 ? 0 : i + 3, "P" + std::to_string(i), true,
-                           "player" + std::to_string(i + 1), 100 - i});
-    s.DisplayLeaderboard(entries);
+        page.entries.push_back({i == 0 ? 0 : i + 3, "P" + std::to_string(i), true,
+                                "player" + std::to_string(i + 1), 100 - i});
+    s.DisplayLeaderboard(page);
     f.steps(60);
     EXPECT_EQ(s.usersIndex, 3);
     EXPECT_TRUE(sameColor(row(4).color, Screen::red));
@@ -149,7 +194,9 @@ TEST_F(LeaderboardTest, NamesAreShownAsTheyCameMarkupAndAll) {
     f.board->setScore("p", 9, true);
     f.board->hold = true;
     f.open("leaderboard", buildLeaderboardScene);
-    screen().DisplayLeaderboard({{0, "<b>Ann</b>", true, "p", 9}});
+    BackendService::Page page;
+    page.entries = {{0, "<b>Ann</b>", true, "p", 9}};
+    screen().DisplayLeaderboard(page);
     f.steps(60);
     EXPECT_EQ(row(1).name, "<b>Ann</b>");
 }

@@ -20,13 +20,28 @@ Color nameFieldColor(GameObject& entry) {
 
 class NameField : public LeaderboardTest {
   protected:
-    // 20 rows; the device is rank 7, row 2 of page 2.
+    // 20 rows; the device is rank 7, row 2 of page 2, and has no name yet.
     Screen& openAsRankSeven() {
         f.board->fill(20);
+        f.board->setScore("player7", 14);
         signedInAs("player7");
         return open();
     }
 };
+
+TEST_F(NameField, OpensHoldingTheDevicesNameAndSendsNothingUntilThePlayerTypes) {
+    f.board->fill(20);
+    signedInAs("player7");
+    open();
+    EXPECT_EQ(tagged("nameEntry").inputField()->text(), "Player 7");
+    f.steps(3);
+    EXPECT_TRUE(namesSent(*f.board).empty());
+    // The player edits the name shown, letter by letter.
+    typeInto("nameEntry", "!");
+    f.steps(2);
+    EXPECT_EQ(row(2).name, "Player 7!");
+    EXPECT_EQ(namesSent(*f.board), std::vector<std::string>{"Player 7!"});
+}
 
 TEST_F(NameField, EachLetterTypedIsSentInOrderAndShownInTheDevicesRow) {
     Screen& s = openAsRankSeven();
@@ -115,7 +130,7 @@ TEST_F(NameField, AFieldEventWithNoLiveScreenDoesNothing) {
 struct PageCase {
     const char* typed;
     std::string fieldAfter;
-    int shown;           // page on screen afterwards
+    int shown;           // page on screen afterwards, which the field's hint names
     std::string logged;  // "" when nothing is logged
 };
 
@@ -134,6 +149,7 @@ TEST_P(PageField, ShowsTheTypedPageOrTheDevicesPage) {
     key("Return");
     EXPECT_EQ(tagged("pageInput").inputField()->text(), c.fieldAfter);
     EXPECT_EQ(s.currentPageNumber, c.shown);
+    EXPECT_EQ(tagged("pageInput").inputField()->placeholder, std::to_string(c.shown));
     if (c.logged.empty()) {
         EXPECT_TRUE(f.log.lines.empty());
     } else {
@@ -146,10 +162,26 @@ TEST_P(PageField, ShowsTheTypedPageOrTheDevicesPage) {
 INSTANTIATE_TEST_SUITE_P(Texts, PageField,
                          ::testing::Values(PageCase{"-3", "3", 3, "pageNumber: 3"},
                                            PageCase{"", "", 2, "pageNumber: 2"},
-                                           PageCase{"0", "0", 2, "pageNumber: 2"},
-                                           PageCase{"21", "21", 2, "pageNumber: 2"},
+                                           // A page that is not shown leaves the field,
+                                           // for its hint to name the one that is.
+                                           PageCase{"0", "", 2, "pageNumber: 2"},
+                                           PageCase{"21", "", 2, "pageNumber: 2"},
                                            PageCase{"20", "20", 20, "pageNumber: 20"},
                                            PageCase{"99999999999", "99999999999", 5, ""}));
+
+TEST_F(LeaderboardTest, ThePageFieldsHintNamesThePageOnScreen) {
+    f.board->fill(100);
+    signedInAs("player58");  // page 12
+    Screen& s = open();
+    InputField& field = *tagged("pageInput").inputField();
+    EXPECT_EQ(field.placeholder, "12");
+    typeInto("pageInput", "3");
+    key("Return");
+    EXPECT_EQ(s.currentPageNumber, 3);
+    EXPECT_EQ(field.placeholder, "3");
+    s.fetchLeaderboardDisplayPageNumber(20);
+    EXPECT_EQ(field.placeholder, "20");
+}
 
 TEST_F(LeaderboardTest, APageOutOfRangeWithoutTheDevicesRowShowsPageOne) {
     f.board->fill(12);

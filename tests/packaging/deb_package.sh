@@ -14,7 +14,8 @@ deb="${debs[0]}"
 [[ -s "$deb" ]] || { echo "cpack made no .deb"; exit 1; }
 fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
-# libcurl and libnotify are loaded when first needed, so no link names them: the package must.
+# libcurl, libnotify and SDL2_mixer are loaded when first needed, so no link names them: the
+# package must.
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d libsqlite3-0 libc6 \
            fonts-noto-core libcurl4 libnotify4; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }

@@ -14,6 +14,12 @@ for _ in $(seq 50); do
   [[ -n "$id" ]] && break
   sleep 0.1
 done
+# The icon comes right after the first frame.
+for _ in $(seq 50); do
+  grep -q "first frame on screen" "$2/game.log" && break
+  sleep 0.1
+done
+sleep 0.2
 if [[ -n "$id" ]]; then
   xprop -id "$id" WM_CLASS > "$2/class.txt"
   xprop -id "$id" -f _NET_WM_ICON 32c _NET_WM_ICON | head -c 200 > "$2/icon.txt"

@@ -36,13 +36,20 @@ class TableTransport : public BackendTransport {
         p.reachedAt = ++clock_;
         p.named = named;
     }
+    void setName(const std::string& playerId, std::string name) {
+        Player& p = players_[playerId];
+        p.id = playerId;
+        p.named = !name.empty();
+        p.name = std::move(name);
+    }
     // The player id an install signs in as.
     static std::string playerFor(const std::string& installId) { return "p-" + installId; }
 
     bool unreachable = false;
     bool refuse = false;
-    bool hold = false;    // keep answers until release()
-    bool inside = false;  // stands for the leaderboard inside the game (no network needed)
+    bool hold = false;       // keep answers until release()
+    bool inside = false;     // stands for the leaderboard inside the game (no network needed)
+    bool withTotals = true;  // pages say how many players there are and where the reader is
     std::vector<BackendRequest> requests;
     std::string signedIn;
 
@@ -116,8 +123,14 @@ class TableTransport : public BackendTransport {
                 for (int i = r.startPosition;
                      i < int(ranked.size()) && i < r.startPosition + r.maxResults; ++i) {
                     const Player& p = *ranked[std::size_t(i)];
-                    a.entries.push_back({i, p.name, p.named, p.id, p.best});
+                    a.entries.push_back({i, p.named ? p.name : "", p.named, p.id, p.best});
                 }
+                if (!withTotals) break;
+                // As the service does: the whole board's size and the reader's own place.
+                a.total = std::int64_t(ranked.size());
+                for (std::size_t i = 0; i < ranked.size(); ++i)
+                    if (ranked[i]->id == signedIn)
+                        a.player = BackendService::Standing{std::int64_t(i), ranked[i]->best};
                 break;
             }
         }

@@ -30,30 +30,52 @@ const phone = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, h
 // The camera always shows 7.2 world units of height.
 const unitsHigh = 7.2;
 
-let server, url, browser, profile;
+let server, url, answers, browser, profile;
 // The leaderboard service of the desktop build, on a loopback port of its own, which lets the
 // site's origin call it.
 const serviceProgram = path.join(root, 'build/quorvane-server');
 let service, serviceUrl, serviceFolder;
 
-function startServer() {
+// The site server (serve.js) on a loopback port; `answers` collects what it sent (path,
+// status, bytes of the body), one entry a request.
+function startServer({ folder = site, port = process.env.QV_WEB_PORT || 0, maxAge } = {}) {
+  const args = [path.join(root, 'scripts/web/serve.js'), folder, String(port), '--log'];
+  if (maxAge !== undefined) args.push('--max-age', String(maxAge));
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [path.join(root, 'scripts/web/serve.js'), site, String(process.env.QV_WEB_PORT || 0)],
-      { stdio: ['ignore', 'pipe', 'inherit'] });
-    child.stdout.once('data', (chunk) => resolve({ child, url: chunk.toString().trim() }));
+    const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const answers = [];
+    let pending = '';
+    let address = null;
+    child.stdout.on('data', (chunk) => {
+      pending += chunk.toString();
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines) {
+        if (!address) {
+          address = line.trim();
+          resolve({ child, url: address, answers });
+        } else if (line.startsWith('{')) {
+          answers.push(JSON.parse(line));
+        }
+      }
+    });
     child.once('exit', (code) => reject(new Error('the site server stopped: ' + code)));
   });
 }
 
-function stopServer() {
-  if (!server) return Promise.resolve();
-  const child = server;
-  server = null;
+function stopChild(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((resolve) => {
     child.removeAllListeners('exit');
     child.once('exit', () => resolve());
     child.kill();
   });
+}
+
+function stopServer() {
+  const child = server;
+  server = null;
+  return stopChild(child);
 }
 
 // The service over SQLite in a temporary folder, on a free loopback port (it names the port it
@@ -134,6 +156,46 @@ async function waitFor(view, match, what, timeoutMs, from = 0) {
 
 const scene = (name) => (e) => e.event === 'scene_loaded' && e.name === name;
 
+// Waits until a console line matches; returns its index among the page's lines.
+async function waitForLine(view, pattern, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const at = view.lines.findIndex((l) => pattern.test(l));
+    if (at >= 0) return at;
+    if (Date.now() > deadline) throw new Error('no line like ' + pattern + '; the console said:\n' + view.lines.slice(-25).join('\n'));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Waits until the service worker keeps one cache whose name passes `match`.
+async function waitForCacheName(page, match, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const names = await page.evaluate(() => caches.keys());
+    const kept = names.filter((n) => n !== 'quorvane-first-visit');
+    if (kept.length === 1 && match(kept[0])) return kept[0];
+    if (Date.now() > deadline) throw new Error('the service worker kept ' + JSON.stringify(names));
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+// Waits until the service worker's cache (the newest one but the first visit's handoff) holds
+// what `match` looks for among its addresses; returns the cache's name and addresses.
+async function waitForCache(page, match, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const found = await page.evaluate(async () => {
+      const names = (await caches.keys()).filter((n) => n !== 'quorvane-first-visit');
+      if (names.length !== 1) return null;
+      const cache = await caches.open(names[0]);
+      return { name: names[0], keys: (await cache.keys()).map((r) => r.url) };
+    });
+    if (found && match(found.keys)) return found;
+    if (Date.now() > deadline) throw new Error('the service worker\'s cache never held it: ' + JSON.stringify(found));
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
 // Where a world point shows on the page (CSS pixels from the top-left corner).
 function pagePoint(x, y) {
   const perUnit = phone.height / unitsHigh;
@@ -154,18 +216,22 @@ async function waitForText(page, wanted, timeoutMs) {
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'quorvane.wasm')), 'no site in ' + site + ': run scripts/web.sh');
   fs.mkdirSync(pictures, { recursive: true });
-  ({ child: server, url } = await startServer());
+  ({ child: server, url, answers } = await startServer());
   if (fs.existsSync(serviceProgram)) service = await startService(new URL(url).origin);
   else console.log('no desktop build: the leaderboard service is left out');
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-web-'));
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--mute-audio'],
-  });
+  browser = await launch(profile);
 });
+
+// Debian's Chromium, headless, asking nothing of the network beyond the pages it is sent to; the
+// sandbox is left out only where it cannot run (as root). WebGL is drawn by SwiftShader.
+function launch(userDataDir) {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir, args });
+}
 
 after(async () => {
   if (browser) await browser.close();
@@ -179,8 +245,18 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
   const context = await browser.createBrowserContext();
   try {
     const view = await openPage(context);
+    const served = answers.length;
     await view.page.goto(url + '?trace=-&seed=5');
     await waitFor(view, scene('boot'), 'boot scene', 20000);
+    await waitFor(view, scene('home'), 'home scene', 20000);
+    // Installed for offline play: the service worker took the page's own copies of the first
+    // download, so the server sent each file once (a 304 sends none again).
+    await view.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await waitForCache(view.page, (keys) => keys.some((k) => k.endsWith('/quorvane.wasm')));
+    const sent = answers.slice(served);
+    const twice = [...new Set(sent.filter((a) => a.status === 200).map((a) => a.path))]
+      .filter((p) => sent.filter((a) => a.path === p && a.status === 200).length > 1);
+    assert.deepStrictEqual(twice, [], 'sent twice on the first visit:\n' + sent.map((a) => JSON.stringify(a)).join('\n'));
     // What a first visit cost, for docs/web.md (kept, not judged: timings are for benchmarks).
     const firstVisit = await view.page.evaluate(() => {
       const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
@@ -188,9 +264,12 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
       return { bytesTransferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
         firstFrameMs: mark ? Math.round(mark.startTime) : null };
     });
+    assert.strictEqual(await view.page.$eval('[role=progressbar]', (e) => e.getAttribute('aria-valuenow')), '100',
+      'the progress bar filled up before the game started');
+    firstVisit.bytesSentByServer = sent.reduce((sum, a) => sum + a.bytes, 0);
+    firstVisit.requests = sent.length;
     fs.writeFileSync(path.join(path.dirname(site), 'first-visit.json'), JSON.stringify(firstVisit, null, 2) + '\n');
     console.log('first visit: ' + JSON.stringify(firstVisit));
-    await waitFor(view, scene('home'), 'home scene', 20000);
     await new Promise((r) => setTimeout(r, 1500));
     await view.page.screenshot({ path: path.join(pictures, 'home.png') });
 
@@ -488,20 +567,44 @@ test('an autoplayed first game pauses while hidden, reaches game over and shows 
   await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed + backend);
 
   // A page sent to the background stands still, as a phone's app does: four seconds hidden
-  // behind another tab move the game's clock by no more than the second it was in.
+  // behind another tab move the game's clock by no more than the second it was in, and
+  // nothing is heard meanwhile (the audio context, the songs' worklet's and the effects',
+  // stands still).
   const clock = () => view.page.$eval('#scene-text', (e) => e.textContent);
+  const sound = () => view.page.evaluate(() => ({ state: Module.SDL2.audioContext.state, at: Module.SDL2.audioContext.currentTime }));
   await view.page.waitForFunction(() => /^\d+$/.test(document.getElementById('scene-text').textContent) &&
     Number(document.getElementById('scene-text').textContent) >= 5, { timeout: 60000, polling: 100 });
+  assert.strictEqual((await sound()).state, 'running', 'the game is heard');
   const before = Number(await clock());
   const other = await browser.defaultBrowserContext().newPage();
   await other.bringToFront();
   assert.strictEqual(await view.page.evaluate(() => document.visibilityState), 'hidden');
-  await new Promise((r) => setTimeout(r, 4000));
+  await new Promise((r) => setTimeout(r, 1000));
+  const hidden = await sound();
+  await new Promise((r) => setTimeout(r, 3000));
+  assert.strictEqual(hidden.state, 'suspended', 'silent while hidden');
+  assert.strictEqual((await sound()).at, hidden.at, 'the sound stands still while hidden');
   await view.page.bringToFront();
   await other.close();
   await new Promise((r) => setTimeout(r, 700));
   const afterHidden = Number(await clock());
   assert.ok(afterHidden - before <= 2, 'the clock went from ' + before + ' to ' + afterHidden + ' while hidden');
+  assert.strictEqual((await sound()).state, 'running', 'heard again once shown');
+
+  // Turned upright, the phone shows the note to turn it, and the game waits behind it, silent,
+  // until it is held sideways again.
+  await view.page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+  await new Promise((r) => setTimeout(r, 500));
+  const upright = Number(await clock());
+  const uprightSound = await sound();
+  await new Promise((r) => setTimeout(r, 3000));
+  assert.strictEqual(Number(await clock()), upright, 'the clock stands still while upright');
+  assert.strictEqual(uprightSound.state, 'suspended', 'silent while upright');
+  assert.strictEqual((await sound()).at, uprightSound.at, 'the sound stands still while upright');
+  await view.page.setViewport(phone);
+  await new Promise((r) => setTimeout(r, 2500));
+  assert.ok(Number(await clock()) > upright, 'the clock goes on once sideways again');
+  assert.strictEqual((await sound()).state, 'running', 'heard again once sideways');
 
   const over = await waitFor(view, (e) => e.event === 'game_over', 'game over', 400000);
   assert.strictEqual(over.best_before, '0', 'a first game has no best before it');
@@ -650,22 +753,59 @@ test('the best reaches the leaderboard service, the leaderboard screen shows it,
   await new Promise((r) => setTimeout(r, 1500));
   await view.page.screenshot({ path: path.join(pictures, 'leaderboard.png') });
 
-  // A name typed into the player's row goes to the service as well (each change in turn).
+  // A tap on the player's name field gives focus to the page's own text field over it, so a
+  // phone opens its keyboard. A name typed there goes to the service, one update per change:
+  // keys one by one, text as a phone's keyboard sends it (Input.insertText), and a word an
+  // input method composes, which changes nothing until it is committed.
   const field = pagePoint(-1.55, -1.98);
   const typing = view.events.length;
   await view.page.touchscreen.tap(field.x, field.y);
   await new Promise((r) => setTimeout(r, 500));
+  assert.strictEqual(await view.page.evaluate(() => document.activeElement && document.activeElement.id), 'text-entry',
+    'the page\'s text field has focus');
+  const cdp = await view.page.createCDPSession();
+  const updates = () => view.events.slice(typing).filter((e) => e.event === 'backend_answer' && e.call === 'update_display_name');
+  const settle = async (count) => {
+    for (const deadline = Date.now() + 10000; updates().length < count && Date.now() < deadline;) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await new Promise((r) => setTimeout(r, 300));
+  };
   await view.page.keyboard.type('Ann', { delay: 150 });
-  const named = await waitFor(view, (e) => e.event === 'backend_answer' && e.call === 'update_display_name',
-    'the answer to the name', 10000, typing);
-  assert.strictEqual(named.result, 'ok', 'the service took the name: ' + JSON.stringify(named));
+  await settle(3);
+  await cdp.send('Input.insertText', { text: 'a-Lena' });
+  await settle(4);
+  for (const composing of ['M', 'Mü', 'Mül', 'Müll', 'Mülle']) {
+    await cdp.send('Input.imeSetComposition', { text: ' ' + composing, selectionStart: composing.length + 1, selectionEnd: composing.length + 1 });
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await new Promise((r) => setTimeout(r, 500));
+  assert.strictEqual(updates().length, 4, 'a word still being composed is no change');
+  await cdp.send('Input.insertText', { text: ' Müller' });
+  await settle(5);
+  const names = updates();
+  assert.deepStrictEqual(names.map((e) => e.result), ['ok', 'ok', 'ok', 'ok', 'ok'],
+    'one update a change, each taken: ' + JSON.stringify(names));
+  const name = 'Anna-Lena Müller';
   let row;
   for (const deadline = Date.now() + 10000; ;) {
     row = (await serviceBoard()).entries.find((e) => String(e.value) === best);
-    if ((row && row.display_name === 'Ann') || Date.now() > deadline) break;
+    if ((row && row.display_name === name) || Date.now() > deadline) break;
     await new Promise((r) => setTimeout(r, 250));
   }
-  assert.strictEqual(row && row.display_name, 'Ann', 'the service has the name: ' + JSON.stringify(row));
+  assert.strictEqual(row && row.display_name, name, 'the service has the name: ' + JSON.stringify(row));
+  const shown = await waitForText(view.page, name, 5000);
+  assert.ok(shown.split('\n').includes(name), 'the player\'s row shows the name:\n' + shown);
+
+  // Letters of a script the page's fonts lack (Japanese for an English player) bring the whole
+  // face that has them, and are drawn from it: no box once it is there.
+  const kanji = name + ' \u592A\u90CE';
+  await cdp.send('Input.insertText', { text: ' \u592A\u90CE' });
+  const added = await waitForLine(view, /^the font fonts\/full\/NotoSansCJKjp-Bold-.* was added/, 60000);
+  await waitForText(view.page, kanji, 5000);
+  await new Promise((r) => setTimeout(r, 1500));
+  const boxes = view.lines.slice(added + 1).filter((l) => l.includes('missing glyph'));
+  assert.deepStrictEqual(boxes, [], 'every letter of "' + kanji + '" is drawn');
   await view.page.close();
 });
 
@@ -679,6 +819,123 @@ test('an address naming a service elsewhere is refused, and the game plays on wi
       'the page says it refused the flag:\n' + view.lines.slice(-10).join('\n'));
     assert.ok(view.lines.some((l) => l.includes('no leaderboard service is set for this page')),
       'the game has no service:\n' + view.lines.slice(-10).join('\n'));
+  } finally {
+    await context.close();
+  }
+});
+
+// A copy of the site in a folder of its own, for a server of its own (its own origin, so its
+// own service worker), which a test may change as a new version of the game would.
+function siteCopy() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-site-'));
+  fs.cpSync(site, folder, { recursive: true });
+  return folder;
+}
+
+test('an update reaches a player by the second load, on a host that lets files be cached', async () => {
+  const folder = siteCopy();
+  const host = await startServer({ folder, maxAge: 600 });
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await openPage(context);
+    await first.page.goto(host.url + '?trace=-');
+    await waitFor(first, scene('boot'), 'boot scene', 20000);
+    const before = await waitForCache(first.page, (keys) => keys.some((k) => k.endsWith('/quorvane.wasm')));
+    await first.page.close();
+
+    // A new version: another page (a mark in it) and so another service worker.
+    const page = path.join(folder, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<head>', '<head>\n<meta name="qv-version" content="new">'));
+    const worker = path.join(folder, 'sw.js');
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const VERSION = '([^']*)'/, "const VERSION = '$1-new'"));
+    const version = async (view) => view.page.evaluate(() => {
+      const mark = document.querySelector('meta[name=qv-version]');
+      return mark ? mark.content : 'old';
+    });
+
+    // The first load after it still shows the version the service worker keeps, and the new
+    // worker installs meanwhile, past the browser's cache; the second load is the new version.
+    const load = [];
+    for (let i = 0; i < 2; ++i) {
+      const view = await openPage(context);
+      await view.page.goto(host.url + '?trace=-');
+      await waitFor(view, scene('boot'), 'boot scene', 20000);
+      load.push(await version(view));
+      if (i === 0) await waitForCacheName(view.page, (n) => n !== before.name);
+      await view.page.close();
+    }
+    assert.strictEqual(load[1], 'new', 'the second load after the update shows it (loads: ' + load.join(', ') + ')');
+  } finally {
+    await context.close();
+    await stopChild(host.child);
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('after one visit in Japanese, the game starts offline with every letter drawn', async () => {
+  const host = await startServer();
+  const context = await browser.createBrowserContext();
+  const missing = (view) => view.lines.filter((l) => /missing glyph|font .* was not loaded/.test(l));
+  try {
+    const online = await openPage(context);
+    await online.page.goto(host.url + '?trace=-&lang=ja');
+    await waitFor(online, scene('home'), 'home scene', 30000);
+    await waitForCache(online.page, (keys) => keys.some((k) => /\/fonts\/ja-/.test(k)) &&
+      keys.some((k) => k.endsWith('/quorvane.wasm')));
+    assert.deepStrictEqual(missing(online), [], 'online, every letter has its font');
+    await online.page.close();
+    await stopChild(host.child);
+
+    const offline = await openPage(context);
+    await offline.page.goto(host.url + '?trace=-&lang=ja');
+    await waitFor(offline, scene('home'), 'home scene offline', 30000);
+    const best = catalogText('ja', 'Best');
+    const text = await waitForText(offline.page, best, 10000);
+    assert.ok(text.split('\n').includes(best), 'home shows the Japanese texts:\n' + text);
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.deepStrictEqual(missing(offline), [], 'offline, every letter has its font');
+    // The page's own messages are Japanese too.
+    assert.strictEqual(await offline.page.evaluate(() => document.documentElement.lang), 'ja');
+    const messages = JSON.parse(fs.readFileSync(path.join(root, 'src/app/web/page_texts.json'), 'utf8')).texts.ja;
+    assert.deepStrictEqual(await offline.page.evaluate(() => [document.getElementById('loading-text').textContent,
+      document.getElementById('turn-text').textContent]), [messages.loading, messages.turn]);
+    await offline.page.screenshot({ path: path.join(pictures, 'home-ja-offline.png') });
+  } finally {
+    await context.close();
+    await stopChild(host.child);
+  }
+});
+
+// Two fingers spreading apart, as a player zooming in would, over the middle of the page.
+async function pinch(page) {
+  const cdp = await page.createCDPSession();
+  const { width, height } = page.viewport();
+  const fingers = (spread) => [{ x: width / 2 - 20 - spread, y: height / 2, id: 1 }, { x: width / 2 + 20 + spread, y: height / 2, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(0) });
+  for (let step = 1; step <= 10; ++step) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(step * 12) });
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await new Promise((r) => setTimeout(r, 500));
+  await cdp.detach();
+}
+
+test('a pinch zooms nothing, on the game or on the note to turn the phone', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(url + '?trace=-');
+    await waitFor(view, scene('home'), 'home scene', 20000);
+    const zoom = () => view.page.evaluate(() => visualViewport.scale);
+    await pinch(view.page);
+    assert.strictEqual(await zoom(), 1, 'a pinch on the game');
+    await view.page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+    await new Promise((r) => setTimeout(r, 300));
+    await pinch(view.page);
+    assert.strictEqual(await zoom(), 1, 'a pinch on the note to turn the phone');
+    const meta = await view.page.$eval('meta[name=viewport]', (e) => e.content);
+    assert.ok(!/user-scalable/.test(meta), 'the viewport leaves zoom to the player: ' + meta);
   } finally {
     await context.close();
   }

@@ -1,8 +1,13 @@
-// The page's side of the game: the arguments the address may give, the saved data on
-// IndexedDB, the fonts of the player's script, the share sheet and the page's messages. It
-// defines the Module the compiled game reads, then loads the game.
+// The page's side of the game: the arguments the address may give, the first download and
+// its progress, the saved data on IndexedDB, the fonts, the share sheet and the page's
+// messages in the player's language. It defines the Module the compiled game reads, then
+// loads the game. scripts/web.sh fills in the sizes of the game's files, the fonts of each
+// language and the page's messages.
 'use strict';
 (function () {
+  const SIZES = @SIZES@;
+  const FONTS = @FONTS@;
+  const TEXTS = @TEXTS@;
   const params = new URLSearchParams(location.search);
 
   // A leaderboard service for development and tests: an http(s) address on this page's own
@@ -49,21 +54,35 @@
       args.push('--' + key, value);
     }
   }
+  // The language the game picks (as Emscripten tells it the browser's): one of its own, or
+  // English.
   const locale = args.includes('--lang') ? args[args.indexOf('--lang') + 1]
-                                         : (navigator.language || 'en');
+    : ((navigator.languages && navigator.languages[0]) || navigator.language || 'en');
   const language = locale.split(/[-_]/)[0].toLowerCase();
+  const texts = TEXTS[language] || TEXTS.en;
+  document.documentElement.lang = TEXTS[language] ? language : 'en';
+  const rightToLeft = language === 'ar' || language === 'ur';
+  for (const [id, key] of [['loading-text', 'loading'], ['turn-text', 'turn']]) {
+    const element = document.getElementById(id);
+    element.textContent = texts[key];
+    if (rightToLeft) element.dir = 'rtl';
+  }
 
-  // The fonts this locale's script needs beyond the first download, fetched while the game
-  // itself downloads (the service worker keeps them for offline starts).
-  const scriptFonts = fetch('script_fonts.json')
-    .then((r) => (r.ok ? r.json() : { fonts: {} }))
-    .then((table) => table.fonts[language] || [])
-    .then((files) => Promise.all(files.map((file) =>
-      fetch('fonts/' + file)
-        .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status))))
-        .then((data) => ({ file, data }))
-        .catch((e) => { console.warn('font ' + file + ' not loaded: ' + e.message); return null; }))))
-    .catch(() => []);
+  // The first download, counted into the progress bar.
+  const bar = document.getElementById('progress');
+  const downloads = createDownloads((loaded, total) => {
+    const share = total > 0 ? Math.min(1, loaded / total) : 0;
+    bar.style.transform = 'scaleX(' + share.toFixed(3) + ')';
+    bar.parentNode.setAttribute('aria-valuenow', String(Math.round(share * 100)));
+  });
+  const fonts = createPageFonts(FONTS, language, downloads);
+  // The game's code compiles while it downloads; the rest of its files are in memory before it
+  // starts (quorvane.js takes them from getPreloadedPackage and instantiateWasm below).
+  const wasm = downloads.get('quorvane.wasm', SIZES['quorvane.wasm']).then((response) =>
+    (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+      .catch(() => fetch('quorvane.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
+      : response.arrayBuffer().then((b) => WebAssembly.compile(b))));
+  const data = downloads.get('quorvane.data', SIZES['quorvane.data']).then((r) => r.arrayBuffer());
 
   // Writes of the saved data come in bursts (a game over writes several keys); one copy to
   // IndexedDB at a time, and the writes that came meanwhile go in the next one.
@@ -160,9 +179,25 @@
     console.warn('the drawing context was lost; reload the page to go on');
   });
 
+  // A phone's browser tab: the first tap asks for the whole screen and, once there, for
+  // landscape (browsers lock the orientation only in full screen, and go full screen only at a
+  // tap). Desktops and installed games (full screen already) are left as they are.
+  const installed = matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+  function fillScreen() {
+    window.removeEventListener('touchend', fillScreen, true);
+    const root = document.documentElement;
+    if (document.fullscreenElement || !root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: 'hide' })
+      .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+      .catch(() => { /* the browser said no: the page plays in its tab */ });
+  }
+  if (!installed && matchMedia('(pointer: coarse)').matches) window.addEventListener('touchend', fillScreen, true);
+
   window.Module = {
     arguments: args,
     canvas,
+    // A phone held upright: the same query as index.html's note to turn it (the game waits).
+    uprightQuery: matchMedia('(orientation: portrait) and (max-width: 900px)'),
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     preRun: [() => {
@@ -174,15 +209,8 @@
         if (err) console.error('the saved game data could not be read: ' + err);
         removeRunDependency('saved data');
       });
-      addRunDependency('script fonts');
-      scriptFonts.then((fonts) => {
-        for (const font of fonts) {
-          if (!font) continue;
-          try { FS.mkdir('/fonts'); } catch (e) { /* there already */ }
-          FS.writeFile('/fonts/' + font.file, new Uint8Array(font.data));
-        }
-        removeRunDependency('script fonts');
-      });
+      addRunDependency('fonts');
+      fonts.install(FS).then(() => removeRunDependency('fonts'));
       // A page the service worker already serves waits for it, so reminders due at the start
       // go through it (a first visit has none yet: its page shows them itself).
       if (navigator.serviceWorker && navigator.serviceWorker.controller) {
@@ -201,22 +229,53 @@
       performance.mark('qv-first-frame');
       document.getElementById('loading').classList.add('done');
       console.log('first frame at ' + Math.round(performance.now()) + ' ms');
+      // Installed for offline play once the page has all of the first download: a first visit
+      // hands its copy to the worker first, so nothing is downloaded twice.
+      downloads.handOver().then(registerWorker);
     },
-    showSceneText: (text) => { document.getElementById('scene-text').textContent = text; },
+    showSceneText: (text) => {
+      document.getElementById('scene-text').textContent = text;
+      fonts.check(text);
+    },
+    instantiateWasm: (imports, receive) => {
+      wasm.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => {
+          console.error('the game could not be loaded: ' + e.message);
+          showFailure();
+        });
+      return {};
+    },
+    getPreloadedPackage: () => preloaded,
   };
 
-  // An installed game asks the phone to stay sideways (a page in a tab cannot).
-  if (screen.orientation && screen.orientation.lock &&
-      matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches) {
+  Module.textEntry = createTextEntry(Module, canvas);
+
+  // An installed game asks the phone to stay sideways (a page in a tab only in full screen).
+  if (screen.orientation && screen.orientation.lock && installed) {
     screen.orientation.lock('landscape').catch(() => {});
   }
 
-  if ('serviceWorker' in navigator) {
+  function registerWorker() {
+    if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play: ' + e));
     navigator.serviceWorker.ready.then((r) => { registration = r; });
   }
+  // A page the worker serves asks at once whether the worker has changed.
+  if (!downloads.firstVisit) registerWorker();
 
-  const game = document.createElement('script');
-  game.src = 'quorvane.js';
-  document.body.appendChild(game);
+  function showFailure() {
+    document.getElementById('loading').classList.add('failed');
+  }
+
+  // The game starts once its files are in memory.
+  let preloaded = null;
+  data.then((bytes) => {
+    preloaded = bytes;
+    const game = document.createElement('script');
+    game.src = 'quorvane.js';
+    document.body.appendChild(game);
+  }).catch((e) => {
+    console.error('the game could not be loaded: ' + e.message);
+    showFailure();
+  });
 })();

@@ -26,6 +26,8 @@ std::string encodeBackendAnswer(const BackendAnswer& a) {
         }
         j["entries"] = std::move(rows);
     }
+    if (a.total >= 0) j["total"] = a.total;
+    if (a.player) j["player"] = {{"position", a.player->position}, {"value", a.player->value}};
     // Invalid UTF-8 from a service is replaced, never a reason to lose the answer.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -58,6 +60,11 @@ std::optional<BackendAnswer> decodeBackendAnswer(std::string_view text) {
                 a.entries.push_back(std::move(e));
             }
         }
+        // Recordings made before the board's size travelled have neither.
+        a.total = j.value("total", std::int64_t(-1));
+        if (auto player = j.find("player"); player != j.end())
+            a.player = BackendService::Standing{player->at("position").get<std::int64_t>(),
+                                                player->at("value").get<std::int64_t>()};
         return a;
     } catch (const json::exception&) {
         return std::nullopt;

@@ -73,7 +73,7 @@ void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
 }
 
 void BackendClient::getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                                   std::function<void(const std::vector<Entry>&)> ok, OnError err) {
+                                   std::function<void(const Page&)> ok, OnError err) {
     trace_.event("backend")
         .field("call", "get_leaderboard")
         .field("id", std::int64_t(nextId_))
@@ -159,8 +159,10 @@ void BackendClient::deliverAnswer(std::string_view text) {
         te.field("call", callName(p.call)).field("id", std::int64_t(a.id));
         if (a.ok) {
             te.field("result", "ok");
-            if (p.call == BackendRequest::Call::GetLeaderboard)
+            if (p.call == BackendRequest::Call::GetLeaderboard) {
                 te.field("entries", std::int64_t(a.entries.size()));
+                if (a.total >= 0) te.field("total", a.total);
+            }
         } else {
             te.field("result", a.error.kind == Error::Kind::Refused ? "refused" : "unreachable");
         }
@@ -181,7 +183,7 @@ void BackendClient::deliverAnswer(std::string_view text) {
             if (p.signedIn) p.signedIn(a.ticket);
             break;
         case BackendRequest::Call::GetLeaderboard:
-            if (p.page) p.page(a.entries);
+            if (p.page) p.page(Page{a.entries, a.total, a.player});
             break;
         default:
             if (p.done) p.done();

@@ -29,7 +29,7 @@ class BackendClient : public BackendService {
     void updateStatistic(std::string_view name, std::int64_t value, std::string_view recording,
                          std::string_view ticket, std::function<void()> ok, OnError err) override;
     void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
-                        std::function<void(const std::vector<Entry>&)> ok, OnError err) override;
+                        std::function<void(const Page&)> ok, OnError err) override;
     void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
     bool worksOffline() const override { return transport_->local(); }
     bool handsOutTickets() const override { return tickets_ != nullptr; }
@@ -72,7 +72,7 @@ class BackendClient : public BackendService {
         // A sign-in's player, or a new game's ticket.
         std::function<void(std::string_view)> signedIn;
         std::function<void()> done;
-        std::function<void(const std::vector<Entry>&)> page;
+        std::function<void(const Page&)> page;
         OnError err;
     };
     void send(BackendRequest request, Pending pending);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ struct BackendRequest {
 struct BackendAnswer {
     std::uint64_t id = 0;
     bool ok = false;
-    BackendService::Error error;                 // when not ok
-    std::string playerId;                        // a sign-in's player
-    std::vector<BackendService::Entry> entries;  // a leaderboard page
-    std::string ticket;                          // a new game's ticket
+    BackendService::Error error;                     // when not ok
+    std::string playerId;                            // a sign-in's player
+    std::vector<BackendService::Entry> entries;      // a leaderboard page
+    std::int64_t total = -1;                         // ... the players on its whole board
+    std::optional<BackendService::Standing> player;  // ... and the signed-in player's place
+    std::string ticket;                              // a new game's ticket
 };
 
 // How requests reach a back-end: the network, a library in the game, or nothing at all. A

@@ -1,5 +1,6 @@
 #include "platform/backend/service_wire.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace qv {
@@ -107,6 +108,16 @@ BackendAnswer wireAnswer(const BackendRequest& request, long status, const std::
                 e.hasDisplayName = true;
             }
             a.entries.push_back(std::move(e));
+        }
+        // A service may leave out the board's size and the reader's place: they only add.
+        if (auto total = j.find("total"); total != j.end() && total->is_number_integer())
+            a.total = std::max<std::int64_t>(-1, total->get<std::int64_t>());
+        if (auto player = j.find("player"); player != j.end() && player->is_object()) {
+            auto position = player->find("position"), value = player->find("value");
+            if (position != player->end() && position->is_number_integer() &&
+                value != player->end() && value->is_number_integer())
+                a.player = BackendService::Standing{position->get<std::int64_t>(),
+                                                    value->get<std::int64_t>()};
         }
         return a;
     } catch (const json::exception&) {

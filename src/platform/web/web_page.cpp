@@ -41,6 +41,16 @@ bool pageHidden() {
     return status.hidden != 0;
 }
 
+// clang-format off
+EM_JS(int, qv_web_page_upright, (), {
+    return Module.uprightQuery && Module.uprightQuery.matches ? 1 : 0;
+});
+// clang-format on
+
+bool pageUpright() {
+    return qv_web_page_upright() != 0;
+}
+
 void onVisibilityChange(void (*listener)(void*, bool), void* context) {
     visibility = {listener, context};
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE,

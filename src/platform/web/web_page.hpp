@@ -20,6 +20,9 @@ void stopFrames();
 
 // Whether the page is hidden (another tab, the browser in the background, the phone locked).
 bool pageHidden();
+// Whether the page is held upright on a phone: it shows its note to turn the phone sideways
+// (index.html), and the game waits behind it as in the background.
+bool pageUpright();
 // Calls `listener(context, hidden)` at once whenever the page is hidden or shown again.
 void onVisibilityChange(void (*listener)(void* context, bool hidden), void* context);
 

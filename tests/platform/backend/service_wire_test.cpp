@@ -70,6 +70,34 @@ TEST(ServiceWire, ASignInKeepsItsTokenAndAPageItsRowsNamelessOnesIncluded) {
     EXPECT_TRUE(page.entries[0].hasDisplayName);
     EXPECT_FALSE(page.entries[1].hasDisplayName);
     EXPECT_EQ(page.entries[1].value, 80);
+    EXPECT_EQ(page.total, 2);
+    EXPECT_FALSE(page.player);
+}
+
+TEST(ServiceWire, APageTellsTheBoardsSizeAndTheReadersPlaceWhenTheServiceDoes) {
+    struct Case {
+        const char* body;
+        std::int64_t total;
+        std::optional<std::int64_t> position;
+    };
+    const Case cases[] = {
+        {R"({"entries":[],"total":612,"player":{"position":431,"value":95}})", 612, 431},
+        {R"({"entries":[]})", -1, std::nullopt},
+        // Parts that do not read are left out; the page itself still counts.
+        {R"({"entries":[],"total":"many","player":{"position":"first"}})", -1, std::nullopt},
+        {R"({"entries":[],"total":3,"player":7})", 3, std::nullopt},
+    };
+    std::string token;
+    for (const Case& c : cases) {
+        BackendAnswer a =
+            wireAnswer(request(BackendRequest::Call::GetLeaderboard), 200, c.body, "here", token);
+        ASSERT_TRUE(a.ok) << c.body;
+        EXPECT_EQ(a.total, c.total) << c.body;
+        ASSERT_EQ(a.player.has_value(), c.position.has_value()) << c.body;
+        if (c.position) {
+            EXPECT_EQ(a.player->position, *c.position);
+        }
+    }
 }
 
 TEST(ServiceWire, AnUnreadableAnswerIsNoSuccess) {
@@ -113,6 +141,18 @@ TEST(AnswerCodec, AnAnswerReadsBackTheSameFromItsText) {
     ASSERT_EQ(b->entries.size(), 2u);
     EXPECT_EQ(b->entries[0].displayName, "Zoë \"Z\" <b>");
     EXPECT_FALSE(b->entries[1].hasDisplayName);
+    EXPECT_EQ(b->total, -1);
+    EXPECT_FALSE(b->player);
+
+    // A page's board size and the reader's place travel too.
+    a.total = 612;
+    a.player = BackendService::Standing{431, 95};
+    b = decodeBackendAnswer(encodeBackendAnswer(a));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->total, 612);
+    ASSERT_TRUE(b->player);
+    EXPECT_EQ(b->player->position, 431);
+    EXPECT_EQ(b->player->value, 95);
 
     BackendAnswer f;
     f.id = 2;

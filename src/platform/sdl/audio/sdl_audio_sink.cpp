@@ -1,7 +1,6 @@
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/sdl/audio/mixer_library.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv {
@@ -47,10 +47,17 @@ void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
 }  // namespace
 
 struct SdlAudioSink::Device {
-    // By clip index: an effect's samples and chunk, or a song's stream.
+    explicit Device(const MixerLibrary& library) : mix(library) {}
+    const MixerLibrary& mix;
+    // By clip index: an effect's samples and chunk, or whether it is a song.
     std::vector<std::vector<std::int16_t>> samples;
     std::vector<Mix_Chunk*> chunks;
-    std::vector<std::unique_ptr<SampleStream>> songs;
+    std::vector<bool> songs;
+    // The song playing or played last, made when it starts: one plays at a time, and each
+    // song's synthesizer holds its delay lines and reverb (about 0.3 MB).
+    const SoundBank* bank = nullptr;
+    std::unique_ptr<SampleStream> song;
+    int songIndex = -1;
     MusicFeed feed;
     bool hooked = false;
     std::uint64_t songSource = 0;
@@ -60,12 +67,12 @@ struct SdlAudioSink::Device {
     std::array<bool, kMixChannels> channelTaken{};
 
     ~Device() {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        mix.HookMusic(nullptr, nullptr);
+        mix.HaltChannel(-1);
         for (Mix_Chunk* chunk : chunks) {
-            if (chunk != nullptr) Mix_FreeChunk(chunk);
+            if (chunk != nullptr) mix.FreeChunk(chunk);
         }
-        Mix_CloseAudio();
+        mix.CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 };
@@ -78,31 +85,39 @@ std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& 
         message = std::string("audio: no sound, audio driver unavailable: ") + SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), bufferFrames, nullptr,
-                            0) != 0) {
-        message = std::string("audio: no sound, no audio device: ") + Mix_GetError();
+    std::string why;
+    const MixerLibrary* mix = loadMixerLibrary(why);
+    if (!mix) {
+        message = "audio: no sound, " + why;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    if (mix->OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), bufferFrames,
+                             nullptr, 0) != 0) {
+        message = std::string("audio: no sound, no audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     // From here the device owns the mixer and closes it, whatever else fails.
-    auto device = std::make_unique<Device>();
-    Mix_AllocateChannels(kMixChannels);
+    auto device = std::make_unique<Device>(*mix);
+    mix->AllocateChannels(kMixChannels);
     device->feed.channels = bank.channels();
     std::size_t count = bank.clipCount();
     device->samples.resize(count);
     device->chunks.assign(count, nullptr);
-    device->songs.resize(count);
+    device->songs.assign(count, false);
+    device->bank = &bank;
     for (std::size_t i = 0; i < count; ++i) {
         ClipId clip = bank.clipAt(i);
         if (bank.isSong(clip)) {
-            device->songs[i] = bank.song(clip);
+            device->songs[i] = true;
             continue;
         }
         auto& samples = device->samples[i] = bank.renderEffect(clip);
         if (samples.empty()) continue;
         // QuickLoad keeps a pointer into `samples`, which lives as long as the chunk.
-        device->chunks[i] = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
-                                              Uint32(samples.size() * sizeof(std::int16_t)));
+        device->chunks[i] = mix->QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
+                                               Uint32(samples.size() * sizeof(std::int16_t)));
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     message = "audio: " + std::to_string(bank.sampleRate()) +
@@ -190,18 +205,25 @@ void SdlAudioSink::stopSong() {
     // never waits on it.
     device_->feed.stream.store(nullptr);
     while (device_->feed.rendering.load()) std::this_thread::yield();
-    Mix_HookMusic(nullptr, nullptr);
+    device_->mix.HookMusic(nullptr, nullptr);
     device_->hooked = false;
     device_->songSource = 0;
 }
 
 void SdlAudioSink::playSong(std::uint64_t sourceId, int song) {
     stopSong();
-    SampleStream* stream = device_->songs[std::size_t(song)].get();
+    // The audio thread has left the last song's stream (stopSong waited): it can go.
+    if (device_->songIndex != song || !device_->song) {
+        device_->song.reset();
+        device_->song = device_->bank->song(device_->bank->clipAt(std::size_t(song)));
+        device_->songIndex = song;
+    }
+    SampleStream* stream = device_->song.get();
+    if (!stream) return;
     stream->restart();
     device_->feed.stream.store(stream);
     device_->songSource = sourceId;
-    Mix_HookMusic(feedMusic, &device_->feed);
+    device_->mix.HookMusic(feedMusic, &device_->feed);
     device_->hooked = true;
 }
 
@@ -209,11 +231,12 @@ void SdlAudioSink::playEffect(std::uint64_t sourceId, int effect, bool loop) {
     Mix_Chunk* chunk = device_->chunks[std::size_t(effect)];
     if (chunk == nullptr) return;
     int loops = loop ? -1 : 0;
-    int channel = Mix_PlayChannel(-1, chunk, loops);
+    const MixerLibrary& mix = device_->mix;
+    int channel = mix.PlayChannel(-1, chunk, loops);
     if (channel < 0) {
         // Every channel busy: the sound that started longest ago gives way.
-        int oldest = Mix_GroupOldest(-1);
-        if (oldest >= 0) channel = Mix_PlayChannel(oldest, chunk, loops);
+        int oldest = mix.GroupOldest(-1);
+        if (oldest >= 0) channel = mix.PlayChannel(oldest, chunk, loops);
     }
     if (channel >= 0 && channel < kMixChannels) {
         device_->channelSource[std::size_t(channel)] = sourceId;
@@ -264,7 +287,7 @@ void SdlAudioSink::stop(std::uint64_t sourceId) {
         auto at = std::size_t(channel);
         if (!device_->channelTaken[at] || device_->channelSource[at] != sourceId) continue;
         // The channel may have finished on its own; halting an idle channel does nothing.
-        Mix_HaltChannel(channel);
+        device_->mix.HaltChannel(channel);
         device_->channelTaken[at] = false;
     }
 }
@@ -273,7 +296,7 @@ void SdlAudioSink::setMuted(bool muted) {
     muted_ = muted;
     if (!device_) return;
     device_->feed.muted.store(muted, std::memory_order_relaxed);
-    Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+    device_->mix.Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
 }
 
 }  // namespace qv

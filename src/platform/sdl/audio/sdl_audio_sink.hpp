@@ -13,20 +13,21 @@ namespace qv {
 
 class Log;
 
-// Plays the game's sound through SDL2_mixer: the bank's effects are rendered once at open and
-// played on mixer channels, its songs stream through the music hook. Without an
-// audio device it is a sink that stays silent, so the game runs the same either way.
-// Opening a device can wait (SDL's ALSA back-end looks for devices for up to a tenth of a
-// second when there is none) and rendering the effects takes a while too, so the window opens
-// it on a thread of its own after its first frame: what is asked to play meanwhile is kept
-// and starts once the device is there.
+// Plays the game's sound through SDL2_mixer, loaded as the device opens: the bank's effects are
+// rendered once at open and played on mixer channels, its songs stream through the music hook.
+// Without an audio device (or the library) it is a sink that stays silent, so the game runs
+// the same either way. Opening a device can wait (SDL's ALSA back-end looks for devices for up
+// to a tenth of a second when there is none), and loading the mixer and rendering the effects
+// take a while too, so the window opens it on a thread of its own after its first frame: what
+// is asked to play meanwhile is kept and starts once the device is there.
 class SdlAudioSink : public AudioSink {
   public:
     // Frames the device asks for at a time: about 21 ms at 48 kHz, quick enough for effects.
     static constexpr int kDefaultBufferFrames = 1024;
 
     // Never null. Logs one line: what device it plays on, or why it stays silent.
-    // `bufferFrames` is the device's buffer (a power of two).
+    // `bufferFrames` is the device's buffer (a power of two); `bank` outlives the sink (its
+    // songs are made as they start).
     static std::unique_ptr<SdlAudioSink> open(Log& log, const SoundBank& bank,
                                               int bufferFrames = kDefaultBufferFrames);
     // A sink that stays silent until beginOpening, which opens the device on another thread;

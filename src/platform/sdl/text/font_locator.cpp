@@ -236,16 +236,31 @@ FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFi
     }
     // A configuration of our own rather than fontconfig's global one, so it is released with
     // the locator instead of living until exit.
-    config_ = FcInitLoadConfigAndFonts();
-    ready_ = config_ != nullptr;
+    auto load = [this] {
+        config_ = FcInitLoadConfigAndFonts();
+        ready_ = config_ != nullptr;
+    };
+#if defined(__EMSCRIPTEN__)
+    load();  // a page has no threads
+    if (!ready_) log_.error("fontconfig did not start; text will not be drawn");
+#else
+    loading_ = std::thread(load);
+#endif
+}
+
+void FontLocator::waitForConfig() const {
+    if (!loading_.joinable()) return;
+    loading_.join();
     if (!ready_) log_.error("fontconfig did not start; text will not be drawn");
 }
 
 FontLocator::~FontLocator() {
+    if (loading_.joinable()) loading_.join();
     if (config_ != nullptr) FcConfigDestroy(config_);
 }
 
 std::optional<FontFile> FontLocator::match(const FontRequest& request) const {
+    waitForConfig();
     if (!ready_) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return std::nullopt;
@@ -321,7 +336,18 @@ std::optional<FontFile> FontLocator::locate(std::string_view assetName) {
     return file;
 }
 
+bool FontLocator::addFontFile(const std::filesystem::path& file) {
+    if (!ready_) return false;
+    const std::string name = file.string();
+    if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(name.c_str()))) {
+        log_.warning("fontconfig could not read the font " + name);
+        return false;
+    }
+    return true;
+}
+
 std::optional<FontFile> FontLocator::locateCovering(std::u32string_view characters, bool bold) {
+    waitForConfig();
     if (!ready_ || characters.empty()) return std::nullopt;
     FcCharSet* wanted = FcCharSetCreate();
     if (wanted == nullptr) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +40,8 @@ struct FontRequest {
 class FontLocator {
   public:
     // With a fontconfig file, only the fonts that file names are used (a game may ship its
-    // own fonts); otherwise the system's fontconfig setup.
+    // own fonts); otherwise the system's fontconfig setup, read on a thread of its own (its
+    // configuration files and font caches take milliseconds) until the first look-up needs it.
     explicit FontLocator(Log& log, std::optional<std::filesystem::path> configFile = {});
     ~FontLocator();
     FontLocator(const FontLocator&) = delete;
@@ -57,6 +59,10 @@ class FontLocator {
     // Falls back to the face covering most of them; empty when no face covers any.
     std::optional<FontFile> locateCovering(std::u32string_view characters, bool bold);
 
+    // Adds a font file that came after the start (a page fetches the full face of a script
+    // when a text needs it); false when fontconfig cannot read it. Faces found before stay.
+    bool addFontFile(const std::filesystem::path& file);
+
     // Splits "Family-Style" (with any " SDF" suffix) into what to ask fontconfig for.
     static FontRequest parseAssetName(std::string_view assetName);
     // "NotoSansCJKjp" -> "Noto Sans CJK JP".
@@ -64,6 +70,8 @@ class FontLocator {
 
   private:
     std::optional<FontFile> match(const FontRequest& request) const;
+    // Waits for the system's setup, if it is still being read.
+    void waitForConfig() const;
 
     struct NameHash {
         using is_transparent = void;
@@ -75,6 +83,7 @@ class FontLocator {
     Log& log_;
     _FcConfig* config_ = nullptr;
     bool ready_ = false;
+    mutable std::thread loading_;
     bool defaultResolved_ = false;
     std::optional<FontFile> default_;
     std::unordered_map<std::string, std::optional<FontFile>, NameHash, std::equal_to<>> byName_;

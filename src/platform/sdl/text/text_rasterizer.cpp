@@ -93,6 +93,12 @@ std::string codes(const std::vector<char32_t>& list) {
 
 }  // namespace
 
+void TextRasterizer::forgetFallbacks() {
+    scriptFallback_.clear();
+    characterFallback_.clear();
+    reported_.clear();
+}
+
 void TextRasterizer::reportMissing(std::string_view utf8, const TextStyle& style) {
     if (notInFont_.empty() && inNoFont_.empty()) return;
     std::string key = std::string(style.fontName) + '\n' + std::string(utf8);
@@ -253,12 +259,12 @@ void TextRasterizer::releasePieces() {
     lines_.clear();
 }
 
-SDL_Surface* TextRasterizer::rasterize(std::string_view utf8, const TextStyle& style) {
-    if (!fonts_.ready() || utf8.empty() || style.pixelSize <= 0) return nullptr;
+bool TextRasterizer::layout(std::string_view utf8, const TextStyle& style) {
+    if (!fonts_.ready() || utf8.empty() || style.pixelSize <= 0) return false;
     const std::optional<FontFile> file = locator_.locate(style.fontName);
-    if (!file) return nullptr;
+    if (!file) return false;
     TTF_Font* primary = fonts_.open(*file, style.pixelSize);
-    if (primary == nullptr) return nullptr;
+    if (primary == nullptr) return false;
     const std::optional<FontFile> fallback = locator_.defaultFont();
     defaultFace_ = fallback ? fonts_.open(*fallback, style.pixelSize) : nullptr;
     const bool bold = FontLocator::parseAssetName(style.fontName).bold();
@@ -285,10 +291,23 @@ SDL_Surface* TextRasterizer::rasterize(std::string_view utf8, const TextStyle& s
         layoutLine(line, style, primary, bold);
         start = end + 1;
     }
+    return true;
+}
+
+SDL_Surface* TextRasterizer::rasterize(std::string_view utf8, const TextStyle& style) {
+    if (!layout(utf8, style)) return nullptr;
     SDL_Surface* result = compose(style);
     releasePieces();
     reportMissing(utf8, style);
     return result;
+}
+
+int TextRasterizer::measure(std::string_view utf8, const TextStyle& style) {
+    if (!layout(utf8, style)) return 0;
+    int width = 0;
+    for (const Line& line : lines_) width = std::max(width, line.width);
+    releasePieces();
+    return width;
 }
 
 }  // namespace qv::sdl

@@ -34,6 +34,12 @@ class TextRasterizer {
     // A new ARGB8888 surface the caller frees with SDL_FreeSurface; null when there is
     // nothing to draw or no font to draw it with.
     SDL_Surface* rasterize(std::string_view utf8, const TextStyle& style);
+    // How wide `rasterize` would draw the text, in pixels (0 for nothing), without drawing
+    // or reporting missing characters.
+    int measure(std::string_view utf8, const TextStyle& style);
+    // Forgets which font stood in for missing letters (and which labels said so), once a new
+    // font may have them.
+    void forgetFallbacks();
 
   private:
     struct Piece {
@@ -45,6 +51,8 @@ class TextRasterizer {
         int width = 0, above = 0, below = 0;  // extent around the shared baseline
     };
 
+    // Shapes every line into pieces; false when there is no font to draw with.
+    bool layout(std::string_view utf8, const TextStyle& style);
     void layoutLine(std::u32string_view line, const TextStyle& style, _TTF_Font* primary,
                     bool bold);
     void addPiece(_TTF_Font* font, std::u32string_view text, const TextRun& run);

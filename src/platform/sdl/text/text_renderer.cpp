@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sdl/text/ellipsis_cut.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv::sdl {
@@ -81,6 +82,14 @@ void TextRenderer::clear() {
         if (entry.text.texture != nullptr) SDL_DestroyTexture(entry.text.texture);
     }
     cache_.clear();
+    fits_.clear();
+}
+
+bool TextRenderer::addFontFile(const std::filesystem::path& file) {
+    if (!locator_.addFontFile(file)) return false;
+    rasterizer_.forgetFallbacks();
+    clear();
+    return true;
 }
 
 RenderedText TextRenderer::render(SDL_Renderer* renderer, std::string_view utf8,
@@ -112,6 +121,28 @@ RenderedText TextRenderer::render(SDL_Renderer* renderer, std::string_view utf8,
     Key key{renderer,        std::string(utf8), std::string(style.fontName),
             style.pixelSize, lookup.colour,     style.rightToLeft};
     return cache_.emplace(std::move(key), entry).first->second.text;
+}
+
+std::string_view TextRenderer::fitWithEllipsis(std::string_view utf8, const TextStyle& style,
+                                               int maxWidth) {
+    if (utf8.empty()) return utf8;
+    fitKey_.assign(style.fontName);
+    fitKey_ += '\0';
+    fitKey_ += std::to_string(style.pixelSize);
+    fitKey_ += style.rightToLeft ? "r" : "l";
+    fitKey_ += std::to_string(maxWidth);
+    fitKey_ += '\0';
+    fitKey_ += utf8;
+    if (auto it = fits_.find(fitKey_); it != fits_.end()) {
+        it->second.lastUsedFrame = frame_;
+        return it->second.shown;
+    }
+    Fit fit;
+    fit.lastUsedFrame = frame_;
+    auto width = [&](std::string_view text) { return rasterizer_.measure(text, style); };
+    fit.shown =
+        width(utf8) <= maxWidth ? std::string(utf8) : cutWithEllipsis(utf8, maxWidth, width);
+    return fits_.emplace(fitKey_, std::move(fit)).first->second.shown;
 }
 
 std::optional<Surface> TextRenderer::renderToSurface(std::string_view utf8,
@@ -148,6 +179,7 @@ void TextRenderer::endFrame() {
             ++it;
         }
     }
+    std::erase_if(fits_, [&](const auto& fit) { return fit.second.lastUsedFrame < oldest; });
 }
 
 }  // namespace qv::sdl

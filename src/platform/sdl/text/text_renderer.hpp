@@ -37,11 +37,20 @@ class TextRenderer {
 
     // The label as a texture (empty result when there is nothing to draw).
     RenderedText render(SDL_Renderer* renderer, std::string_view utf8, const TextStyle& style);
+    // `utf8` as it fits in `maxWidth` pixels in `style`: itself when it does, else cut after
+    // the last whole character that leaves room for an ellipsis (see ellipsis_cut.hpp). Kept
+    // like the textures, so an unchanged label measures nothing; the view is valid until the
+    // next endFrame() or clear().
+    std::string_view fitWithEllipsis(std::string_view utf8, const TextStyle& style, int maxWidth);
     // The label in memory, uncached; for tools and tests.
     std::optional<Surface> renderToSurface(std::string_view utf8, const TextStyle& style);
 
     void endFrame();
     void clear();  // drops every texture, e.g. before the renderer is recreated
+    // A font file that came after the start: the letters it has that no font had before are
+    // drawn from it from the next frame on (every label is drawn again). False when it cannot
+    // be read.
+    bool addFontFile(const std::filesystem::path& file);
     std::size_t cachedCount() const { return cache_.size(); }
     FontLocator& fonts() { return locator_; }
 
@@ -87,6 +96,14 @@ class TextRenderer {
     FontLocator locator_;
     TextRasterizer rasterizer_;
     std::unordered_map<Key, Entry, KeyHash, KeyEqual> cache_;
+    struct Fit {
+        std::string shown;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    // By font, size, direction, width and text in one string; `fitKey_` is rebuilt in place
+    // for each lookup, so a kept fit costs no allocation.
+    std::unordered_map<std::string, Fit> fits_;
+    std::string fitKey_;
     std::uint64_t frame_ = 0;
     bool textureFailureLogged_ = false;
 };

@@ -1,7 +1,6 @@
 #include "platform/sdl/window/desktop_share_sheet.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #if defined(__linux__)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "platform/draw/vertex_canvas.hpp"
 #include "platform/input.hpp"
 #include "platform/sdl/window/label_painter.hpp"
+#include "platform/sdl/window/png_files.hpp"
 #include "platform/services/data_paths.hpp"
 #include "platform/services/log.hpp"
 
@@ -297,7 +297,12 @@ void DesktopShareSheet::draw(SDL_Renderer* renderer, VertexCanvas& canvas, Label
         }
         if (thumbnailStale_) {
             if (thumbnail_) SDL_DestroyTexture(thumbnail_);
-            thumbnail_ = IMG_LoadTexture(renderer, file().string().c_str());
+            thumbnail_ = nullptr;
+            std::string error;
+            if (SDL_Surface* picture = loadPng(file(), error)) {
+                thumbnail_ = SDL_CreateTextureFromSurface(renderer, picture);
+                SDL_FreeSurface(picture);
+            }
             thumbnailStale_ = false;
         }
         if (thumbnail_) {

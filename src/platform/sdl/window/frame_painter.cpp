@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
+#include "platform/sdl/window/surface_blend.hpp"
 
 namespace qv::sdl {
 
@@ -72,12 +74,13 @@ void FramePainter::collect(Engine& engine) {
 void FramePainter::prepare(Engine& engine) {
     Scene* scene = engine.scene();
     if (!cache_ || !scene) return;
-    if (scene == preparedScene_ && scene->objects().size() == preparedObjects_) return;
-    if (scene != preparedScene_) {
+    std::uint64_t load = engine.sceneLoadCount();
+    if (load == preparedLoad_ && scene->objects().size() == preparedObjects_) return;
+    if (load != preparedLoad_) {
         cache_->releasePrepared();
         preparedCount_ = 0;
     }
-    preparedScene_ = scene;
+    preparedLoad_ = load;
     preparedObjects_ = scene->objects().size();
     PictureBook& book = pictures_.book();
     // Parked and inactive objects too: the pools' shapes, bullets and bursts show later.
@@ -112,31 +115,35 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     GameObject& first = *sprites_.front().object;
     SpriteRenderer& sprite = *first.sprite();
     PictureBook& book = pictures_.book();
-    int w = 0, h = 0, logicalW = 0, logicalH = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
-    SDL_Rect view{};
-    SDL_RenderGetViewport(renderer_, &view);
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    // Only a backdrop under everything, drawn at the output's own size and place (no scaling,
-    // no viewport, no clip), can be kept: the boxes drawn are then output pixels.
-    bool plain = SDL_GetRenderTarget(renderer_) == nullptr && logicalW == 0 && view.x == 0 &&
-                 view.y == 0 && view.w == w && view.h == h && scaleX == 1 && scaleY == 1 &&
-                 !SDL_RenderIsClipEnabled(renderer_);
-    if (!book.isBackdrop(sprite.picture) || !plain || w != engine.screen().width ||
-        h != engine.screen().height)
+    // Only a backdrop under everything, drawn at the output's own scale (no scaling, no clip)
+    // into a view the size of the engine's screen, can be kept: the boxes drawn are then the
+    // view's pixels, and the view's place in the output is where they are presented.
+    std::optional<PixelRect> view = unscaledView(renderer_);
+    if (!book.isBackdrop(sprite.picture) || !view || view->w != engine.screen().width ||
+        view->h != engine.screen().height)
         return kept_ = false;
+    int w = view->w, h = view->h;
     Rgba c = toRgba(sprite.color);
     std::uint32_t color =
         (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
-    full_ = !kept_ || lastDamage_.all() || keptScene_ != engine.scene() || keptColor_ != color ||
-            keptWidth_ != w || keptHeight_ != h;
-    keptScene_ = engine.scene();
+    // A new scene repaints all of it: it may take the old one's place in memory, so it is told
+    // apart by its load's number.
+    full_ = !kept_ || lastDamage_.all() || keptLoad_ != engine.sceneLoadCount() ||
+            keptColor_ != color || keptWidth_ != w || keptHeight_ != h || keptX_ != view->x ||
+            keptY_ != view->y;
+    keptLoad_ = engine.sceneLoadCount();
     keptColor_ = color;
     keptWidth_ = w;
     keptHeight_ = h;
+    keptX_ = view->x;
+    keptY_ = view->y;
     kept_ = true;
+    // The bars beside a letterboxed view keep their black between frames as the view keeps
+    // its sky: cleared whenever the view is painted in full (SDL clears the whole output).
+    if (full_ && barsShow()) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     // The base itself is not drawing over the backdrop: it goes to no damage region.
     canvas_.flush();
     geometry_.setDamage(nullptr);
@@ -189,7 +196,7 @@ void FramePainter::draw(Engine& engine) {
     bool covered = std::any_of(sprites_.begin(), sprites_.end(), [&](const Item& i) {
         return book.isBackdrop(i.object->sprite()->picture);
     });
-    if (!restored_ && (options_.alwaysClear || !covered)) {
+    if (!restored_ && (options_.alwaysClear || !covered || barsShow())) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
@@ -240,6 +247,19 @@ void FramePainter::draw(Engine& engine) {
     stats_.triangles = canvas_.triangleCount();
 }
 
+bool FramePainter::barsShow() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    // The viewport is in the renderer's (scaled) units.
+    float x = float(view.x) * scaleX, y = float(view.y) * scaleY;
+    float right = x + float(view.w) * scaleX, bottom = y + float(view.h) * scaleY;
+    return x > 0.5f || y > 0.5f || right < float(w) - 0.5f || bottom < float(h) - 0.5f;
+}
+
 std::span<const PixelRect> FramePainter::changedRects() {
     // Everything after a full paint, else the boxes drawn over in this frame or the last
     // (where the backdrop came back).
@@ -247,6 +267,11 @@ std::span<const PixelRect> FramePainter::changedRects() {
     if (!partial_ || damage_.all()) return changed_;
     DamageRegion::coverTiles(lastDamage_, damage_, changed_, tiles_);
     if (changed_.empty()) changed_.push_back({0, 0, 1, 1});
+    // The boxes are the view's; the output has them where the view lies in it.
+    for (PixelRect& r : changed_) {
+        r.x += keptX_;
+        r.y += keptY_;
+    }
     return changed_;
 }
 

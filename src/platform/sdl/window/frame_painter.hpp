@@ -28,8 +28,9 @@ class TextRenderer;
 struct FramePainterOptions {
     // A second, wider glow layer. Worth it where blending is done by a GPU.
     bool richGlow = true;
-    // Clear the output first even when a backdrop covers it (GPU back buffers want it,
-    // and a letterboxed view has bars the scene does not cover).
+    // Clear the output first even when a backdrop covers it (GPU back buffers want it). Bars
+    // beside a letterboxed view are cleared in any case: every frame, or with the backdrop's
+    // base where that is kept.
     bool alwaysClear = true;
     // Keep finished pictures in textures and copy them (the software renderer's fast path).
     bool cachePictures = false;
@@ -63,7 +64,6 @@ class FramePainter {
                  FramePainterOptions options = {});
 
     void draw(Engine& engine);
-    // Bars beside a letterboxed view are cleared every frame; nothing else covers them.
     void setAlwaysClear(bool on) { options_.alwaysClear = on; }
     // The boxes of the output the last frame changed, for presenting only those; empty when
     // all of it has to go to the screen. Call it after anything drawn over the frame.
@@ -128,6 +128,8 @@ class FramePainter {
     void findChangedTiles();
     // Fills the stars' boxes found for this frame (drawChangedTiles noted them).
     void replayStars();
+    // Whether the view leaves bars of the output around it (a letterboxed or scaled view).
+    bool barsShow() const;
     PictureCache::Sprite cacheSprite(GameObject& object, Engine& engine, float age) const;
     // Whether the sprite can show on the screen (pools park their idle objects off it).
     bool onScreen(GameObject& object) const;
@@ -150,13 +152,15 @@ class FramePainter {
     // the base was painted for, and the boxes to present.
     DamageRegion damage_, lastDamage_;
     bool kept_ = false, restored_ = false, full_ = true, partial_ = false;
-    const void* keptScene_ = nullptr;
+    // The scene load (Engine::sceneLoadCount) the base was painted for.
+    std::uint64_t keptLoad_ = 0;
     std::uint32_t keptColor_ = 0;
-    int keptWidth_ = 0, keptHeight_ = 0;
+    // The view the base was painted in: its size, and its place in the output.
+    int keptWidth_ = 0, keptHeight_ = 0, keptX_ = 0, keptY_ = 0;
     std::vector<PixelRect> changed_;
     std::vector<unsigned char> tiles_;
-    // The scene (and its object count) whose pictures were made.
-    const void* preparedScene_ = nullptr;
+    // The scene load (and its object count) whose pictures were made.
+    std::uint64_t preparedLoad_ = 0;
     std::size_t preparedObjects_ = 0, preparedCount_ = 0;
     std::vector<PictureCache::Sprite> ahead_;
     bool aheadFresh_ = false;

@@ -85,11 +85,20 @@ Stretch stretchOf(Vec2 scale) {
 }
 }  // namespace
 
+std::string_view LabelPainter::shownText(std::string_view text, const TextLook& look, int pixelSize,
+                                         float stretchX) {
+    if (look.overflow != TextOverflow::Ellipsis || look.maxWidth <= 0 || stretchX <= 0) return text;
+    // The cut is made in the pixels the text is rasterised at, before its stretch.
+    int rasterWidth = int(std::floor(look.maxWidth / stretchX));
+    return text_.fitWithEllipsis(text, styleOf(look, pixelSize, look.color), rasterWidth);
+}
+
 PixelBox LabelPainter::measure(std::string_view text, const TextLook& look) {
     Stretch st = stretchOf(look.scale);
     if (st.larger <= 0) return {};
-    RenderedText r = text_.render(renderer_, text,
-                                  styleOf(look, pixelSize(look.pointSize * st.larger), look.color));
+    int px = pixelSize(look.pointSize * st.larger);
+    text = shownText(text, look, px, st.x);
+    RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
     return {0, 0, float(r.width) * st.x, float(r.height) * st.y};
 }
 
@@ -100,6 +109,7 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
     lastInk_ = {};
     if (text.empty() || alpha <= 0 || st.larger <= 0) return {};
     int px = pixelSize(look.pointSize * st.larger);
+    text = shownText(text, look, px, st.x);
     RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
     if (!r.texture) return {};
     float w = float(r.width) * st.x, h = float(r.height) * st.y;
@@ -158,6 +168,7 @@ void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow
     look.scale = {scale.x, scale.y};
     look.effect = label.effect;
     look.maxWidth = label.maxWidth * pixelsPerUnit(camera);
+    look.overflow = label.overflow;
     draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
          label.align);
     // Renderer pixels run down from the top; screen points, which the camera maps, run up.

@@ -35,7 +35,8 @@ struct TextLook {
     Vec2 scale{1, 1};
     // The label's preset: an outline or a drop shadow instead of the soft shadow.
     TextEffect effect = TextEffect::Plain;
-    float maxWidth = 0;  // pixels; wider text is drawn scaled down to this (0: no limit)
+    float maxWidth = 0;  // pixels (0: no limit); what wider text does:
+    TextOverflow overflow = TextOverflow::Shrink;
 };
 
 // Puts text on the screen through the text module, which keeps the rendered textures: a
@@ -47,8 +48,9 @@ class LabelPainter {
 
     // Draws `text` anchored at a pixel point: its left edge, middle or right edge there by
     // `align`, centred vertically. Returns where the ink box went (empty when nothing drew).
+    // A text wider than `look.maxWidth` is drawn smaller, or cut with an ellipsis.
     PixelBox draw(std::string_view text, const TextLook& look, Vec2 anchor, TextAlign align);
-    // The size `text` would take, without drawing it.
+    // The size `text` would take (cut as `draw` would cut it), without drawing it.
     PixelBox measure(std::string_view text, const TextLook& look);
     void drawLabel(TextLabel& label, const Camera& camera, bool shadow = true);
     // Text sizes follow the height of the screen being drawn, in pixels.
@@ -68,6 +70,9 @@ class LabelPainter {
     std::size_t blendedLastFrame() const { return lastBlended_; }
 
   private:
+    // The text as drawn: cut to the look's width when it asks for an ellipsis.
+    std::string_view shownText(std::string_view text, const TextLook& look, int pixelSize,
+                               float stretchX);
     // Blends the label, faded to `alpha`, into the window surface at `d`; false when it
     // cannot be (SDL's copy draws it then).
     bool blendDirectly(std::string_view text, const TextStyle& style, const RenderedText& r,

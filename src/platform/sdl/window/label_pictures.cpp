@@ -56,7 +56,12 @@ BlendPicture LabelPictures::make(const Key& key, SDL_Texture* texture) {
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(drawn);
     if (!read) return {};
-    return BlendPicture(pixels_.data(), w, w, h);
+    BlendPicture made(pixels_.data(), w, w, h);
+    // The read-back buffer is kept for the next label (the clock's, once a second) unless a
+    // large one (the title) grew it: that would stay resident for the rest of the run.
+    constexpr std::size_t kKeptScratch = 64 * 1024;
+    if (pixels_.capacity() > kKeptScratch) std::vector<std::uint32_t>().swap(pixels_);
+    return made;
 }
 
 void LabelPictures::endFrame() {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <functional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/sdl/window/picture_painter.hpp"
 
 namespace qv::sdl {
@@ -275,6 +279,15 @@ bool PictureCache::prepare(const Sprite& s, std::uint64_t deadline, std::size_t&
 void PictureCache::releasePrepared() {
     for (auto& [key, e] : entries_) e.prepared = false;
     preparedLooks_.clear();
+    // Nothing to let go before the first scene's first frame.
+    dropUnused_ = !entries_.empty();
+}
+
+std::size_t PictureCache::keptBytes() const {
+    std::size_t n = 0;
+    for (const auto& [key, e] : entries_)
+        n += e.texture ? std::size_t(e.width) * std::size_t(e.height) * 4 : e.blend.bytes();
+    return n;
 }
 
 PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float rotation, float age,
@@ -304,6 +317,10 @@ PictureCache::Entry PictureCache::make(const Key& key, const Sprite& s, float ro
     Entry e = trim(drawn, tw, th);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(drawn);
+    // The read-back buffer is kept for the next picture unless a large one (the tutorial's
+    // panel) grew it: that would stay resident for the rest of the run.
+    constexpr std::size_t kKeptScratch = 64 * 1024;
+    if (pixels_.capacity() > kKeptScratch) std::vector<std::uint32_t>().swap(pixels_);
     e.picture = s.picture;
     e.color = s.color;
     return e;
@@ -355,17 +372,37 @@ void PictureCache::endFrame() {
     lastMade_ = made_;
     lastOpaque_ = opaque_;
     copiedPixels_ = made_ = opaque_ = 0;
+    if (dropUnused_) {
+        // The first frame of a new scene: what the old one kept and this one did not draw goes
+        // now rather than in five seconds, before the new scene's own pictures are made.
+        dropUnused_ = false;
+        if (evictUsedBefore(frame_) > 0) releaseFreedMemory();
+    }
     ++frame_;
     if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
-    std::uint64_t oldest = frame_ - kEvictAfterFrames;
+    evictUsedBefore(frame_ - kEvictAfterFrames);
+}
+
+std::size_t PictureCache::evictUsedBefore(std::uint64_t frame) {
+    std::size_t evicted = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.prepared && it->second.lastUsed < oldest) {
+        if (!it->second.prepared && it->second.lastUsed < frame) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
+            ++evicted;
         } else {
             ++it;
         }
     }
+    return evicted;
+}
+
+void PictureCache::releaseFreedMemory() {
+#if defined(__GLIBC__)
+    // The pictures are many blocks of tens of kilobytes, below the size glibc gives back by
+    // itself; without this the old scene's pixels stay resident as free heap.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace qv::sdl

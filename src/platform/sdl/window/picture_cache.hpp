@@ -95,11 +95,15 @@ class PictureCache {
     // passed and returns false; called again it goes on where it stopped. `made` counts the
     // pictures made.
     bool prepare(const Sprite& sprite, std::uint64_t deadline, std::size_t& made);
-    // Prepared pictures become ordinary ones again, let go when unused (a scene ended).
+    // A scene ended: its prepared pictures become ordinary ones again, and once the next frame
+    // is drawn every picture that frame did not use is let go (the new scene makes its own
+    // in the frames after), and the memory they held goes back to the system.
     void releasePrepared();
     void endFrame();
     void clear();
     std::size_t size() const { return entries_.size(); }
+    // The memory the kept pictures' pixels hold (textures counted at 4 bytes a pixel).
+    std::size_t keptBytes() const;
     // Pixels copied to the screen in the last finished frame, and pictures drawn anew in it.
     std::size_t copiedPixels() const { return lastCopied_; }
     std::size_t madeLastFrame() const { return lastMade_; }
@@ -155,6 +159,10 @@ class PictureCache {
     // directly (nothing scales, offsets or clips the drawing); else null.
     SDL_Surface* blendTarget();
     Entry make(const Key& key, const Sprite& sprite, float rotation, float age, double time);
+    // Lets go of the pictures not prepared and last used before `frame`; how many went.
+    std::size_t evictUsedBefore(std::uint64_t frame);
+    // Gives the heap's free pages back to the system.
+    static void releaseFreedMemory();
 
     SDL_Renderer* renderer_;
     PicturePainter& pictures_;
@@ -168,6 +176,8 @@ class PictureCache {
     std::vector<std::uint32_t> pixels_;
     std::vector<int> runs_, stack_;
     bool failed_ = false;
+    // Set when a scene ended: the end of the next frame lets go of what it did not use.
+    bool dropUnused_ = false;
     std::size_t copiedPixels_ = 0, made_ = 0, opaque_ = 0;
     std::size_t lastCopied_ = 0, lastMade_ = 0, lastOpaque_ = 0;
     bool copyCores_ = true;

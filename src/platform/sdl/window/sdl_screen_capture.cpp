@@ -1,18 +1,17 @@
 #include "platform/sdl/window/sdl_screen_capture.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 #include <system_error>
 
+#include "platform/sdl/window/png_files.hpp"
 #include "platform/services/log.hpp"
 #include "platform/trace.hpp"
 
 namespace qv::sdl {
 
 SdlScreenCapture::SdlScreenCapture(Log& log) : log_(log) {
-    IMG_Init(IMG_INIT_PNG);
     requests_.reserve(4);
     serving_.reserve(4);
 }
@@ -67,8 +66,9 @@ bool SdlScreenCapture::savePng(SDL_Renderer* renderer, const std::filesystem::pa
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
     }
-    if (ok && IMG_SavePNG(surface, file.string().c_str()) != 0) {
-        log.error("cannot write " + file.string() + ": " + IMG_GetError());
+    std::string error;
+    if (ok && !sdl::savePng(*surface, file, error)) {
+        log.error(error);
         ok = false;
     }
     SDL_FreeSurface(surface);

@@ -1,13 +1,14 @@
 #include "platform/sdl/window/sdl_window.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/sdl/window/png_files.hpp"
 #include "platform/sdl/window/renderer_choice.hpp"
+#include "platform/sdl/window/surface_blend.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv::sdl {
@@ -78,14 +79,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
     }
-    if (!settings.iconFile.empty()) {
-        if (SDL_Surface* icon = IMG_Load(settings.iconFile.c_str())) {
-            SDL_SetWindowIcon(w->window_, icon);
-            SDL_FreeSurface(icon);
-        } else {
-            log.warning("no window icon: " + std::string(IMG_GetError()));
-        }
-    }
+    w->iconFile_ = settings.iconFile;
     Uint32 rendererFlags = choice.software ? SDL_RENDERER_SOFTWARE
                                            : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, rendererFlags);
@@ -109,8 +103,21 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     return w;
 }
 
+void Window::showIcon(Log& log) {
+    if (iconFile_.empty()) return;
+    std::string error;
+    if (SDL_Surface* icon = loadPng(iconFile_, error)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    } else {
+        log.warning("no window icon: " + error);
+    }
+    iconFile_.clear();
+}
+
 Window::~Window() {
     if (textInput_) SDL_StopTextInput();
+    if (window_) releaseDirectBlendTargets(window_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_EnableScreenSaver();

@@ -31,7 +31,7 @@ struct WindowSettings {
     // its icon, by the X11 window class or the Wayland app id: both are set to this. Empty:
     // SDL's default, the binary's name.
     std::string appId;
-    // The picture for the title bar and the task switcher; empty: none.
+    // The picture for the title bar and the task switcher (see Window::showIcon); empty: none.
     std::filesystem::path iconFile;
     // Where the answer of the look at the machine's GL is kept between runs; empty: asked
     // every time.
@@ -68,6 +68,10 @@ class Window {
     // Draws the scene into this part of the drawable (the rest are bars).
     void setViewport(const ViewRect& view);
     void present();
+    // Reads the settings' icon and gives it to the window, once. Not needed for the first
+    // frame: the window shows it right after (decoding and sending it costs a millisecond and
+    // a half of the start).
+    void showIcon(Log& log);
     // Presents only these boxes of the output where the renderer allows it (the software one
     // draws into the window's surface, which keeps the rest); empty: all of it.
     void present(std::span<const PixelRect> changed);
@@ -83,6 +87,7 @@ class Window {
     WindowRect textRect_;
     WindowRect windowed_{0, 0, 0, 0};  // where the window was before full screen
     std::string description_;
+    std::filesystem::path iconFile_;
 };
 
 }  // namespace qv::sdl

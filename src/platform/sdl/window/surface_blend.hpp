@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "platform/draw/vertex_canvas.hpp"
 
 struct SDL_Surface;
 struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace qv::sdl {
 
@@ -12,7 +16,9 @@ namespace qv::sdl {
 // ARGB8888 puts them (the software renderer's window surface): SDL's own blender takes more
 // than a nanosecond a translucent pixel, this one a fraction of that. Colours are kept
 // premultiplied by their alpha, so a pixel costs one multiply per channel; each row keeps only
-// its span of pixels that show and, inside it, its longest run of opaque ones, copied as is.
+// its span of pixels that show (the rows packed one after the other, so a turned shape's empty
+// corners take no memory) and, inside it, its longest run of opaque ones, copied as is. A
+// picture of at most 256 colours keeps a byte a pixel: its place in the picture's palette.
 class BlendPicture {
   public:
     BlendPicture() = default;
@@ -22,6 +28,8 @@ class BlendPicture {
     bool empty() const { return rows_.empty(); }
     int width() const { return width_; }
     int height() const { return height_; }
+    // The memory the picture holds.
+    std::size_t bytes() const;
 
     // Blends the picture over `target` with its top-left at (x, y), cut to the surface's box.
     // With `copyCores` off every pixel is blended, which gives the same result: an opaque
@@ -38,21 +46,36 @@ class BlendPicture {
 
   private:
     struct Row {
-        // Pixels [begin, end) show; [coreBegin, coreEnd) of them are opaque.
+        // Pixels [begin, end) show, kept from `first` on in pixels_; [coreBegin, coreEnd) of
+        // them are opaque.
+        std::uint32_t first = 0;
         std::uint16_t begin = 0, end = 0, coreBegin = 0, coreEnd = 0;
     };
     int width_ = 0, height_ = 0;
+    // The premultiplied pixels, or (where the picture has at most 256 colours) a palette of
+    // them and each pixel's place in it.
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint8_t> indices_;
+    std::vector<std::uint32_t> palette_;
     std::vector<Row> rows_;
 };
 
 // Whether blendOnto can write into this surface (32 bits, ARGB8888's channel places, no lock).
 bool canBlendOnto(const SDL_Surface& surface);
 
-// The window surface a software renderer draws into, when pictures can be blended straight
-// into it: no render target, nothing scaling, offsetting or clipping the drawing, a surface
-// blendOnto can write. What was asked of the renderer before lands first (it is flushed), so
-// what is blended goes over it. Null otherwise. Only for a software renderer.
+// Where the renderer draws at the output's own scale: the view (the whole output, or the
+// part of it a letterboxed window or a replay at its recorded size draws in), in output
+// pixels; none when the drawing is scaled, clipped or goes to a texture.
+std::optional<PixelRect> unscaledView(SDL_Renderer* renderer);
+
+// The pixels of the window surface a software renderer draws into, when pictures can be
+// blended straight into them: nothing scales or clips the drawing, no render target, a
+// surface blendOnto can write. Where the view is part of the output it is a surface over that
+// part, so (0, 0) is the view's corner as for the renderer's own drawing. What was asked of the
+// renderer before lands first (it is flushed), so what is blended goes over it. Null otherwise.
+// Only for a software renderer.
 SDL_Surface* directBlendTarget(SDL_Renderer* softwareRenderer);
+// Lets go of what directBlendTarget keeps with the window; before the window is destroyed.
+void releaseDirectBlendTargets(SDL_Window* window);
 
 }  // namespace qv::sdl

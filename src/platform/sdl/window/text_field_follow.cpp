@@ -7,18 +7,20 @@
 
 namespace qv::sdl {
 
-void followTextField(Engine& engine, Window& window) {
+std::optional<WindowRect> followTextField(Engine& engine, Window& window) {
     InputField* field = engine.scene() ? engine.scene()->focusedField() : nullptr;
     if (!field) {
         window.setTextInput(std::nullopt);
-        return;
+        return std::nullopt;
     }
     const Camera& camera = engine.scene()->mainCamera();
     Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
     float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
     Vec2 size{field->size.x * ppu, field->size.y * ppu};
-    window.setTextInput(
-        screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics()));
+    WindowRect rect =
+        screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics());
+    window.setTextInput(rect);
+    return rect;
 }
 
 }  // namespace qv::sdl

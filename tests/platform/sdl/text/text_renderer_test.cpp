@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,51 @@ TEST(TextRendererGlyphs, ReportsLettersTheLabelsFontLacksOnce) {
         });
         EXPECT_EQ(reports, c.reported ? 1u : 0u) << c.text << " in " << c.font;
     }
+}
+
+// A font that comes after the start (a page fetches a whole face when a name needs it) is used
+// from then on for the letters no font had: they are drawn, not boxed, and said missing no more.
+TEST(TextRendererFontAdded, LettersNoFontHadAreDrawnFromAFontAddedLater) {
+    RecordingLog systemLog;
+    FontLocator system(systemLog);
+    const std::optional<FontFile> latin = system.locate("Default");
+    const std::optional<FontFile> japanese = system.locate("NotoSansCJKjp-Bold");
+    ASSERT_TRUE(latin && japanese) << "the Noto fonts are installed";
+
+    const auto dir = std::filesystem::temp_directory_path() / "qv_text_font_added";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "fonts");
+    std::filesystem::copy_file(latin->path,
+                               dir / "fonts" / std::filesystem::path(latin->path).filename());
+    const auto config = dir / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
+                          << (dir / "fonts").string() << "</dir><cachedir>" << dir.string()
+                          << "</cachedir></fontconfig>\n";
+    const auto missing = [](const RecordingLog& log) {
+        int n = 0;
+        for (const auto& [level, text] : log.lines)
+            n += text.find("missing glyph") != std::string::npos;
+        return n;
+    };
+
+    RecordingLog log;
+    TextRenderer text(log, config);
+    const TextStyle style{.fontName = "Default", .pixelSize = 40};
+    const std::optional<Surface> boxed = text.renderToSurface("\u540D\u524D", style);
+    ASSERT_TRUE(boxed.has_value());
+    EXPECT_EQ(missing(log), 1);
+    // Two different letters no font has come out as the same box.
+    EXPECT_TRUE(
+        sameAlpha(*text.renderToSurface("\u540D", style), *text.renderToSurface("\u524D", style)));
+
+    EXPECT_FALSE(text.addFontFile(dir / "no such font.ttf"));
+    ASSERT_TRUE(text.addFontFile(japanese->path));
+    EXPECT_FALSE(
+        sameAlpha(*text.renderToSurface("\u540D", style), *text.renderToSurface("\u524D", style)));
+    const int before = missing(log);
+    EXPECT_TRUE(text.renderToSurface("\u540D\u524D", style).has_value());
+    EXPECT_EQ(missing(log), before) << "no letter is missing any more";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_scene.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/window/desktop_share_sheet.hpp"
 #include "platform/sdl/window/front_end_overlay.hpp"
@@ -30,47 +31,6 @@ namespace qv::sdl::testing {
 namespace {
 
 using Renderer = WindowSettings::Renderer;
-
-// Shapes closing in and spinning, bullets flying out, bursts going off, the sky scrolling.
-struct BusyScene {
-    std::vector<GameObject*> movers, bursts;
-    GameObject* stars = nullptr;
-
-    explicit BusyScene(Scene& scene) {
-        for (const auto& holder : scene.objects()) {
-            GameObject& o = *holder;
-            for (const auto& b : o.behaviours()) b->setEnabled(false);
-            const std::string& tag = o.tag();
-            bool shape =
-                tag == "square" || tag == "diamond" || tag == "circle" || tag == "triangle";
-            if ((shape || tag == "rayBullet") && movers.size() < 24) {
-                o.setActive(true);
-                movers.push_back(&o);
-            }
-            if (tag == "explosion" && bursts.size() < 3) bursts.push_back(&o);
-            if (tag == "Stars") stars = &o;
-        }
-    }
-
-    void advance(int frame) {
-        float t = float(frame) / 60.0f;
-        for (std::size_t i = 0; i < movers.size(); ++i) {
-            float r = 6.0f - std::fmod(t * 1.3f + float(i) * 0.4f, 5.5f);
-            Vec2 p = rotateVector({r, 0}, float(i) * 15.0f + t * 20.0f);
-            movers[i]->transform().setPosition({p.x, p.y * 0.55f, 0});
-            movers[i]->transform().rotate(-10.0f);
-        }
-        for (std::size_t k = 0; k < bursts.size(); ++k) {
-            bool on = (frame + int(k) * 9) % 30 < 24;
-            bursts[k]->transform().setPosition({float(k) * 2.0f - 2.0f, t - 1.0f, 0});
-            bursts[k]->setActive(on);
-        }
-        if (stars) {
-            Vec3 s = stars->transform().position();
-            stars->transform().setPosition({s.x, s.y - 0.15f, s.z});
-        }
-    }
-};
 
 // Plays a busy second, then draws the next frame twice at the same moment of its step:
 // as the window draws it, then again after `change` (which may switch a shortcut off).
@@ -232,9 +192,11 @@ std::size_t farBytes(const Frame& a, const Frame& b, int tolerance, const Window
     return far;
 }
 
-// The home screen drawn as the window draws it, then the same moment with a logical size set
-// (SDL then scales the drawing, at 1:1 here, so the pictures are made again as textures and
-// copied by SDL), then with it taken off again (made again as pixels to blend).
+// The home screen drawn as the window draws it, then the same moment with a clip rectangle set
+// (SDL then cuts the drawing, around all of it here, so the pictures are made again as textures
+// and copied by SDL), then with it taken off again (made again as pixels to blend). A logical
+// size drawn at its own size (a replay in a window of the recorded size) only places the view:
+// the pictures stay pixels to blend.
 TEST(SoftwareShortcuts, PicturesMadeAgainForAnotherViewLandWhereTheyDid) {
     auto rig = WindowRig::open(Renderer::Software);
     if (!rig) GTEST_SKIP() << "no display to open a window on";
@@ -253,16 +215,19 @@ TEST(SoftwareShortcuts, PicturesMadeAgainForAnotherViewLandWhereTheyDid) {
             painter.draw(engine);
             h->direct = h->rig->readFrame();
             h->directBefore = painter.pictureCache()->blendsDirectly();
-            SDL_RenderSetLogicalSize(renderer, screen.width, screen.height);
+            SDL_Rect all{0, 0, screen.width, screen.height};
+            SDL_RenderSetClipRect(renderer, &all);
             painter.repaintAll();
             painter.draw(engine);
             h->scaled = h->rig->readFrame();
             h->directScaled = painter.pictureCache()->blendsDirectly();
-            SDL_RenderSetLogicalSize(renderer, 0, 0);
+            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_RenderSetLogicalSize(renderer, screen.width, screen.height);
             painter.repaintAll();
             painter.draw(engine);
             h->again = h->rig->readFrame();
             h->directAgain = painter.pictureCache()->blendsDirectly();
+            SDL_RenderSetLogicalSize(renderer, 0, 0);
         }
     };
     Hook hook{rig.get(), {}, {}, {}};
@@ -270,8 +235,8 @@ TEST(SoftwareShortcuts, PicturesMadeAgainForAnotherViewLandWhereTheyDid) {
     rig->engine().step();
     rig->engine().setDrawHook(nullptr, nullptr);
     ASSERT_TRUE(hook.directBefore);
-    ASSERT_FALSE(hook.directScaled) << "a scaled view draws the pictures as textures";
-    ASSERT_TRUE(hook.directAgain);
+    ASSERT_FALSE(hook.directScaled) << "a clipped view draws the pictures as textures";
+    ASSERT_TRUE(hook.directAgain) << "a logical size at its own size blends them";
     // SDL's blender cuts where the wide one rounds: where a label lies over a picture over the
     // sky the two part by up to 4 steps. A picture a pixel off parts by far more at its edges.
     EXPECT_EQ(farBytes(hook.direct, hook.scaled, 4, *rig, "pictures_as_textures"), 0u)

@@ -52,33 +52,88 @@ TEST(SurfaceBlend, OverIsTheExactBlendWithinOneStep) {
     }
 }
 
-TEST(SurfaceBlend, WideRowsMatchThePixelFormulaAndCoresChangeNothing) {
-    std::mt19937 random(7);
-    const int w = 37, h = 9;  // rows long enough for the wide paths, with odd tails
-    std::vector<std::uint32_t> picture(std::size_t(w * h));
-    for (std::uint32_t& p : picture) {
-        std::uint32_t a = random() % 4 == 0 ? 255 : random() % 256;
-        p = (a << 24) | (random() & 0xFFFFFFu);
+// Pictures as the window keeps them: colours of every kind (kept as they are), a few colours
+// (kept as places in a palette, as a shape and its glow are), and clear margins around a
+// round shape (each row kept only over its span).
+struct PictureCase {
+    const char* name;
+    int colours;  // 0: any colour
+    bool round;   // clear outside a circle
+};
+
+std::vector<std::uint32_t> makePicture(const PictureCase& c, int w, int h, std::mt19937& random) {
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < c.colours; ++i) {
+        std::uint32_t a = i % 4 == 0 ? 255 : random() % 256;
+        palette.push_back((a << 24) | (random() & 0xFFFFFFu));
     }
-    BlendPicture blend(picture.data(), w, w, h);
-    SurfacePtr under = makeSurface(50, 20, 0x00336699u);
-    auto* base = static_cast<std::uint32_t*>(under->pixels);
-    for (int i = 0; i < 50 * 20; ++i) base[i] = random() & 0xFFFFFFu;
-    SurfacePtr whole = makeSurface(50, 20, 0), cored = makeSurface(50, 20, 0);
-    SDL_BlitSurface(under.get(), nullptr, whole.get(), nullptr);
-    SDL_BlitSurface(under.get(), nullptr, cored.get(), nullptr);
-    blend.blendOnto(*whole, 5, 3, false);
-    blend.blendOnto(*cored, 5, 3, true);
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 50; ++x) {
-            std::uint32_t want = pixel(*under, x, y);
-            if (x >= 5 && x < 5 + w && y >= 3 && y < 3 + h)
-                want = BlendPicture::over(
-                    BlendPicture::premultiply(picture[std::size_t((y - 3) * w + x - 5)]), want);
-            ASSERT_EQ(pixel(*whole, x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << "," << y;
-            ASSERT_EQ(pixel(*cored, x, y), pixel(*whole, x, y)) << x << "," << y;
+    std::vector<std::uint32_t> picture(std::size_t(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t& p = picture[std::size_t(y * w + x)];
+            if (c.colours > 0) {
+                p = palette[random() % palette.size()];
+            } else {
+                std::uint32_t a = random() % 4 == 0 ? 255 : random() % 256;
+                p = (a << 24) | (random() & 0xFFFFFFu);
+            }
+            double dx = x - w / 2.0, dy = (y - h / 2.0) * w / h;
+            if (c.round && dx * dx + dy * dy > w * w / 4.0) p &= 0xFFFFFFu;
         }
     }
+    // Opaque runs long enough for the cores to be copied.
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = w / 2 - 6; x < w / 2 + 6; ++x) picture[std::size_t(y * w + x)] |= 0xFF000000u;
+    return picture;
+}
+
+TEST(SurfaceBlend, WideRowsMatchThePixelFormulaAndCoresChangeNothing) {
+    const PictureCase cases[] = {{"any colour", 0, false},
+                                 {"a few colours", 12, false},
+                                 {"round", 12, true},
+                                 {"round, any colour", 0, true},
+                                 {"256 colours", 256, true}};
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        const int w = 37, h = 9;  // rows long enough for the wide paths, with odd tails
+        std::vector<std::uint32_t> picture = makePicture(c, w, h, random);
+        BlendPicture blend(picture.data(), w, w, h);
+        SurfacePtr under = makeSurface(50, 20, 0x00336699u);
+        auto* base = static_cast<std::uint32_t*>(under->pixels);
+        for (int i = 0; i < 50 * 20; ++i) base[i] = random() & 0xFFFFFFu;
+        SurfacePtr whole = makeSurface(50, 20, 0), cored = makeSurface(50, 20, 0);
+        SDL_BlitSurface(under.get(), nullptr, whole.get(), nullptr);
+        SDL_BlitSurface(under.get(), nullptr, cored.get(), nullptr);
+        blend.blendOnto(*whole, 5, 3, false);
+        EXPECT_GT(blend.blendOnto(*cored, 5, 3, true), 0u) << "no core was copied";
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 50; ++x) {
+                std::uint32_t want = pixel(*under, x, y);
+                if (x >= 5 && x < 5 + w && y >= 3 && y < 3 + h)
+                    want = BlendPicture::over(
+                        BlendPicture::premultiply(picture[std::size_t((y - 3) * w + x - 5)]), want);
+                ASSERT_EQ(pixel(*whole, x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << "," << y;
+                ASSERT_EQ(pixel(*cored, x, y), pixel(*whole, x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A picture of a few colours keeps a byte a pixel, and a round one only what shows.
+TEST(SurfaceBlend, FewColoursAndClearMarginsTakeLessMemory) {
+    std::mt19937 random(3);
+    const int w = 64, h = 64;
+    auto bytesOf = [&](const PictureCase& c) {
+        std::vector<std::uint32_t> picture = makePicture(c, w, h, random);
+        return BlendPicture(picture.data(), w, w, h).bytes();
+    };
+    std::size_t any = bytesOf({"any colour", 0, false});
+    std::size_t few = bytesOf({"a few colours", 12, false});
+    std::size_t round = bytesOf({"round", 12, true});
+    EXPECT_GE(any, std::size_t(w * h * 4));
+    EXPECT_LT(few, any / 3);
+    EXPECT_LT(round, few * 85 / 100);
 }
 
 TEST(SurfaceBlend, APictureIsCutToTheSurface) {

@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <set>
+#include <string>
 
 #include "platform/draw/placement.hpp"
 
@@ -41,8 +44,8 @@ std::filesystem::path outputDir() {
     return QV_WINDOW_TEST_OUTPUT;
 }
 
-std::unique_ptr<WindowRig> WindowRig::open(WindowSettings::Renderer renderer, int width,
-                                           int height) {
+std::unique_ptr<WindowRig> WindowRig::open(WindowSettings::Renderer renderer, int width, int height,
+                                           std::optional<ViewRect> view) {
     std::unique_ptr<WindowRig> rig(new WindowRig());
     WindowSettings settings;
     settings.width = width;
@@ -52,7 +55,12 @@ std::unique_ptr<WindowRig> WindowRig::open(WindowSettings::Renderer renderer, in
     static MemoryLog windowLog;
     rig->window_ = Window::open(settings, windowLog);
     if (!rig->window_) return nullptr;
-    EngineConfig config{rig->window_->drawableSize(), 60, 7};
+    Screen screen = rig->window_->drawableSize();
+    if (view) {
+        rig->window_->setViewport(*view);
+        screen = {view->w, view->h};
+    }
+    EngineConfig config{screen, 60, 7};
     rig->fixture_ = std::make_unique<qv::testing::EngineFixture>(config);
     rig->text_ = std::make_unique<TextRenderer>(rig->fixture_->log);
     FramePainterOptions options = FramePainterOptions::forRenderer(rig->window_->software());
@@ -100,6 +108,27 @@ void WindowRig::save(const Frame& f, const std::filesystem::path& file) const {
                                            f.height, 24, f.width * 3, SDL_PIXELFORMAT_RGB24);
     IMG_SavePNG(s, file.string().c_str());
     SDL_FreeSurface(s);
+}
+
+// The whole X screen as `import -window root` reads it; empty when it could not be read.
+Frame grabXScreen(const std::filesystem::path& file) {
+    Frame f;
+    std::string command = "import -window root '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0) return f;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) return f;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgb) return f;
+    f.width = rgb->w;
+    f.height = rgb->h;
+    f.rgb.resize(std::size_t(f.width) * std::size_t(f.height) * 3);
+    for (int y = 0; y < f.height; ++y)
+        std::memcpy(f.rgb.data() + std::size_t(y) * std::size_t(f.width) * 3,
+                    static_cast<const std::uint8_t*>(rgb->pixels) + std::size_t(y) * rgb->pitch,
+                    std::size_t(f.width) * 3);
+    SDL_FreeSurface(rgb);
+    return f;
 }
 
 }  // namespace qv::sdl::testing

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "art/game_picture_book.hpp"
@@ -37,9 +38,11 @@ std::size_t distinctColours(const Frame& f);
 
 class WindowRig {
   public:
-    // Null when no window can be opened here (the caller skips).
+    // Null when no window can be opened here (the caller skips). With `view` the scene is drawn
+    // in that part of the window (a letterboxed view) and the engine's screen is its size.
     static std::unique_ptr<WindowRig> open(WindowSettings::Renderer renderer, int width = 1280,
-                                           int height = 720);
+                                           int height = 720,
+                                           std::optional<ViewRect> view = std::nullopt);
     ~WindowRig();
 
     Engine& engine() { return *fixture_->engine; }
@@ -63,6 +66,10 @@ class WindowRig {
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<FramePainter> painter_;
 };
+
+// The whole X screen as `import -window root` (ImageMagick) reads it, what a person's
+// screenshot shows; empty when it could not be read. `file` keeps the picture.
+Frame grabXScreen(const std::filesystem::path& file);
 
 // Where the tests leave pictures for people to look at.
 std::filesystem::path outputDir();

@@ -1,0 +1,125 @@
+// A letterboxed window (narrower than 4:3 or wider than 21:9) and a replay shown at its
+// recorded size draw at the output's own scale, only placed in it: they take the filling
+// window's fast path (the sky kept between frames, pictures and labels blended straight into
+// the window's surface, only the changed tiles presented) and what reaches the X screen is the
+// same moment repainted in full, bars included, and what SDL's own copies draw there.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "busy_scene.hpp"
+#include "platform/sdl/window/input_mapping.hpp"
+#include "scenes/game_scene.hpp"
+#include "window_rig.hpp"
+
+namespace qv::sdl::testing {
+namespace {
+
+using Renderer = WindowSettings::Renderer;
+
+struct ViewCase {
+    const char* name;
+    int width, height;  // the window
+    bool letterboxed;   // the view is the largest 21:9 or 4:3 box, with bars around it
+    bool logical;       // the view is set as a logical size (a replay of the window's size)
+};
+
+// Channels more than `tolerance` steps apart.
+std::size_t farBytes(const Frame& a, const Frame& b, int tolerance) {
+    if (a.rgb.size() != b.rgb.size()) return std::max(a.rgb.size(), b.rgb.size());
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i)
+        far += std::abs(int(a.rgb[i]) - int(b.rgb[i])) > tolerance;
+    return far;
+}
+
+// The last frame of a busy second three ways: as the window draws and presents it, repainted
+// in full, and drawn the slow way (a clip rectangle around the whole output sends every
+// picture and label through SDL's copies), each read back from the X screen.
+struct ThreeWays {
+    WindowRig* rig = nullptr;
+    std::string name;
+    Frame shown, repainted, slow;
+    bool partial = false, direct = false, slowDirect = true;
+    std::size_t labelsBlended = 0;
+    static void hook(void* self, Engine& engine) {
+        auto* h = static_cast<ThreeWays*>(self);
+        FramePainter& painter = h->rig->painter();
+        Window& window = h->rig->window();
+        painter.draw(engine);
+        h->partial = !painter.changedRects().empty();
+        h->direct = painter.pictureCache()->blendsDirectly();
+        h->labelsBlended = painter.labelsBlended();
+        window.present(painter.changedRects());
+        h->shown = grabXScreen(outputDir() / (h->name + "_shown.png"));
+        painter.repaintAll();
+        painter.draw(engine);
+        window.present();
+        h->repainted = grabXScreen(outputDir() / (h->name + "_repainted.png"));
+        int w = 0, h2 = 0;
+        SDL_GetRendererOutputSize(window.renderer(), &w, &h2);
+        SDL_Rect all{0, 0, w, h2};
+        SDL_RenderSetClipRect(window.renderer(), &all);
+        painter.repaintAll();
+        painter.draw(engine);
+        h->slowDirect = painter.pictureCache()->blendsDirectly();
+        window.present();
+        SDL_RenderSetClipRect(window.renderer(), nullptr);
+        h->slow = grabXScreen(outputDir() / (h->name + "_slow.png"));
+    }
+};
+
+TEST(ViewOffset, LetterboxedAndReplayViewsTakeTheFastPathAndLookTheSame) {
+    if (std::system("command -v import > /dev/null") != 0)
+        FAIL() << "ImageMagick's import is needed to read the X screen (scripts/packages.txt)";
+    const ViewCase cases[] = {
+        {"letterboxed_wide", 1600, 600, true, false},
+        {"letterboxed_narrow", 900, 800, true, false},
+        {"replay_at_its_size", 1280, 720, false, true},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ViewRect> view;
+        if (c.letterboxed) view = landscapeView(c.width, c.height);
+        auto rig = WindowRig::open(Renderer::Software, c.width, c.height, view);
+        if (!rig) GTEST_SKIP() << "no display to open a window on";
+        if (c.letterboxed) {
+            ASSERT_FALSE(view->fills(rig->window().metrics()));
+        }
+        if (c.logical) rig->window().setLogicalScreen(rig->engine().screen());
+        Scene& scene = rig->fixture().open("game", buildGameScene);
+        rig->fixture().steps(2);  // the pools fill when their owners start
+        BusyScene busy(scene);
+        Engine& engine = rig->engine();
+        for (int frame = 0; frame < 60; ++frame) {
+            busy.advance(frame);
+            engine.setDrawHook(&FramePainter::hook, &rig->painter());
+            engine.step();
+            rig->window().present(rig->painter().changedRects());
+        }
+        busy.advance(60);
+        ThreeWays three;
+        three.rig = rig.get();
+        three.name = std::string("view_") + c.name;
+        engine.setDrawHook(&ThreeWays::hook, &three);
+        engine.step();
+        engine.setDrawHook(nullptr, nullptr);
+        EXPECT_TRUE(three.direct) << "the pictures go through SDL's copies";
+        EXPECT_TRUE(three.partial) << "the whole output is presented every frame";
+        EXPECT_GT(three.labelsBlended, 0u) << "the labels go through SDL's copies";
+        ASSERT_FALSE(three.slowDirect);
+        ASSERT_FALSE(three.shown.rgb.empty()) << "import could not read the X screen";
+        EXPECT_EQ(farBytes(three.shown, three.repainted, 0), 0u)
+            << "compare " << three.name << "_shown.png with _repainted.png in " << outputDir();
+        // SDL's blender cuts where the wide one rounds, a step for each translucent layer: up to
+        // 6 where a burst lies over a shape's glow over the sky (as in a filling window). A
+        // picture or label a pixel off parts by far more at its edges.
+        EXPECT_EQ(farBytes(three.repainted, three.slow, 8), 0u)
+            << "compare " << three.name << "_repainted.png with _slow.png in " << outputDir();
+    }
+}
+
+}  // namespace
+}  // namespace qv::sdl::testing
