@@ -48,7 +48,7 @@ kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
 
 echo "== score writes without verification (answered as queued)"
 start_server 0
-"$build/bench/server/score_write_client" --port "$server_port" \
+"$build/bench/server/score_write_client" --port "$server_port" --game "$build/quorvane" \
   --players 4000 --concurrency 16 --offset 100000
 
 read_board() {

@@ -4,7 +4,7 @@
 // also how long until every score was verified and on the board. With --game PROGRAM each
 // install's game is a real autoplay game, played by PROGRAM (the game) from its ticket's seed
 // before the clock starts; without it, a recording of one game's header alone, which the
-// service queues (its verifiers would refuse it: run them with --verifiers 0). The server must
+// service queues (its verifiers would refuse it), a far smaller body. The server must
 // run with --allow-fast-games: the games are played faster than real time. Bounded in count
 // (--players) and time (--timeout).
 #include <httplib.h>

@@ -316,7 +316,7 @@ void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDi
         st.outboxInUse = &st.replayLeaderboard->outbox;
         // The tickets the recorded run kept: its games take theirs as they did.
         st.tickets = std::make_unique<MemoryTicketStore>(replay->ticketStock);
-        if (!replay->localLeaderboard) st.backendInUse->keepTickets(*st.tickets, st.clock);
+        if (replay->leaderboardService) st.backendInUse->keepTickets(*st.tickets, st.clock);
         st.replayTicket = replay->ticket;
         return;
     }
@@ -342,8 +342,9 @@ void Session::openLeaderboard(const std::optional<std::filesystem::path>& dataDi
         std::make_unique<BackendClient>(chooseTransport(options_, keptIn, st.log), st.trace);
     st.backendInUse = st.backend.get();
     st.outboxInUse = st.outbox.get();
-    // The service ranks only games it gave a ticket to; the game's own leaderboard needs none.
-    if (!st.backend->transport().local()) {
+    // A service ranks only games it gave a ticket to; the game's own leaderboard needs none
+    // (nor does a run with no leaderboard at all, whose bests wait for one).
+    if (st.backend->transport().service()) {
         if (dataDir && !st.dataReadOnly)
             st.tickets = SqliteTicketStore::open(*dataDir / kTicketsFileName, st.log);
         else
@@ -427,6 +428,7 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     // replay keeps the id of the install that played it first.
     rec.deviceId = st.device.installId;
     rec.localLeaderboard = st.backendInUse->transport().local();
+    rec.leaderboardService = st.backendInUse->transport().service();
     rec.prefs = st.prefs->snapshot();
     for (const WaitingScore& w : st.outboxInUse->waiting())
         rec.outbox.push_back({w.id, w.value, w.statistic, w.ticket});
@@ -625,6 +627,7 @@ void Session::startGameRecording(Engine& engine) {
     h.online = st.device.internetReachable;
     h.deviceId = recording_.deviceId;
     h.localLeaderboard = recording_.localLeaderboard;
+    h.leaderboardService = recording_.leaderboardService;
     h.prefs = st.prefs->snapshot();
     h.startUnixSeconds = st.clock.start;
     for (const WaitingScore& w : st.outboxInUse->waiting())

@@ -156,7 +156,7 @@ std::string handWrittenGame(const std::string& ticket, const std::string& lines)
         else
             rest += line + "\n";
     }
-    std::string out = "quorvane-replay 1\n";
+    std::string out = "quorvane-replay 2\n";
     for (const char* key : {"seed", "screen", "fps", "scene", "ticket"})
         if (!header[key].empty()) out += std::string(key) + " " + header[key] + "\n";
     // A `frames` line of its own ends it instead.

@@ -50,6 +50,9 @@ class BackendTransport {
     virtual void wait(double seconds) {}
     // True for a back-end inside the game, which answers without any network.
     virtual bool local() const { return false; }
+    // True for a leaderboard service over the network: it ranks only games played with one of
+    // its tickets.
+    virtual bool service() const { return false; }
 };
 
 // No leaderboard service to talk to: every request is answered "unreachable" in the next
@@ -75,17 +78,19 @@ class NoServiceTransport : public BackendTransport {
 };
 
 // A replay's transport: nothing goes out, and the answers come from the recording as inputs.
-// It is as local as the back-end of the recorded run was.
+// It is as local as the back-end of the recorded run was, and as much a service.
 class ReplayTransport : public BackendTransport {
   public:
-    explicit ReplayTransport(bool local) : local_(local) {}
+    explicit ReplayTransport(bool local, bool service = false) : local_(local), service_(service) {}
     void send(BackendRequest) override {}
     void poll(std::vector<BackendAnswer>&) override {}
     std::size_t inFlight() const override { return 0; }
     bool local() const override { return local_; }
+    bool service() const override { return service_; }
 
   private:
     bool local_;
+    bool service_;
 };
 
 }  // namespace qv

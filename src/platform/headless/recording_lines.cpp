@@ -132,6 +132,7 @@ std::string headerText(const Recording& r) {
     if (!r.deviceId.empty()) line(out, "device", escape(r.deviceId));
     line(out, "clock", std::to_string(r.startUnixSeconds));
     if (r.localLeaderboard) line(out, "leaderboard", "local");
+    if (r.leaderboardService) line(out, "leaderboard", "service");
     if (!r.ticket.empty()) line(out, "ticket", escape(r.ticket));
     // Where a recording that starts part way into a run picks it up; a whole run has none.
     if (r.startFrame != 0) line(out, "start", r.startFrame);

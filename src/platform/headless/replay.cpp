@@ -176,9 +176,10 @@ class Parser {
             what = "bad online flag (0 or 1)";
         } else if (k == "leaderboard") {
             std::string_view v;
-            ok = words.word(v) && (v == "local" || v == "network");
+            ok = words.word(v) && (v == "local" || v == "network" || v == "service");
             r_.localLeaderboard = v == "local";
-            what = "bad leaderboard (local or network)";
+            r_.leaderboardService = v == "service";
+            what = "bad leaderboard (local, service or network)";
         } else if (k == "outbox") {
             Recording::WaitingScore w;
             ok = words.integer(w.id, 0, INT64_MAX) && words.integer(w.value, 0, INT64_MAX) &&

@@ -40,6 +40,9 @@ struct Recording {
     std::string deviceId;
     // The leaderboard lived inside the game (it signs in without internet).
     bool localLeaderboard = false;
+    // The leaderboard was a service over the network, which hands out game tickets (a run
+    // with neither, such as a page without a service, has no leaderboard to talk to).
+    bool leaderboardService = false;
     // The leaderboard service's ticket the game was played with (its whole text), or empty:
     // the service takes a score only from a game that started from its ticket's seed.
     std::string ticket;

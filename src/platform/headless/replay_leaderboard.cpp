@@ -17,7 +17,9 @@ std::vector<WaitingScore> waitingAtStart(const Recording& r) {
 }  // namespace
 
 ReplayLeaderboard::ReplayLeaderboard(const Recording& recording, Trace& trace)
-    : backend(std::make_unique<ReplayTransport>(recording.localLeaderboard), trace),
+    : backend(std::make_unique<ReplayTransport>(recording.localLeaderboard,
+                                                recording.leaderboardService),
+              trace),
       outbox(waitingAtStart(recording)) {
     std::vector<BackendClient::Waiting> waiting;
     for (const Recording::WaitingRequest& w : recording.backendWaiting)

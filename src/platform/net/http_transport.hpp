@@ -31,6 +31,7 @@ class HttpTransport : public BackendTransport {
     void poll(std::vector<BackendAnswer>& answers) override;
     std::size_t inFlight() const override;
     void wait(double seconds) override;
+    bool service() const override { return true; }
 
     struct Impl;
 

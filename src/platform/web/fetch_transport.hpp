@@ -30,6 +30,7 @@ class FetchTransport : public BackendTransport {
     void send(BackendRequest request) override;
     void poll(std::vector<BackendAnswer>& answers) override;
     std::size_t inFlight() const override;
+    bool service() const override { return true; }
 
     struct Impl;
 
