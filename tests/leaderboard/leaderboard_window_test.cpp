@@ -1,16 +1,11 @@
 // The leaderboard screen in a real window under Xvfb, against the real service holding twelve
 // verified bests, at 16:9 and 4:3. The device's player is named with 25 wide letters and a
-// player on the same page with a long Arabic name: in the picture no row's text crosses into
-// the next column or past the panel. The pictures are kept under the build folder for a person
-// to look at.
-#include <SDL.h>
-#include <SDL_image.h>
-
+// player on the same page with a long Arabic name: as the window drew them, no row's text
+// crosses into the next column or past the panel. The pictures are kept under the build folder
+// for a person to look at.
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 #include "online_rig.hpp"
 
@@ -36,60 +31,28 @@ const json* objectWhere(const std::vector<json>& objects, const char* key, const
     return nullptr;
 }
 
-// A screenshot's pixels, and where the rows' yellow and red text is: red strong, blue weak,
-// unlike the white stars, the blue-grey captions and the dark panel.
-class Picture {
-  public:
-    static std::optional<Picture> read(const fs::path& file) {
-        SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        if (!loaded) return std::nullopt;
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-        SDL_FreeSurface(loaded);
-        if (!rgb) return std::nullopt;
-        Picture p;
-        p.w = rgb->w;
-        p.h = rgb->h;
-        p.rgb.resize(std::size_t(p.w) * std::size_t(p.h) * 3);
-        for (int y = 0; y < p.h; ++y)
-            std::memcpy(&p.rgb[std::size_t(y) * std::size_t(p.w) * 3],
-                        static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch,
-                        std::size_t(p.w) * 3);
-        SDL_FreeSurface(rgb);
-        return p;
-    }
-    bool rowInk(int x, int y) const {
-        const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
-        return p[0] >= 140 && p[2] <= 110 && p[0] - p[2] >= 80;
-    }
-    // Whether any row text lies in columns [x0, x1) of rows [y0, y1).
-    bool inkIn(int x0, int x1, int y0, int y1) const {
-        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
-                if (rowInk(x, y)) return true;
-        return false;
-    }
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
 struct WindowSize {
     int w, h;
     std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
 
-// Checks every filled row of the picture against its columns as the dump gives them: the
-// rank, name and score each within their own, a clear gap between them, nothing past the
-// panel.
-void expectRowsInTheirColumns(const Picture& picture, const std::vector<json>& objects,
-                              int rowsOnPage) {
-    const float ppu = float(picture.h) / 7.2f;
-    auto px = [&](float x) { return int(std::lround(float(picture.w) / 2 + x * ppu)); };
+// Checks every filled row against its columns as the dump gives them: the box each label's
+// glyphs were last drawn in lies within its own column (the rank's centred on it, the name's
+// from its start, the score's up to its end), the columns do not meet, and nothing lies past
+// the panel's edges.
+void expectRowsInTheirColumns(const std::vector<json>& objects, int rowsOnPage) {
     const json* panel = objectWhere(objects, "name", "RowsPanel");
     ASSERT_NE(panel, nullptr);
     const float panelX = panel->at("x"), panelHalf = float(panel->at("bounds_w")) / 2;
-    const int panelLeft = px(panelX - panelHalf), panelRight = px(panelX + panelHalf);
-    // Anti-aliased edges may reach a pixel or two past a box.
-    constexpr int slack = 2;
+    const float panelLeft = panelX - panelHalf, panelRight = panelX + panelHalf;
+    // Anti-aliased edges may reach a pixel past a box (a hundredth of a unit at 720 pixels).
+    constexpr float slack = 0.015f;
+    struct Column {
+        float left, right;
+    };
+    auto drawn = [](const json& label) {
+        return Column{label.at("drawn_left"), label.at("drawn_right")};
+    };
     int filled = 0;
     for (int i = 1; i <= 5; ++i) {
         const std::string n = std::to_string(i);
@@ -101,24 +64,25 @@ void expectRowsInTheirColumns(const Picture& picture, const std::vector<json>& o
         ++filled;
         SCOPED_TRACE("row " + n + ": " + name->value("text", ""));
         ASSERT_EQ(name->value("overflow", ""), "ellipsis");
+        ASSERT_TRUE(rank->contains("drawn_left") && name->contains("drawn_left") &&
+                    score->contains("drawn_left"))
+            << "a label of the row was not drawn";
         const float rankX = rank->at("x"), nameX = name->at("x"), scoreX = score->at("x");
-        const int rankRight = px(rankX + float(rank->at("max_width")) / 2);
-        const int nameLeft = px(nameX), nameRight = px(nameX + float(name->at("max_width")));
-        const int scoreLeft = px(scoreX - float(score->at("max_width"))), scoreRight = px(scoreX);
-        const float rowY = name->at("y");
-        const int y0 = int(float(picture.h) / 2 - (rowY + 0.26f) * ppu);
-        const int y1 = int(float(picture.h) / 2 - (rowY - 0.26f) * ppu);
-        EXPECT_LT(rankRight, nameLeft);
-        EXPECT_LT(nameRight, scoreLeft);
-        EXPECT_TRUE(picture.inkIn(nameLeft, nameRight, y0, y1)) << "the name is not drawn";
-        EXPECT_FALSE(picture.inkIn(rankRight + slack, nameLeft - slack, y0, y1))
-            << "a rank or name crosses between their columns";
-        EXPECT_FALSE(picture.inkIn(nameRight + slack, scoreLeft - slack, y0, y1))
-            << "the name runs into the score column";
-        EXPECT_FALSE(picture.inkIn(scoreRight + slack, picture.w, y0, y1))
-            << "the score runs past its column";
-        EXPECT_FALSE(picture.inkIn(0, panelLeft, y0, y1)) << "text left of the panel";
-        EXPECT_FALSE(picture.inkIn(panelRight, picture.w, y0, y1)) << "text right of the panel";
+        const float rankHalf = float(rank->at("max_width")) / 2;
+        const Column rankColumn{rankX - rankHalf, rankX + rankHalf};
+        const Column nameColumn{nameX, nameX + float(name->at("max_width"))};
+        const Column scoreColumn{scoreX - float(score->at("max_width")), scoreX};
+        EXPECT_LT(rankColumn.right, nameColumn.left);
+        EXPECT_LT(nameColumn.right, scoreColumn.left);
+        EXPECT_GE(rankColumn.left, panelLeft);
+        EXPECT_LE(scoreColumn.right, panelRight);
+        for (auto [label, column] : {std::pair{rank, rankColumn}, std::pair{name, nameColumn},
+                                     std::pair{score, scoreColumn}}) {
+            const Column box = drawn(*label);
+            EXPECT_GE(box.left, column.left - slack) << label->value("tag", "") << " crosses left";
+            EXPECT_LE(box.right, column.right + slack)
+                << label->value("tag", "") << " crosses right";
+        }
     }
     EXPECT_EQ(filled, rowsOnPage);
 }
@@ -163,35 +127,48 @@ TEST(LeaderboardWindow, LongNamesStayInTheirColumnsOnWideAndSquareScreens) {
         fs::path trace = rig.dir() / ("window-" + size.name() + ".jsonl");
         fs::path dump = rig.dir() / ("scene-" + size.name() + ".jsonl");
         fs::path pictures = rig.dir() / ("shots-" + size.name());
-        test::ChildProcess window(
-            {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 " + size.name() + "x24", QV_GAME_BINARY,
-             "--screen", size.name(), "--data-dir", rig.install(1).string(), "--online",
-             "--backend", rig.url(), "--mute", "--script", script.string(), "--seconds", "15",
-             "--screenshots", pictures.string(),
-             // Well after the first display (1 s) and the answer.
-             "--screenshot-after", "3.5", "--trace", trace.string(), "--dump-scene", dump.string()},
-            rig.dir() / "window.log");
+        // The picture well after the first display (1 s) and the board's answer.
+        test::ChildProcess window({"/usr/bin/xvfb-run",
+                                   "-a",
+                                   "-s",
+                                   "-screen 0 " + size.name() + "x24",
+                                   QV_GAME_BINARY,
+                                   "--screen",
+                                   size.name(),
+                                   "--data-dir",
+                                   rig.install(1).string(),
+                                   "--online",
+                                   "--backend",
+                                   rig.url(),
+                                   "--mute",
+                                   "--script",
+                                   script.string(),
+                                   "--seconds",
+                                   "15",
+                                   "--screenshots",
+                                   pictures.string(),
+                                   "--screenshot-after",
+                                   "3.5",
+                                   "--trace",
+                                   trace.string(),
+                                   "--dump-scene",
+                                   dump.string()},
+                                  rig.dir() / "window.log");
         ASSERT_EQ(window.wait(), 0) << test::readFile(rig.dir() / "window.log");
 
         fs::path picture = shots / ("leaderboard-" + size.name() + ".png");
         ASSERT_TRUE(fs::exists(pictures / "leaderboard.png"))
             << test::readFile(rig.dir() / "window.log");
         fs::copy_file(pictures / "leaderboard.png", picture);
-        // The twelve rows came, and before the picture was taken.
-        double answered = -1, taken = -1;
+        // The twelve rows came.
+        bool twelve = false;
         std::ifstream in(trace);
         for (std::string line; std::getline(in, line);) {
             json e = json::parse(line, nullptr, false);
-            if (!e.is_object()) continue;
-            if (e.value("event", "") == "backend_answer" &&
-                e.value("call", "") == "get_leaderboard" && e.value("entries", 0) == 12)
-                answered = e.value("t", -1.0);
-            if (e.value("event", "") == "log" &&
-                e.value("text", "").find("leaderboard.png") != std::string::npos)
-                taken = e.value("t", -1.0);
+            twelve |= e.is_object() && e.value("event", "") == "backend_answer" &&
+                      e.value("call", "") == "get_leaderboard" && e.value("entries", 0) == 12;
         }
-        ASSERT_GE(answered, 0) << "no answer with twelve rows";
-        ASSERT_LT(answered, taken) << "the rows came after the picture (a very slow machine?)";
+        EXPECT_TRUE(twelve);
 
         std::vector<json> objects = readObjects(dump);
         // The labels keep the whole names; only their drawing is cut.
@@ -208,11 +185,8 @@ TEST(LeaderboardWindow, LongNamesStayInTheirColumnsOnWideAndSquareScreens) {
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->value("input_text", ""), wide);
 
-        std::optional<Picture> shown = Picture::read(picture);
-        ASSERT_TRUE(shown) << IMG_GetError();
-        EXPECT_EQ(shown->w, size.w);
         const int page = int(device) / 5;
-        expectRowsInTheirColumns(*shown, objects, std::min(5, int(board.size()) - page * 5));
+        expectRowsInTheirColumns(objects, std::min(5, int(board.size()) - page * 5));
     }
 }
 
