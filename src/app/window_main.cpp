@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/options.hpp"
 #include "app/session.hpp"
@@ -69,9 +70,8 @@ class SceneShots {
     bool taken_ = false;
 };
 
-// The window from the command line's wishes; null with a message when there is no display (SDL's
-// drivers that show nothing are not used: the game would run unseen, holding its data folder).
-std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
+// The window's settings from the command line's wishes.
+sdl::WindowSettings windowSettings(const RunOptions& o) {
     sdl::WindowSettings settings;
     if (o.screenGiven) {
         settings.width = o.screen.width;
@@ -82,20 +82,19 @@ std::unique_ptr<sdl::Window> openWindow(const RunOptions& o, Log& log) {
     settings.appId = identity::appId;
     settings.iconFile = largeIconFile();
     settings.cacheFolder = cacheDir(o.dataDir);
-    // What goes wrong is said in one line with what to do about it.
-    MemoryLog opening;
-    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, opening);
-    if (!window) {
-        std::string why =
-            opening.lines.empty() ? "cannot open a window" : opening.lines.back().second;
-        std::fprintf(stderr,
-                     "quorvane: error: %s (no display to open the window on? without one, "
-                     "run with --headless)\n",
-                     why.c_str());
-    }
-    for (const auto& [level, text] : opening.lines)
-        if (window) log.write(level, text);
-    return window;
+    return settings;
+}
+
+// What goes wrong while the window opens is said in one line with what to do about it (SDL's
+// drivers that show nothing are not used: the game would run unseen, holding its data folder).
+// The exit status of a run without a window.
+int sayNoWindow(const MemoryLog& opening) {
+    std::string why = opening.lines.empty() ? "cannot open a window" : opening.lines.back().second;
+    std::fprintf(stderr,
+                 "quorvane: error: %s (no display to open the window on? without one, run with "
+                 "--headless)\n",
+                 why.c_str());
+    return 1;
 }
 
 // The services the desktop has of its own: sound, display, links and screen capture. They
@@ -276,10 +275,16 @@ int runWindow(const RunOptions& options) {
     // Before any window or sound device opens, so a second game says one line and stops.
     if (auto status = Session::checkDataFolderFree(o)) return *status;
     sdl::ForwardingLog log;
-    // First, so that fontconfig reads its setup while the window opens and the session starts.
+    sdl::WindowSettings settings = windowSettings(o);
+    MemoryLog opening;
+    // SDL's video starts while the game has one thread (it may fork); fontconfig then reads its
+    // setup on a thread while the window opens and the session starts.
+    std::optional<sdl::Window::VideoStart> video = sdl::Window::startVideo(settings, opening);
+    if (!video) return sayNoWindow(opening);
     auto text = std::make_unique<sdl::TextRenderer>(log);
-    std::unique_ptr<sdl::Window> window = openWindow(o, log);
-    if (!window) return 1;
+    std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, std::move(*video), opening);
+    if (!window) return sayNoWindow(opening);
+    for (const auto& [level, line] : opening.lines) log.write(level, line);
     // The game's screen is the window's drawable. A replay keeps the screen it was recorded
     // on, so its taps land where they landed then; the view is scaled to fit the window.
     bool replay = o.replay.has_value();

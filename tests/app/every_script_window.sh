@@ -77,7 +77,9 @@ run_one() {
     shareGold) scene=home; echo "0.3 tap $(point "$w" "$h" 1 0.35)" > "$script" ;;
   esac
   [[ $case == board* && $case != boardEmpty || $case == share* ]] && cp -r "$out/board-data" "$data"
-  "$game" --scene "$scene" --lang "$lang" --screen "$size" --mute --seconds "$seconds" \
+  # A run that hangs is cut off and said, rather than holding the whole test to its time limit.
+  timeout -k 5 120 "$game" --scene "$scene" --lang "$lang" --screen "$size" --mute \
+    --seconds "$seconds" \
     --data-dir "$data" --script "$script" --screenshots "$at" --screenshot-after 1.3 \
     --trace "$at/trace.jsonl" --dump-scene "$at/scene.jsonl" 2> "$at/log.txt" ||
     echo "the game exited with $?" >> "$at/log.txt"

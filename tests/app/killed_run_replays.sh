@@ -12,11 +12,12 @@ first_lines() { head -n "$1" "$2" | sed -E 's/,"saved":(true|false)//'; }
 "$game" --headless --autoplay --seconds 1000000 --record "$tmp/run.qvreplay" \
   --data-dir "$tmp/data" --trace "$tmp/run.jsonl" &
 pid=$!
-# Killed once the game's recording holds a tap, a line that starts with its steps (within 20 s,
-# however busy the machine is).
+# Killed once the game's recording holds a tap (a line that starts with its steps) and the run's
+# trace is long enough to compare, 200 lines (within 20 s, however busy the machine is): on a
+# quick machine the first tap comes before the trace has a hundred lines.
 current="$tmp/data/replays/last-game.qvreplay"
 for _ in $(seq 200); do
-  grep -qs '^[0-9]' "$current" && break
+  grep -qs '^[0-9]' "$current" && [[ $(wc -l < "$tmp/run.jsonl") -ge 200 ]] && break
   sleep 0.1
 done
 kill -KILL "$pid"

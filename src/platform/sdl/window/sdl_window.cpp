@@ -41,7 +41,7 @@ void leaveOutInvisibleDrivers() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
+std::optional<Window::VideoStart> Window::startVideo(const WindowSettings& settings, Log& log) {
     leaveOutInvisibleDrivers();
     // Phones hold the game sideways; a desktop window ignores the hint.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -58,8 +58,19 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
-        return nullptr;
+        return std::nullopt;
     }
+    return VideoStart{choice.software, choice.reason};
+}
+
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, Log& log) {
+    std::optional<VideoStart> start = startVideo(settings, log);
+    if (!start) return nullptr;
+    return open(settings, std::move(*start), log);
+}
+
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, VideoStart choice, Log& log) {
+    // Owns the video from here: a window that cannot be made still stops it.
     std::unique_ptr<Window> w(new Window());
     // The game is watched, not worked in: no screen saver while it runs.
     SDL_DisableScreenSaver();

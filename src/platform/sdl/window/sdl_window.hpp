@@ -41,7 +41,20 @@ struct WindowSettings {
 // The game's desktop window and its renderer. Owns SDL's video for its lifetime.
 class Window {
   public:
-    // Null (and one log line) when no display can be opened.
+    // What SDL's video was started with: the renderer the window is to use.
+    struct VideoStart {
+        bool software = false;
+        std::string reason;
+    };
+    // Starts SDL's video: false (and one log line) when no display can be opened. Call it
+    // before the program starts a thread of its own. On an X display with no session bus named,
+    // libdbus (which SDL's video start opens) forks to start one, and the child of a threaded
+    // program can hang on a lock that another thread held at the fork, its parent waiting on it
+    // for good.
+    static std::optional<VideoStart> startVideo(const WindowSettings& settings, Log& log);
+    // The window on a started video. Null (and one log line) when it cannot be made.
+    static std::unique_ptr<Window> open(const WindowSettings& settings, VideoStart start, Log& log);
+    // Both of the above.
     static std::unique_ptr<Window> open(const WindowSettings& settings, Log& log);
     ~Window();
     Window(const Window&) = delete;
