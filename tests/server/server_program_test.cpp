@@ -1,7 +1,10 @@
 // The quorvane-server program's start: a secret is required, its help and its errors.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/services/temp_folder.hpp"
 #include "server/server_fixtures.hpp"
@@ -88,6 +91,34 @@ TEST(ServerProgram, RefusesToStartWithoutAGoodSecretAndExplainsItsFlags) {
             EXPECT_NE(readFile(log).find(c.says), std::string::npos)
                 << c.what << ": " << readFile(log);
         }
+    }
+}
+
+// A server that takes games however soon they arrive must not pass for one that ranks only
+// games played in real time: it says so as it starts, and only then.
+TEST(ServerProgram, SaysAtItsStartWhenItTakesGamesPlayedTooFast) {
+    TempFolder here;
+    std::ofstream(here / "secret") << std::string(32, 's');
+    for (bool fast : {false, true}) {
+        std::filesystem::path log = here / (fast ? "fast.log" : "real-time.log");
+        std::vector<std::string> argv{QV_SERVER_BINARY,
+                                      "--listen",
+                                      "127.0.0.1:" + std::to_string(freeLoopbackPort()),
+                                      "--store",
+                                      "sqlite:" + (here / (fast ? "fast.db" : "real.db")).string(),
+                                      "--secret-file",
+                                      (here / "secret").string(),
+                                      "--verifiers",
+                                      "0"};
+        if (fast) argv.push_back("--allow-fast-games");
+        ChildProcess server(argv, log);
+        for (int i = 0; i < 200 && readFile(log).find("listening on") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        server.kill(SIGTERM);
+        EXPECT_EQ(server.wait(), 0);
+        const std::string said = readFile(log);
+        EXPECT_NE(said.find("listening on"), std::string::npos) << said;
+        EXPECT_EQ(said.find("--allow-fast-games") != std::string::npos, fast) << said;
     }
 }
 
