@@ -9,19 +9,25 @@ trap 'rm -rf "$tmp"' EXIT
 # A trace's first N lines without the `saved` field of game_over: a replay keeps its preferences
 # in memory, so whether a best reached the disk is the one thing it tells otherwise.
 first_lines() { head -n "$1" "$2" | sed -E 's/,"saved":(true|false)//'; }
-"$game" --headless --autoplay --seconds 1000000 --record "$tmp/run.qvreplay" \
-  --data-dir "$tmp/data" --trace "$tmp/run.jsonl" &
-pid=$!
-# Killed once the game's recording holds a tap (a line that starts with its steps) and the run's
-# trace is long enough to compare, 200 lines (within 20 s, however busy the machine is): on a
-# quick machine the first tap comes before the trace has a hundred lines.
 current="$tmp/data/replays/last-game.qvreplay"
-for _ in $(seq 200); do
-  grep -qs '^[0-9]' "$current" && [[ $(wc -l < "$tmp/run.jsonl") -ge 200 ]] && break
-  sleep 0.1
+# The autopilot plays a game in milliseconds, so the kill may land just after a game over, when
+# the next game's recording holds no tap yet: such a run is played again, up to five times.
+for _ in 1 2 3 4 5; do
+  rm -rf "$tmp/data" "$tmp/run.qvreplay" "$tmp/run.jsonl"
+  "$game" --headless --autoplay --seconds 1000000 --record "$tmp/run.qvreplay" \
+    --data-dir "$tmp/data" --trace "$tmp/run.jsonl" &
+  pid=$!
+  # Killed once the game's recording holds a tap (a line that starts with its steps) and the
+  # run's trace is long enough to compare, 200 lines (within 20 s, however busy the machine is):
+  # on a quick machine the first tap comes before the trace has a hundred lines.
+  for _ in $(seq 200); do
+    grep -qs '^[0-9]' "$current" && [[ $(wc -l < "$tmp/run.jsonl") -ge 200 ]] && break
+    sleep 0.1
+  done
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  grep -q '^[0-9]' "$tmp/run.qvreplay" && grep -q '^[0-9]' "$current" && break
 done
-kill -KILL "$pid"
-wait "$pid" 2>/dev/null
 if ! grep -q '^[0-9]' "$tmp/run.qvreplay" || ! grep -q '^[0-9]' "$current"; then
   echo "the killed run left no taps in its recordings"
   exit 1
