@@ -22,6 +22,12 @@ std::optional<Verdict> judgeHeader(const Recording& r, const Claim& claim) {
 Verdict judgeOutcome(const ReplayOutcome& outcome, const Claim& claim) {
     if (outcome.pastDeadline) return {false, "the recording took too long to play"};
     if (!outcome.lastGame) return {false, "no game ends in the recording"};
+    // A ticket starts one game. The game takes a new ticket for the next one, so a second game
+    // in the same recording went on from a state the service never chose (the first game's
+    // taps steer it), and is no game of a ticket.
+    if (claim.ticketed && outcome.gamesEnded > 1)
+        return {false, "the recording holds " + std::to_string(outcome.gamesEnded) +
+                           " games, not the one of its ticket"};
     if (outcome.lastGame->seconds != claim.value)
         return {false, "the replayed game ended at " + outcome.lastGame->clock + ", not at " +
                            std::to_string(claim.value)};

@@ -51,7 +51,8 @@ struct Verdict {
 // game's own step rate. None when it may be played.
 std::optional<Verdict> judgeHeader(const Recording& recording, const Claim& claim);
 // The rules the replayed game must meet: it ended, within the time given, exactly at the
-// claimed value. The score is the game's typed result, never a line of its trace.
+// claimed value (for a ticketed claim, as the only game that ended in the recording). The score
+// is the game's typed result, never a line of its trace.
 Verdict judgeOutcome(const ReplayOutcome& outcome, const Claim& claim);
 
 }  // namespace qv::ranking

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "gamecore/game_time.hpp"
+#include "platform/backend/game_ticket.hpp"
 #include "platform/headless/replay.hpp"
+#include "platform/services/temp_folder.hpp"
 #include "ranking/rules.hpp"
 #include "ranking/sqlite_store.hpp"
 #include "ranking/verify_recording.hpp"
@@ -117,6 +119,47 @@ TEST(ReplayVerification, TheReplayedResultIsTheRecordedClock) {
     EXPECT_EQ(o.lastGame->seconds, parseScore(o.lastGame->clock));
     EXPECT_EQ(o.gamesEnded, 1);
     EXPECT_FALSE(o.pastDeadline);
+}
+
+// A ticket starts one game: a recording that plays on into the next game (which no ticket
+// started, and which the first game's taps steer) does not count, even for the game that
+// ended last. A recording of the game's own leaderboard, which has no tickets, still counts its
+// last game.
+TEST(ReplayVerification, AGamePlayedOnPastItsTicketsGameIsRefused) {
+    TempFolder here;
+    const std::filesystem::path trace = here / "trace.jsonl", file = here / "run.qvreplay";
+    // Seed 3's autopilot ends its first two games well within half an hour.
+    ChildProcess game({QV_GAME_BINARY, "--headless", "--autoplay", "--scene", "game", "--seed", "3",
+                       "--data-dir", (here / "install").string(), "--seconds", "1800", "--trace",
+                       trace.string(), "--record", file.string(), "--offline"},
+                      here / "game.log");
+    ASSERT_EQ(game.wait(), 0);
+    const std::string lines = readFile(trace);
+    const std::string over = "\"event\":\"game_over\",\"clock\":\"";
+    int games = 0;
+    std::string lastClock;
+    for (auto at = lines.find(over); at != std::string::npos; at = lines.find(over, at + 1)) {
+        ++games;
+        lastClock =
+            lines.substr(at + over.size(), lines.find('"', at + over.size()) - at - over.size());
+    }
+    ASSERT_GE(games, 2);
+    // The ticket's signature was the intake's to check; the verifier holds the start to it.
+    const std::string ticket =
+        "0123456789ABCDEF.8F6133C606BB795B.3.1798165751." + std::string(64, '0');
+    ASSERT_TRUE(readTicketFields(ticket));
+    std::string recording = readFile(file);
+    recording.insert(recording.find('\n', recording.find("\nfps ") + 1) + 1,
+                     "ticket " + ticket + "\n");
+
+    ranking::Verdict v = ranking::verifyRecording(recording, {"", std::stoll(lastClock), true}, {});
+    EXPECT_FALSE(v.verified);
+    EXPECT_EQ(v.reason,
+              "the recording holds " + std::to_string(games) + " games, not the one of its ticket");
+    std::string device = readFile(here / "install" / "device-id");
+    device.erase(device.find_last_not_of('\n') + 1);
+    EXPECT_TRUE(
+        ranking::verifyRecording(recording, {device, std::stoll(lastClock), false}, {}).verified);
 }
 
 TEST(ReplayVerification, RecordingsThatCannotCountAreRefusedWithTheReason) {
