@@ -157,6 +157,28 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     return {200, std::move(body)};
 }
 
+std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
+    const std::string& authorization, const std::multimap<std::string, std::string>& query,
+    const std::string& address) {
+    if (pageCacheMs_ <= 0 || !authorization.empty()) return std::nullopt;
+    auto asked = ranking::BoardRequests::pageQuery(query);
+    if (std::holds_alternative<ApiAnswer>(asked)) return std::nullopt;
+    const ranking::PageQuery& q = std::get<ranking::PageQuery>(asked);
+    std::string cacheKey =
+        q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
+    std::string text;
+    {
+        std::lock_guard lock(cacheMutex_);
+        auto it = pages_.find(cacheKey);
+        if (it == pages_.end() || std::chrono::steady_clock::now() - it->second.at >=
+                                      std::chrono::milliseconds(pageCacheMs_))
+            return std::nullopt;
+        text = it->second.text;
+    }
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
+    return ApiAnswer{200, {}, std::move(text)};
+}
+
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,
                                              const std::string& body, const std::string& address) {
     if (!byAddress_.allow(address)) return tooManyFromAddress();

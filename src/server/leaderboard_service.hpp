@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -56,6 +57,11 @@ class LeaderboardService {
     ApiAnswer leaderboard(const std::string& authorization,
                           const std::multimap<std::string, std::string>& query,
                           const std::string& address);
+    // The same page when the cache holds it for a reader without a token, without waiting on
+    // anything; nothing when it takes the store (then leaderboard() answers).
+    std::optional<ApiAnswer> leaderboardFromMemory(
+        const std::string& authorization, const std::multimap<std::string, std::string>& query,
+        const std::string& address);
     ApiAnswer setDisplayName(const std::string& authorization, const std::string& body,
                              const std::string& address);
     ApiAnswer submission(const std::string& authorization, const std::string& id,
