@@ -1,6 +1,6 @@
 #include "server/metrics.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 namespace qv::server {
 
@@ -9,10 +9,11 @@ namespace {
 // HTTP's statuses fit in 100..599.
 constexpr int kLowestStatus = 100, kStatuses = 500;
 
+// The shortest text that reads back as the same number ("0.005", not "0.0050000000000000001").
 std::string number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
+    char text[400];  // fixed notation of any double fits
+    auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr;
+    return std::string(text, end);
 }
 
 void header(std::string& out, const std::string& name, const char* type, const std::string& help) {
