@@ -144,11 +144,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       [self = shared_from_this()] { self->awaitRequest(); });
     }
 
-    // A connection over its address's share: it is told so, and closed.
+    // A connection over its address's share: it is told so, and closed at once. It counts
+    // towards no limit, so it must not linger either.
     void refuseAtOnce() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
             self->refuse(429, "too_many_connections",
-                         "too many open connections from this address; close some");
+                         "too many open connections from this address; close some", false);
         });
     }
 
@@ -262,12 +263,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         });
     }
 
-    // Answers what could be read of a request that cannot be served, and closes.
-    void refuse(int status, const std::string& code, const std::string& message) {
+    // Answers what could be read of a request that cannot be served, and closes (after
+    // reading on for a moment, when `drain`).
+    void refuse(int status, const std::string& code, const std::string& message,
+                bool drain = true) {
         parser_.reset();
         keepAlive_ = false;
         head_ = false;
-        draining_ = true;
+        draining_ = drain;
         started_ = Clock::now();
         respond(server_.handler.refusal(request_, status, code, message));
     }

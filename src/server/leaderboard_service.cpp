@@ -143,16 +143,21 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     auto now = std::chrono::steady_clock::now();
     // A signed-in reader's page says where that player stands: never from the cache.
     if (pageCacheMs_ > 0 && caller.empty()) {
-        std::lock_guard lock(cacheMutex_);
-        auto it = pages_.find(cacheKey);
-        if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
-            return {200, {}, it->second.text};
+        std::shared_ptr<const std::string> text;
+        {
+            std::shared_lock lock(cacheMutex_);
+            auto it = pages_.find(cacheKey);
+            if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
+                text = it->second.text;
+        }
+        if (text) return {200, {}, *text};
     }
     json body = requests_.page(*pageStore_, q, caller);
     if (pageCacheMs_ > 0 && caller.empty()) {
-        std::lock_guard lock(cacheMutex_);
+        auto text = std::make_shared<const std::string>(body.dump());
+        std::unique_lock lock(cacheMutex_);
         if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
-        pages_[cacheKey] = {now, body.dump()};
+        pages_[cacheKey] = {now, std::move(text)};
     }
     return {200, std::move(body)};
 }
@@ -166,9 +171,9 @@ std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
     const ranking::PageQuery& q = std::get<ranking::PageQuery>(asked);
     std::string cacheKey =
         q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
-    std::string text;
+    std::shared_ptr<const std::string> text;
     {
-        std::lock_guard lock(cacheMutex_);
+        std::shared_lock lock(cacheMutex_);
         auto it = pages_.find(cacheKey);
         if (it == pages_.end() || std::chrono::steady_clock::now() - it->second.at >=
                                       std::chrono::milliseconds(pageCacheMs_))
@@ -176,7 +181,7 @@ std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
         text = it->second.text;
     }
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    return ApiAnswer{200, {}, std::move(text)};
+    return ApiAnswer{200, {}, *text};
 }
 
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,
