@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &r);
 
     int failed = 0;
-    report("without idle connections", probes(port, target, count, failed), failed);
+    std::vector<double> alone = probes(port, target, count, failed);
+    report("without idle connections", alone, failed);
     std::vector<int> held;
     held.reserve(std::size_t(idle));
     auto openStart = Clock::now();
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
     double openMs = std::chrono::duration<double, std::milli>(Clock::now() - openStart).count();
     std::printf("opened %zu idle connections in %.0f ms\n", held.size(), openMs);
     std::string what = "with " + std::to_string(held.size()) + " idle connections";
-    report(what.c_str(), probes(port, target, count, failed), failed);
+    std::vector<double> withIdle = probes(port, target, count, failed);
+    report(what.c_str(), withIdle, failed);
     // Still open at the end: the server kept them all the while.
     int stillOpen = 0;
     for (int fd : held) {
