@@ -174,7 +174,9 @@ HttpAnswer ServiceRoutes::answer(const HttpRequest& request) {
 
 HttpAnswer ServiceRoutes::refusal(const HttpRequest& request, int status, const std::string& code,
                                   const std::string& message) {
-    return finish(request, Route::NotFound, errorAnswer(status, code, message));
+    // Counted under the route it was meant for, when its request line could be read.
+    Route route = request.method.empty() ? Route::NotFound : routeOf(request);
+    return finish(request, route, errorAnswer(status, code, message));
 }
 
 }  // namespace qv::server

@@ -194,7 +194,9 @@ TEST(HttpTransport, AChunkedBodyOf100MiBIsRefusedWithoutTheServerGrowing) {
     auto a = c.read();
     EXPECT_EQ(a.status, 413);
     EXPECT_EQ(errorOf(a), "body_too_large");
-    EXPECT_LT(sent, std::size_t(16) << 20) << "the server read on past the limit";
+    // What the client got out before it saw the answer: the limit, what the server reads and
+    // drops before it closes (4 MiB), and what the two sockets' buffers hold on the way.
+    EXPECT_LT(sent, std::size_t(32) << 20) << "the server read on past the limit";
     std::size_t after = peakResidentKiB(server.process->pid());
     EXPECT_LT(after, before + 32 * 1024) << before << " KiB before, " << after << " KiB after";
 }
