@@ -241,26 +241,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
         request_.body = std::move(req.body());
         parser_.reset();
         started_ = Clock::now();
-        if (auto answer = server_.handler.answerAtOnce(request_))
-            return respond(std::move(*answer));
+        std::optional<HttpAnswer> atOnce;
+        guarded([&] { atOnce = server_.handler.answerAtOnce(request_); }, atOnce);
+        if (atOnce) return respond(std::move(*atOnce));
         // The store may keep it waiting: a worker takes it, and the answer comes back to this
         // connection's own loop.
         net::post(server_.workers, [self = shared_from_this()] {
-            HttpAnswer answer;
-            try {
-                answer = self->server_.handler.answer(self->request_);
-            } catch (const std::exception& e) {
-                if (self->server_.log)
-                    self->server_.log(utcNow() + " error " + logSafe(self->request_.method) + " " +
-                                      logSafe(self->request_.path) +
-                                      " failed: " + logSafe(e.what()));
-                answer = self->server_.handler.refusal(self->request_, 500, "internal_error",
-                                                       "the service could not answer; try again");
-            }
+            std::optional<HttpAnswer> answer;
+            self->guarded([&] { answer = self->server_.handler.answer(self->request_); }, answer);
             net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-                self->respond(std::move(answer));
+                self->respond(std::move(*answer));
             });
         });
+    }
+
+    // Runs `work`; when it throws, the cause goes to the log (never to the client) and
+    // `answer` becomes a 500.
+    template <typename Work>
+    void guarded(Work&& work, std::optional<HttpAnswer>& answer) {
+        try {
+            work();
+            return;
+        } catch (const std::exception& e) {
+            if (server_.log)
+                server_.log(utcNow() + " error " + logSafe(request_.method) + " " +
+                            logSafe(request_.path) + " failed: " + logSafe(e.what()));
+        }
+        answer = server_.handler.refusal(request_, 500, "internal_error",
+                                         "the service could not answer; try again");
     }
 
     // Answers what could be read of a request that cannot be served, and closes (after
@@ -303,6 +311,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     void written(beast::error_code ec) {
         if (ec) return;
+        response_ = {};  // a kept-alive connection holds no answer while it waits
         if (keepAlive_) return awaitRequest();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);

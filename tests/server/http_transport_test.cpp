@@ -309,6 +309,58 @@ TEST(HttpTransport, BehindATrustedBalancerEachClientIsCountedByItsOwnAddress) {
     EXPECT_GT(directRefused, 0);
 }
 
+// A handler that fails on every request, on the connection's thread ("/now") or on a worker.
+class FailingHandler : public server::HttpHandler {
+  public:
+    std::optional<server::HttpAnswer> answerAtOnce(const server::HttpRequest& r) override {
+        if (r.path == "/now") throw std::runtime_error("the cache's secret detail");
+        return std::nullopt;
+    }
+    server::HttpAnswer answer(const server::HttpRequest&) override {
+        throw std::runtime_error("the store's secret detail");
+    }
+    server::HttpAnswer refusal(const server::HttpRequest&, int status, const std::string& code,
+                               const std::string&) override {
+        server::HttpAnswer a;
+        a.status = status;
+        a.body = json{{"error", code}}.dump();
+        return a;
+    }
+};
+
+TEST(HttpTransport, AFailureInsideTheServiceIsA500WhoseCauseGoesOnlyToTheLog) {
+    FailingHandler handler;
+    std::mutex m;
+    std::string log;
+    server::HttpOptions options;
+    options.port = 0;
+    options.threads = 1;
+    server::HttpServer http(handler, options, [&](const std::string& line) {
+        std::lock_guard lock(m);
+        log += line + "\n";
+    });
+    ASSERT_TRUE(http.bind());
+    std::thread serving([&] { http.serve(); });
+    RawConnection c(http.port());
+    // Both kinds of failure, and the connection goes on after each.
+    for (const char* path : {"/now", "/later", "/now"}) {
+        c.send(request("GET", path));
+        auto a = c.read();
+        EXPECT_EQ(a.status, 500) << path;
+        EXPECT_EQ(errorOf(a), "internal_error") << path;
+        EXPECT_EQ(a.body.find("secret"), std::string::npos) << a.body;
+        for (const auto& [name, value] : a.headers)
+            EXPECT_EQ(value.find("secret"), std::string::npos) << name << ": " << value;
+    }
+    http.stop();
+    serving.join();
+    std::lock_guard lock(m);
+    EXPECT_NE(log.find("error GET /later failed: the store's secret detail"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("error GET /now failed: the cache's secret detail"), std::string::npos)
+        << log;
+}
+
 TEST(ClientAddress, OnlyATrustedPeersForwardedForNamesTheClient) {
     auto proxies = std::get<server::TrustedProxies>(
         server::TrustedProxies::make({"10.0.0.0/8", "192.0.2.7", "2001:db8::/32"}));
