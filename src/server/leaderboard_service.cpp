@@ -143,18 +143,45 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     auto now = std::chrono::steady_clock::now();
     // A signed-in reader's page says where that player stands: never from the cache.
     if (pageCacheMs_ > 0 && caller.empty()) {
-        std::lock_guard lock(cacheMutex_);
-        auto it = pages_.find(cacheKey);
-        if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
-            return {200, {}, it->second.text};
+        std::shared_ptr<const std::string> text;
+        {
+            std::shared_lock lock(cacheMutex_);
+            auto it = pages_.find(cacheKey);
+            if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
+                text = it->second.text;
+        }
+        if (text) return {200, {}, *text};
     }
     json body = requests_.page(*pageStore_, q, caller);
     if (pageCacheMs_ > 0 && caller.empty()) {
-        std::lock_guard lock(cacheMutex_);
+        auto text = std::make_shared<const std::string>(body.dump());
+        std::unique_lock lock(cacheMutex_);
         if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
-        pages_[cacheKey] = {now, body.dump()};
+        pages_[cacheKey] = {now, std::move(text)};
     }
     return {200, std::move(body)};
+}
+
+std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
+    const std::string& authorization, const std::multimap<std::string, std::string>& query,
+    const std::string& address) {
+    if (pageCacheMs_ <= 0 || !authorization.empty()) return std::nullopt;
+    auto asked = ranking::BoardRequests::pageQuery(query);
+    if (std::holds_alternative<ApiAnswer>(asked)) return std::nullopt;
+    const ranking::PageQuery& q = std::get<ranking::PageQuery>(asked);
+    std::string cacheKey =
+        q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
+    std::shared_ptr<const std::string> text;
+    {
+        std::shared_lock lock(cacheMutex_);
+        auto it = pages_.find(cacheKey);
+        if (it == pages_.end() || std::chrono::steady_clock::now() - it->second.at >=
+                                      std::chrono::milliseconds(pageCacheMs_))
+            return std::nullopt;
+        text = it->second.text;
+    }
+    if (!byAddress_.allow(address)) return tooManyFromAddress();
+    return ApiAnswer{200, {}, *text};
 }
 
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,

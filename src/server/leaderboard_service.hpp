@@ -2,7 +2,10 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -56,6 +59,11 @@ class LeaderboardService {
     ApiAnswer leaderboard(const std::string& authorization,
                           const std::multimap<std::string, std::string>& query,
                           const std::string& address);
+    // The same page when the cache holds it for a reader without a token, without waiting on
+    // anything; nothing when it takes the store (then leaderboard() answers).
+    std::optional<ApiAnswer> leaderboardFromMemory(
+        const std::string& authorization, const std::multimap<std::string, std::string>& query,
+        const std::string& address);
     ApiAnswer setDisplayName(const std::string& authorization, const std::string& body,
                              const std::string& address);
     ApiAnswer submission(const std::string& authorization, const std::string& id,
@@ -78,9 +86,11 @@ class LeaderboardService {
     int pageCacheMs_;
     struct CachedPage {
         std::chrono::steady_clock::time_point at;
-        std::string text;
+        // Shared, so a reader copies it after letting go of the lock.
+        std::shared_ptr<const std::string> text;
     };
-    std::mutex cacheMutex_;
+    // Every I/O thread reads pages from here at once; only a worker that read the store writes.
+    std::shared_mutex cacheMutex_;
     std::unordered_map<std::string, CachedPage> pages_;
 };
 

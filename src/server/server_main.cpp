@@ -14,6 +14,9 @@
 #include "platform/headless/checked_number.hpp"
 #include "server/http_server.hpp"
 #include "server/leaderboard_service.hpp"
+#include "server/metrics.hpp"
+#include "server/open_files.hpp"
+#include "server/service_routes.hpp"
 #include "server/store_url.hpp"
 #include "server/verifier_pool.hpp"
 
@@ -36,6 +39,24 @@ CLI::Validator inRange(double lo, double hi) {
         "", "in range");
 }
 
+// "HOST:PORT" into the options; false when it is not one.
+bool readListen(const std::string& text, qv::server::HttpOptions& http) {
+    auto colon = text.rfind(':');
+    try {
+        if (colon == std::string::npos) return false;
+        http.host = text.substr(0, colon);
+        // "[::1]:8080": the brackets only keep the port apart.
+        if (http.host.size() > 1 && http.host.front() == '[' && http.host.back() == ']')
+            http.host = http.host.substr(1, http.host.size() - 2);
+        std::size_t used = 0;
+        http.port = std::stoi(text.substr(colon + 1), &used);
+        return !http.host.empty() && used == text.size() - colon - 1 && http.port >= 0 &&
+               http.port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +73,10 @@ int main(int argc, char** argv) {
     int pageCacheMs = 100;
     int verifyTimeoutMs = 20000, reclaimAfterMs = 30000, httpThreads = 64;
     std::int64_t maxQueued = ServiceLimits::kDefaultMaxQueued;
+    std::string metricsListen;
+    int ioThreads = 0;
+    std::vector<std::string> trustedProxies;
+    std::size_t maxPerAddress = HttpOptions{}.maxConnectionsPerAddress;
     bool allowFastGames = false;
     app.add_option("--listen", listen,
                    "address and port to serve on, HOST:PORT (port 0: any free one)")
@@ -109,9 +134,16 @@ int main(int argc, char** argv) {
                  "for tests and simulations only: take a game's score even if less time passed "
                  "since its ticket than the game lasted")
         ->envname("QUORVANE_ALLOW_FAST_GAMES");
-    app.add_option("--http-threads", httpThreads, "threads answering HTTP requests")
+    app.add_option("--http-threads", httpThreads,
+                   "threads answering requests that reach the store (a connection holds none "
+                   "while it waits for its client)")
         ->envname("QUORVANE_HTTP_THREADS")
         ->check(inRange(1, 1024))
+        ->capture_default_str();
+    app.add_option("--io-threads", ioThreads,
+                   "threads reading and writing connections (0: one per core, at most 8)")
+        ->envname("QUORVANE_IO_THREADS")
+        ->check(inRange(0, 256))
         ->capture_default_str();
     std::vector<std::string> allowOrigins;
     app.add_option("--allow-origin", allowOrigins,
@@ -120,6 +152,22 @@ int main(int argc, char** argv) {
                    "default: none)")
         ->envname("QUORVANE_ALLOW_ORIGIN")
         ->delimiter(',');
+    app.add_option("--trusted-proxy", trustedProxies,
+                   "a load balancer's address or block (CIDR, such as 10.0.0.0/8) whose "
+                   "X-Forwarded-For names the client; repeat it or separate them with commas "
+                   "(default: none, every client is the address it connects from)")
+        ->envname("QUORVANE_TRUSTED_PROXY")
+        ->delimiter(',');
+    app.add_option("--max-connections-per-address", maxPerAddress,
+                   "connections one address may hold open at once (0: no bound; trusted "
+                   "proxies have none)")
+        ->envname("QUORVANE_MAX_CONNECTIONS_PER_ADDRESS")
+        ->check(inRange(0, 10000000))
+        ->capture_default_str();
+    app.add_option("--metrics-listen", metricsListen,
+                   "serve GET /metrics (Prometheus text) on this HOST:PORT of its own, never the "
+                   "public one (default: off)")
+        ->envname("QUORVANE_METRICS_LISTEN");
     app.add_option("--log-level", logLevel, "info: a line per request; warning: only problems")
         ->envname("QUORVANE_LOG_LEVEL")
         ->check(CLI::IsMember({"info", "warning"}))
@@ -142,24 +190,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane-server: error: %s\n", error->c_str());
         return 2;
     }
-    auto colon = listen.rfind(':');
     HttpOptions http;
-    try {
-        if (colon == std::string::npos) throw std::invalid_argument("no port");
-        http.host = listen.substr(0, colon);
-        http.port = std::stoi(listen.substr(colon + 1));
-        if (http.port < 0 || http.port > 65535) throw std::out_of_range("port");
-    } catch (const std::exception&) {
+    if (!readListen(listen, http)) {
         std::fprintf(stderr, "quorvane-server: error: --listen: \"%s\" is not HOST:PORT\n",
                      listen.c_str());
         return 2;
     }
+    HttpOptions metricsHttp;
+    if (!metricsListen.empty() && !readListen(metricsListen, metricsHttp)) {
+        std::fprintf(stderr, "quorvane-server: error: --metrics-listen: \"%s\" is not HOST:PORT\n",
+                     metricsListen.c_str());
+        return 2;
+    }
+    if (!metricsListen.empty() && metricsHttp.host == http.host && metricsHttp.port == http.port &&
+        http.port != 0) {
+        std::fprintf(stderr,
+                     "quorvane-server: error: --metrics-listen must not be the public --listen "
+                     "address\n");
+        return 2;
+    }
+    auto proxies = TrustedProxies::make(trustedProxies);
+    if (auto* error = std::get_if<std::string>(&proxies)) {
+        std::fprintf(stderr, "quorvane-server: error: --trusted-proxy: %s\n", error->c_str());
+        return 2;
+    }
+    http.trustedProxies = std::get<TrustedProxies>(std::move(proxies));
+    http.maxConnectionsPerAddress = maxPerAddress;
     if (auto error = CorsPolicy::check(allowOrigins)) {
         std::fprintf(stderr, "quorvane-server: error: --allow-origin: %s\n", error->c_str());
         return 2;
     }
     http.cors = CorsPolicy(allowOrigins);
     http.threads = httpThreads;
+    http.ioThreads = ioThreads;
     http.logRequests = logLevel == "info";
 
     // Redis's password only from the environment: a flag would show it to everyone on the
@@ -191,27 +254,51 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // Every connection is a descriptor: as many as the system lets this process have.
+    std::size_t openFiles = raiseOpenFilesLimit();
+    Metrics metrics(ServiceRoutes::routeNames());
+    if (!metricsListen.empty()) http.metrics = &metrics;
+
     LeaderboardService service(*store, std::get<TokenSigner>(std::move(signer)),
                                ServiceLimits{rateLimit, pageCacheMs, maxQueued, allowFastGames},
                                secretText);
     if (pageStore) service.setPageStore(*pageStore);
     HttpServer server(service, http, logLine);
     if (!server.bind()) return 1;
+    MetricsRoutes metricsRoutes(metrics);
+    std::unique_ptr<HttpServer> metricsServer;
+    std::thread metricsThread;
+    if (!metricsListen.empty()) {
+        metrics.gauge("http_connections", "Connections open on the public port.",
+                      [&server] { return double(server.connections()); });
+        metricsHttp.logRequests = false;
+        metricsHttp.threads = 2;
+        metricsHttp.ioThreads = 1;
+        metricsServer = std::make_unique<HttpServer>(metricsRoutes, metricsHttp, logLine);
+        if (!metricsServer->bind()) return 1;
+        metricsThread = std::thread([&] { metricsServer->serve(); });
+    }
     VerifierPool pool(*store, verifiers,
                       qv::ranking::VerifyLimits{qv::ranking::kMaxReplaySteps,
                                                 std::chrono::milliseconds(verifyTimeoutMs), true},
-                      http.logRequests ? VerifierPool::LogLine(logLine) : VerifierPool::LogLine());
+                      http.logRequests ? VerifierPool::LogLine(logLine) : VerifierPool::LogLine(),
+                      metricsServer ? &metrics : nullptr);
     std::thread signalWaiter([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
+        if (metricsServer) metricsServer->stop();
     });
     logLine("quorvane-server listening on " + http.host + ":" + std::to_string(server.port()) +
             " with " + std::to_string(verifiers) + " verifiers, store " +
             storeUrl.substr(0, storeUrl.find(':')) +
             (allowOrigins.empty()
                  ? std::string()
-                 : ", web pages of " + std::to_string(allowOrigins.size()) + " origins"));
+                 : ", web pages of " + std::to_string(allowOrigins.size()) + " origins") +
+            ", up to " + std::to_string(openFiles) + " open files" +
+            (metricsServer
+                 ? ", metrics on " + metricsHttp.host + ":" + std::to_string(metricsServer->port())
+                 : std::string()));
     if (allowFastGames)
         logLine(
             "fast games allowed (--allow-fast-games): a score is taken however soon after its "
@@ -221,6 +308,10 @@ int main(int argc, char** argv) {
     // Verifiers waiting for a submission give up at once instead of at their next look.
     store->stopClaims();
     pool.stop();
+    if (metricsServer) {
+        metricsServer->stop();
+        metricsThread.join();
+    }
     // The waiter may still be waiting if the server stopped for another reason.
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();

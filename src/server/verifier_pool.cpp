@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "server/metrics.hpp"
+
 namespace qv::server {
 
 using ranking::StoreUnavailable;
@@ -45,8 +47,8 @@ constexpr int kClaimWaitMs = 500;
 }  // namespace
 
 VerifierPool::VerifierPool(ranking::Store& store, int threads, ranking::VerifyLimits limits,
-                           LogLine log)
-    : store_(store), limits_(limits), log_(std::move(log)) {
+                           LogLine log, Metrics* metrics)
+    : store_(store), limits_(limits), log_(std::move(log)), metrics_(metrics) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this, i] { run(i); });
 }
 
@@ -60,7 +62,9 @@ void VerifierPool::stop() {
         if (t.joinable()) t.join();
 }
 
+// Called each time the store could not be reached.
 void VerifierPool::pause() {
+    if (metrics_) metrics_->storeError("verifier");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
@@ -126,6 +130,7 @@ void VerifierPool::verifyAndFinish(const VerifyJob& job) {
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
+        if (metrics_) metrics_->verification(ms / 1000, verdict.verified);
         if (log_) {
             char took[32];
             std::snprintf(took, sizeof took, "%.2f ms", ms);

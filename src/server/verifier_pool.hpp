@@ -13,6 +13,8 @@
 
 namespace qv::server {
 
+class Metrics;
+
 // Lets verifications run side by side, or one alone. A submission that was taken before and
 // never finished may stop the process again; played alone, it takes no other one down with it.
 class AloneGate {
@@ -39,7 +41,9 @@ class AloneGate {
 class VerifierPool {
   public:
     using LogLine = std::function<void(const std::string&)>;
-    VerifierPool(ranking::Store& store, int threads, ranking::VerifyLimits limits, LogLine log);
+    // `metrics`, when given, counts each verdict with its time, and each time the store failed.
+    VerifierPool(ranking::Store& store, int threads, ranking::VerifyLimits limits, LogLine log,
+                 Metrics* metrics = nullptr);
     ~VerifierPool();
     // Takes no more submissions, lets the verifications under way finish, and ends the threads.
     void stop();
@@ -52,6 +56,7 @@ class VerifierPool {
     ranking::Store& store_;
     ranking::VerifyLimits limits_;
     LogLine log_;
+    Metrics* metrics_;
     std::atomic<bool> stopping_{false};
     // One reclaimed submission at a time in this pool.
     std::atomic<bool> reclaiming_{false};

@@ -15,7 +15,7 @@ for lib in libhiredis libcpp-httplib libcrypto libssl libcurl; do
 done
 if [[ -n "$server" ]]; then
   server_needed=$(readelf -d "$server" | grep NEEDED || true)
-  for lib in libhiredis libcpp-httplib libcrypto; do
+  for lib in libhiredis libcrypto; do
     grep -q "$lib" <<<"$server_needed" || { echo "the server does not link $lib"; fail=1; }
   done
   grep -q libSDL2 <<<"$server_needed" && { echo "the server links SDL"; fail=1; }

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -29,28 +30,41 @@ class ServiceRig {
         bool allowFastGames = true;
         std::int64_t maxQueued = 0;
         int verifiers = 2;
+        int pageCacheMs = 0;
+        // Changes to the HTTP server's options (deadlines, limits, trusted proxies) and where
+        // its log lines go (nowhere by default).
+        std::function<void(server::HttpOptions&)> tuneHttp;
+        server::HttpServer::LogLine log;
     };
     explicit ServiceRig(double requestsPerSecond = 0, server::CorsPolicy cors = {})
-        : ServiceRig(Options{requestsPerSecond, std::move(cors)}) {}
+        : ServiceRig(withLimits(requestsPerSecond, std::move(cors))) {}
     explicit ServiceRig(Options o) {
         std::string error;
         store = ranking::SqliteStore::open(folder / "board.db", error);
         service = std::make_unique<server::LeaderboardService>(
             *store, std::get<server::TokenSigner>(server::TokenSigner::make(kSecret, 3600)),
-            server::ServiceLimits{o.requestsPerSecond, 0, o.maxQueued, o.allowFastGames}, kSecret,
-            [this] { return server::systemUnixSeconds() + later.load(); });
+            server::ServiceLimits{o.requestsPerSecond, o.pageCacheMs, o.maxQueued,
+                                  o.allowFastGames},
+            kSecret, [this] { return server::systemUnixSeconds() + later.load(); });
         server::HttpOptions options;
         options.port = 0;
         options.threads = 8;
-        options.logRequests = false;
+        options.logRequests = bool(o.log);
         options.cors = std::move(o.cors);
-        http = std::make_unique<server::HttpServer>(*service, options, nullptr);
+        if (o.tuneHttp) o.tuneHttp(options);
+        http = std::make_unique<server::HttpServer>(*service, options, o.log);
         http->bind();
         serving = std::thread([this] { http->serve(); });
         ranking::VerifyLimits limits;
         limits.ticketed = true;
         verifiers = std::make_unique<server::VerifierPool>(*store, o.verifiers, limits, nullptr);
         client = std::make_unique<httplib::Client>("127.0.0.1", http->port());
+    }
+    static Options withLimits(double requestsPerSecond, server::CorsPolicy cors) {
+        Options o;
+        o.requestsPerSecond = requestsPerSecond;
+        o.cors = std::move(cors);
+        return o;
     }
     ~ServiceRig() {
         store->stopClaims();
