@@ -11,7 +11,7 @@ namespace qv {
 double GrowingDelay::next(double asked) {
     // 2^9 s is past the longest wait already: the count stops growing there.
     const double grown = std::min(first * std::ldexp(1.0, std::min(tries_, 9)), longest);
-    ++tries_;
+    if (tries_ < maxTries) ++tries_;
     if (!(asked > 0)) return grown;
     return std::max(grown, std::min(asked, longestAsked));
 }

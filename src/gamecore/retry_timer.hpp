@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,9 +27,12 @@ class GrowingDelay {
     double next(double asked = 0);
     void reset() { tries_ = 0; }
     int tries() const { return tries_; }
-    void setTries(int tries) { tries_ = tries < 0 ? 0 : tries; }
+    // A recording's count, which may say anything, is kept within what a run can count.
+    void setTries(int tries) { tries_ = std::clamp(tries, 0, maxTries); }
 
   private:
+    // Far past the longest wait: counting on would change nothing.
+    static constexpr int maxTries = 64;
     int tries_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "game/dot_and_time_controller.hpp"
 #include "gamecore/game_result.hpp"
 #include "gamecore/high_score_outbox.hpp"
+#include "gamecore/retry_timer.hpp"
 #include "leaderboard/leader_boards_setup.hpp"
 #include "leaderboard_test_support.hpp"
 #include "menus/test.hpp"
@@ -253,6 +254,25 @@ TEST_F(Retries, ABusyServiceKeepsTheBestUntilItTakesIt) {
     EXPECT_EQ(waitsOf("update_statistic"), (std::vector<double>{5, 2}));
     EXPECT_TRUE(f.outbox.waiting().empty());
     EXPECT_EQ(f.board->player(TableTransport::playerFor(f.device.installId))->best, 40);
+}
+
+// A game's recording says how many tries failed and when the next is due; the service reads
+// the same text from any recording, so only that form is taken.
+TEST(RetryState, ReadsOnlyACountAndAStep) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0", true},     {"3 20341", true}, {"", false},      {"-1", false},   {"3 ", false},
+        {"3  5", false}, {"x", false},      {"3 5 6", false}, {"3 -5", false}, {" 3", false},
+    };
+    for (auto [text, ok] : cases) EXPECT_EQ(parseRetryState(text).has_value(), ok) << text;
+    std::optional<RetryState> s = parseRetryState("3 20341");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->tries, 3);
+    EXPECT_EQ(s->due, 20341u);
+    // However many tries a recording claims, the wait stays within 5 minutes.
+    GrowingDelay d;
+    d.setTries(2147483647);
+    EXPECT_EQ(d.next(), GrowingDelay::longest);
+    EXPECT_EQ(d.next(), GrowingDelay::longest);
 }
 
 // Calls that belong to the run: they outlive scene loads and keep their order, and wait, as
