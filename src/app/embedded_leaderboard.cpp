@@ -113,6 +113,9 @@ class EmbeddedTransport : public BackendTransport {
                 case BackendRequest::Call::UpdateDisplayName:
                     a = requests_.setDisplayName(player, w.body);
                     break;
+                case BackendRequest::Call::GetSubmission:
+                    a = requests_.submission(player, r.text);
+                    break;
                 case BackendRequest::Call::NewGame:
                     // This install's own games need no ticket: the client asks for none here.
                     a = ranking::errorAnswer(404, "not_found", "no tickets inside the game");

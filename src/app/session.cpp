@@ -431,7 +431,7 @@ void Session::startRecording(const std::optional<std::filesystem::path>& dataDir
     rec.leaderboardService = st.backendInUse->transport().service();
     rec.prefs = st.prefs->snapshot();
     for (const WaitingScore& w : st.outboxInUse->waiting())
-        rec.outbox.push_back({w.id, w.value, w.statistic, w.ticket});
+        rec.outbox.push_back({w.id, w.value, w.statistic, w.ticket, w.submission});
     if (st.tickets) rec.ticketStock = st.tickets->stock(st.clock.unixSecondsNow());
     if (replay) {
         rec.ticket = replay->ticket;
@@ -631,7 +631,7 @@ void Session::startGameRecording(Engine& engine) {
     h.prefs = st.prefs->snapshot();
     h.startUnixSeconds = st.clock.start;
     for (const WaitingScore& w : st.outboxInUse->waiting())
-        h.outbox.push_back({w.id, w.value, w.statistic, w.ticket});
+        h.outbox.push_back({w.id, w.value, w.statistic, w.ticket, w.submission});
     h.startFrame = engine.frame();
     h.random = engine.random().state();
     h.focused = engine.focused();

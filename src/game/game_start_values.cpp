@@ -6,6 +6,7 @@
 
 #include "game/dot_and_time_controller.hpp"
 #include "game/how_to_play.hpp"
+#include "gamecore/retry_timer.hpp"
 #include "localization/notification_and_localization_manager.hpp"
 #include "menus/test.hpp"
 #include "platform/engine.hpp"
@@ -42,6 +43,9 @@ GameStartValues captureGameStartValues(Engine& engine) {
     out.emplace_back(names::locale, NotificationAndLocalizationManager::locale(engine).code);
     if (LocalizationSettings* settings = engine.services().localization)
         out.emplace_back(names::selectedLocale, settings->selectedLocale().code);
+    // Only a try that waits, or a count of tries that failed, is worth a line.
+    for (const KeptRetry& k : keptRetries(engine))
+        if (std::string text = k.capture(engine); text != "0") out.emplace_back(k.name, text);
     return out;
 }
 
@@ -59,6 +63,8 @@ std::optional<std::string> gameStartValuesProblem(const GameStartValues& values,
             // Until the tap of a first game it is its value of every new run.
             if (plays == 0 && float(*v) != TutorialStart::timeUntilHowToPlayClicked)
                 return "a first game starts before its tutorial tap";
+        } else if (name == signInRetryName || name == highScoreRetryName) {
+            if (!parseRetryState(text)) return quoted + " must be a count of tries and a step";
         } else if (name != names::installer && name != names::locale &&
                    name != names::selectedLocale) {
             return "the game keeps no value " + quoted;
@@ -83,6 +89,9 @@ void applyGameStartValues(Engine& engine, const GameStartValues& values) {
             // A run that never chose one (a game opened directly) leaves it unchosen.
             LocalizationSettings* settings = engine.services().localization;
             if (settings && !text.empty()) settings->setSelectedLocale(Locale{text});
+        } else {
+            for (const KeptRetry& k : keptRetries(engine))
+                if (k.name == name) k.resume(engine, text);
         }
     }
 }

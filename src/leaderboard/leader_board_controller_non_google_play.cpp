@@ -21,6 +21,10 @@ struct ShownScreen {
     Ref<LeaderBoardControllerNonGooglePlay> screen;
 };
 
+struct OpenScreen {
+    Ref<LeaderBoardControllerNonGooglePlay> screen;
+};
+
 TextLabel* labelWithTag(Scene& scene, std::string_view tag) {
     GameObject* o = scene.findWithTag(tag);
     return o ? o->text() : nullptr;
@@ -38,7 +42,14 @@ Ref<LeaderBoardControllerNonGooglePlay>& LeaderBoardControllerNonGooglePlay::ins
     return engine.context().get<ShownScreen>().screen;
 }
 
+LeaderBoardControllerNonGooglePlay* LeaderBoardControllerNonGooglePlay::open(Engine& engine) {
+    OpenScreen* open = engine.context().find<OpenScreen>();
+    return open ? open->screen.get() : nullptr;
+}
+
 void LeaderBoardControllerNonGooglePlay::start() {
+    engine().context().get<OpenScreen>().screen =
+        Ref<LeaderBoardControllerNonGooglePlay>(gameObject().handle(), this);
     leaderboardTestList.clear();
     RequestLeaderboard();
     invoke(&LeaderBoardControllerNonGooglePlay::restOfStart, firstDisplayDelay);
@@ -52,7 +63,7 @@ void LeaderBoardControllerNonGooglePlay::RequestLeaderboard() {
         highScoreStatistic, 0, requestedRows,
         [self, e](const BackendService::Page& page) {
             // The service answers again: a best that waited for it goes now.
-            sendWaitingHighScores(*e, &DotAndTimeController::FailureCallback);
+            sendUnsentHighScores(*e, &DotAndTimeController::FailureCallback);
             if (auto* s = self.get()) s->DisplayLeaderboard(page);
         },
         [self](const BackendService::Error& error) {
@@ -60,10 +71,19 @@ void LeaderBoardControllerNonGooglePlay::RequestLeaderboard() {
         });
 }
 
+void LeaderBoardControllerNonGooglePlay::playerSignedIn(std::string_view playerId) {
+    // Before the first display that reads the id itself; after it, the row is looked for in
+    // the answer asked for now, which also says where the player stands beyond the top 100.
+    if (displayed) usersBackendId = playerId;
+    RequestLeaderboard();
+}
+
 void LeaderBoardControllerNonGooglePlay::DisplayLeaderboard(const BackendService::Page& result) {
     answer = Answer::Rows;
     boardTotal = result.total;
     devicesStanding = result.player;
+    // Each answer holds the whole top of the board.
+    leaderboardTestList.clear();
     for (const BackendService::Entry& e : result.entries) {
         LeaderBoardDataCopy row;
         // The service counts from 0, the screen from 1.
@@ -74,15 +94,18 @@ void LeaderBoardControllerNonGooglePlay::DisplayLeaderboard(const BackendService
         leaderboardTestList.push_back(std::move(row));
     }
     if (!displayed) return;
-    // Late: the first display showed what there was then. The device's row may be there now.
-    if (usersIndex < 0) {
-        findDevicesRow();
-        if (usersIndex >= 0) {
-            showDevicesElements();
-            fetchLeaderboardDisplayPageNumber(usersPage);
-            return;
-        }
+    // Late: the first display showed what there was then. The device's row may be there now,
+    // and where it was it may have moved.
+    const bool hadRow = usersIndex >= 0;
+    const int reading = currentPageNumber;
+    findDevicesRow();
+    if (usersIndex >= 0 && !hadRow) {
+        showDevicesElements();
+        fetchLeaderboardDisplayPageNumber(usersPage);
+        return;
     }
+    // The player stays on the page they are reading.
+    currentPageNumber = reading;
     showPercentile();
     fetchLeaderboardDisplayPageNumber(currentPageNumber);
 }

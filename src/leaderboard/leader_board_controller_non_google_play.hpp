@@ -38,6 +38,8 @@ class LeaderBoardControllerNonGooglePlay : public Behaviour {
     // The engine's screen that last finished its first display. Weak: it reads empty once that
     // screen is gone, so the fields of a later screen never reach a dead one.
     static Ref<LeaderBoardControllerNonGooglePlay>& instance(Engine& engine);
+    // The screen open now, from its start on (before its first display too); null for none.
+    static LeaderBoardControllerNonGooglePlay* open(Engine& engine);
     std::vector<LeaderBoardDataCopy> leaderboardTestList;
 
     static constexpr int rowsPerPage = 5;
@@ -51,6 +53,9 @@ class LeaderBoardControllerNonGooglePlay : public Behaviour {
     void RequestLeaderboard();
     void DisplayLeaderboard(const BackendService::Page& result);
     void FailureCallback(const BackendService::Error& error);
+    // A sign-in that succeeded while the screen was open: the board is asked for again, and
+    // the player's row, name field and place show as they do for a late answer.
+    void playerSignedIn(std::string_view playerId);
     // The first display.
     void restOfStart();
     int getTotalNumberOfPages() const;

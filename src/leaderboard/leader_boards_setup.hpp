@@ -40,9 +40,18 @@ class LeaderBoardsSetup : public Behaviour, public NetworkedServicesSetup {
     void setupLeaderboardsIOS();
 
     // The two ends of the sign-in. They need no live behaviour: the sign-in of the boot
-    // scene's set-up often answers after that scene is gone.
+    // scene's set-up often answers after that scene is gone. A failure that may pass (no
+    // network, a busy or resting service) is tried again by itself while the game is not
+    // signed in: after 1 s, 2 s, 4 s, ... at most 5 minutes on the game's clock, never sooner
+    // than the service's Retry-After, only with the internet, and at once at the first scene
+    // start that finds the internet again. A success then does all a first one does.
     static void OnLoginSuccess(Engine& engine, std::string_view playerId);
     static void OnLoginFailure(Engine& engine, const BackendService::Error& error);
+
+    // The sign-in's next try as a game's recording keeps it, and back before the replay's
+    // first step (false for a text that is not one).
+    static std::string signInRetryText(Engine& engine);
+    static bool resumeSignInRetry(Engine& engine, std::string_view text);
 
     static constexpr float startDelay = 1.1f;
 

@@ -126,6 +126,21 @@ class BackendService {
         enum class Kind { Unreachable, Refused };
         Kind kind = Kind::Unreachable;
         std::string report;  // the whole story, for the log
+        // Seconds the service asked to wait before the next try (its Retry-After); 0: it did
+        // not say.
+        double retryAfter = 0;
+    };
+    // What the service made of a statistic update, and later of the same submission when asked
+    // about it. Queued is the only answer that is not final: the service plays the recording
+    // again before the value counts (accepted), or finds it no longer above the player's best
+    // (unchanged), takes a newer one of the same player in its place (replaced), or does not
+    // take it (rejected, with its reason).
+    struct Submission {
+        enum class Status { Queued, Accepted, Unchanged, Replaced, Rejected };
+        Status status = Status::Accepted;
+        std::string id;        // the service's number for it, to ask about it later
+        std::string replaced;  // the player's earlier submission this one took the place of
+        std::string reason;    // why it was rejected
     };
     using OnError = std::function<void(const Error&)>;
     virtual ~BackendService() = default;
@@ -140,7 +155,10 @@ class BackendService {
     // `ticket` the service's game ticket it was played with (empty for none).
     virtual void updateStatistic(std::string_view name, std::int64_t value,
                                  std::string_view recording, std::string_view ticket,
-                                 std::function<void()> ok, OnError err) = 0;
+                                 std::function<void(const Submission&)> ok, OnError err) = 0;
+    // What became of the submission the service numbered `id`.
+    virtual void getSubmission(std::string_view id, std::function<void(const Submission&)> ok,
+                               OnError err) = 0;
     virtual void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
                                 std::function<void(const Page&)> ok, OnError err) = 0;
     virtual void updateDisplayName(std::string_view name, std::function<void()> ok,
@@ -151,6 +169,9 @@ class BackendService {
     // True when it ranks only games played with one of its tickets (the service): a game
     // without a ticket stays on the device.
     virtual bool handsOutTickets() const { return false; }
+    // False when there is no leaderboard to talk to at all (a page built without a service):
+    // asking again later would only be told the same.
+    virtual bool hasLeaderboard() const { return true; }
 
     // Engine side, at the start of each frame's input phase: answers that came in since the last
     // frame join the frame's inputs (so a recording holds them, each with its step) ...
@@ -158,6 +179,11 @@ class BackendService {
     // ... and each one reaches its request's callback when the input phase handles it.
     virtual void deliverAnswer(std::string_view answer) {}
 };
+
+// "queued", "accepted", "unchanged", "replaced", "rejected": the service's words, which its
+// answers, the trace and recordings use.
+const char* submissionStatusName(BackendService::Submission::Status status);
+std::optional<BackendService::Submission::Status> parseSubmissionStatus(std::string_view word);
 
 // The recording of the game being played, as a replay file's text: what a score made in it is
 // verified with. It starts where that game's scene was built, with the state the run was in

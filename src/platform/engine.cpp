@@ -1,6 +1,8 @@
 #include "platform/engine.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <string>
 
 #include "platform/device_services.hpp"
@@ -94,6 +96,33 @@ void Engine::updateClock() {
     trace_.setClock(frame_, time());
 }
 
+void Engine::callAtFrame(std::uint64_t frame, std::function<void()> call) {
+    // Kept in order of their steps; calls for the same step in the order asked.
+    auto at = std::upper_bound(runCalls_.begin(), runCalls_.end(), frame,
+                               [](std::uint64_t f, const RunCall& c) { return f < c.frame; });
+    runCalls_.insert(at, RunCall{frame, std::move(call)});
+}
+
+void Engine::addSceneStartCall(std::function<void()> call) {
+    sceneStartCalls_.push_back(std::move(call));
+}
+
+std::uint64_t Engine::frameAfter(double seconds) const {
+    if (!(seconds > 0)) return frame_;
+    // At most a day of steps: a wait asked for is never a reason to overflow.
+    const double steps = std::min(std::ceil(seconds * fps_), 86400.0 * fps_);
+    return frame_ + std::uint64_t(steps);
+}
+
+void Engine::runRunCalls() {
+    // Only the calls due now; a call made by one of them for this step runs in this step too.
+    while (!runCalls_.empty() && runCalls_.front().frame <= frame_) {
+        std::function<void()> call = std::move(runCalls_.front().call);
+        runCalls_.erase(runCalls_.begin());
+        call();
+    }
+}
+
 void Engine::applyNetworkChanges() {
     auto& queue = input_.queue();
     for (const InputEvent& e : queue)
@@ -126,6 +155,11 @@ void Engine::changeScene() {
     sceneSteps_ = 0;
     readInternetReachable();
     if (sceneListener_) sceneListener_(sceneContext_, *this, pendingScene_);
+    // By index and a copy each: a call may add another.
+    for (std::size_t i = 0; i < sceneStartCalls_.size(); ++i) {
+        std::function<void()> call = sceneStartCalls_[i];
+        call();
+    }
     scene_ = std::make_unique<Scene>(*this, pendingScene_);
     ++sceneLoads_;
     updateClock();
@@ -251,6 +285,7 @@ void Engine::step() {
     }
     scene_->runUpdate();
     scene_->runDelayed();
+    runRunCalls();
     scene_->runPhysics(deltaTime_);
     scene_->runVisibility();
     scene_->startInstanceSounds();

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,18 @@ class Engine {
         sceneListener_ = listener;
         sceneContext_ = context;
     }
+    // Calls that belong to the run rather than to a scene (a sign-in tried again a few seconds
+    // later): they outlive scene loads and run with the delayed calls of the first step whose
+    // number is at least `frame`, in the order they were asked for. Like the scenes' delayed
+    // calls they wait while the app is in the background, so the game's clock, not the wall's,
+    // measures them, and a replay makes them in the same steps.
+    void callAtFrame(std::uint64_t frame, std::function<void()> call);
+    // Called at each scene start once the internet's reachability has been read, after the
+    // scene listener and before the new scene is built; for as long as the engine lives.
+    void addSceneStartCall(std::function<void()> call);
+    // The step `seconds` of the game's clock after this one.
+    std::uint64_t frameAfter(double seconds) const;
+
     // Called for every input event as it is handled, with its frame (for replays).
     void setInputListener(void (*listener)(void*, std::uint64_t frame, const InputEvent&),
                           void* context) {
@@ -172,6 +185,7 @@ class Engine {
     void changeScene();
     void handleInput();
     void updateClock();
+    void runRunCalls();
 
     Screen screen_;
     int fps_;
@@ -197,6 +211,12 @@ class Engine {
     std::vector<Entry> scenes_;
     std::string pendingScene_;
     bool loadPending_ = false;
+    struct RunCall {
+        std::uint64_t frame;
+        std::function<void()> call;
+    };
+    std::vector<RunCall> runCalls_;
+    std::vector<std::function<void()>> sceneStartCalls_;
     std::uint64_t frame_ = 0;
     std::uint64_t sceneSteps_ = 0;
     std::uint64_t sceneLoads_ = 0;

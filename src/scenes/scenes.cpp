@@ -1,5 +1,9 @@
 #include "scenes/scenes.hpp"
 
+#include "game/dot_and_time_controller.hpp"
+#include "gamecore/high_score_outbox.hpp"
+#include "gamecore/retry_timer.hpp"
+#include "leaderboard/leader_boards_setup.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_driver.hpp"
 #include "scenes/scene_list.hpp"
@@ -8,6 +12,16 @@ namespace qv {
 
 void registerScenes(Engine& engine) {
     for (const SceneEntry& e : sceneList()) engine.registerScene(e.name, e.build);
+    // The leaderboard's tries that wait on the game's clock go with each game's recording, so
+    // its replay makes them in the same steps.
+    std::vector<KeptRetry>& kept = keptRetries(engine);
+    kept.clear();
+    kept.push_back({signInRetryName, &LeaderBoardsSetup::signInRetryText,
+                    &LeaderBoardsSetup::resumeSignInRetry});
+    kept.push_back({highScoreRetryName, &highScoreRetryText, [](Engine& e, std::string_view text) {
+                        return resumeHighScoreRetry(e, text,
+                                                    &DotAndTimeController::FailureCallback);
+                    }});
 }
 
 std::string_view firstScene() {

@@ -1,5 +1,6 @@
 // Best times on their way to the leaderboard: kept in the outbox until the service has them,
-// sent again at the next sign-in, dropped when refused, clamped to the statistic's 32 bits.
+// sent again at the next sign-in, dropped when refused, clamped to the statistic's 32 bits; a
+// queued one keeps the service's number on disk.
 #include "gamecore/high_score_outbox.hpp"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,48 @@ TEST(SqliteScoreOutbox, AnOutboxFromBeforeTicketsKeepsItsScores) {
     }
     auto again = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
     EXPECT_EQ(again->waiting().size(), 2u);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
+    fs::remove_all(dir);
+}
+
+// A best the service queued keeps the service's number across openings, so the next start asks
+// about it instead of sending it again; an outbox of the version before numbers were kept
+// upgrades in place, its scores still to be sent.
+TEST(SqliteScoreOutbox, AQueuedScoreKeepsItsNumberAcrossOpeningsAndOlderFilesUpgrade) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("qv_queued_outbox_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "outbox.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " statistic TEXT NOT NULL, value INTEGER NOT NULL,"
+                               " recording TEXT NOT NULL, ticket TEXT NOT NULL DEFAULT '');"
+                               "INSERT INTO scores (statistic, value, recording, ticket)"
+                               " VALUES ('High Score', 95, 'old', 'T.0');"
+                               "PRAGMA user_version = 2;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    MemoryLog log;
+    {
+        auto box = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+        std::vector<WaitingScore> waiting = box->waiting();
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_EQ(waiting[0].ticket, "T.0");
+        EXPECT_EQ(waiting[0].submission, "");
+        const std::int64_t id = box->add("High Score", 96, "new", "T.1");
+        box->markQueued(id, "17");
+    }
+    auto again = SqliteScoreOutbox::open(dir / "outbox.sqlite", log);
+    std::vector<WaitingScore> waiting = again->waiting();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].submission, "");
+    EXPECT_EQ(waiting[1].submission, "17");
+    EXPECT_EQ(waiting[1].ticket, "T.1");
     EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
     fs::remove_all(dir);
 }

@@ -60,7 +60,7 @@ std::string OnlineRig::playOneGame(int n, bool online) {
     o.seed = std::uint64_t(n);
     o.dataDir = install(n);
     o.online = online;
-    o.backendUrl = url();
+    o.backendUrl = gameUrl.empty() ? url() : gameUrl;
     o.seconds = 3600;
     o.trace = install(n) / "game.jsonl";
     auto created = Session::create(o, {}, false);
@@ -92,7 +92,7 @@ void OnlineRig::run(int n, const std::string& script, double seconds, const fs::
     o.seed = std::uint64_t(n);
     o.dataDir = install(n);
     o.online = true;
-    o.backendUrl = url();
+    o.backendUrl = gameUrl.empty() ? url() : gameUrl;
     o.seconds = seconds;
     o.script = scriptFile;
     o.trace = install(n) / "run.jsonl";

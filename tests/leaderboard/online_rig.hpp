@@ -32,6 +32,10 @@ class OnlineRig {
     ~OnlineRig();
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+    // Where the games go instead of the service itself (a proxy in front of it); empty: the
+    // service.
+    std::string gameUrl;
     fs::path dir() const { return dir_; }
     fs::path install(int n) const { return dir_ / ("install" + std::to_string(n)); }
     std::string deviceId(int n) const;

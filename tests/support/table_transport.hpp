@@ -52,6 +52,19 @@ class TableTransport : public BackendTransport {
     bool withTotals = true;  // pages say how many players there are and where the reader is
     std::vector<BackendRequest> requests;
     std::string signedIn;
+    // With `queues`, an update above the best is queued as a numbered submission, as the
+    // service does before it plays the game again; asking about it gives "queued" for
+    // `stillQueued` questions and then `verdict` (with `reason`), which an accepted one
+    // puts on the board.
+    bool queues = false;
+    int stillQueued = 0;
+    BackendService::Submission::Status verdict = BackendService::Submission::Status::Accepted;
+    std::string reason;
+    // As the service's client: a score, a question or a name before any sign-in is "later".
+    bool needsSignIn = false;
+    // The next answers to a call fail, one error each: a blip of the service.
+    std::map<BackendRequest::Call, std::vector<BackendService::Error>> failNext;
+    int questionsAsked = 0;
 
     const Player* player(const std::string& id) const {
         auto it = players_.find(id);
@@ -75,8 +88,18 @@ class TableTransport : public BackendTransport {
     BackendAnswer answer(const BackendRequest& r) {
         BackendAnswer a;
         a.id = r.id;
+        if (auto blip = failNext.find(r.call); blip != failNext.end() && !blip->second.empty()) {
+            a.error = blip->second.front();
+            blip->second.erase(blip->second.begin());
+            return a;
+        }
         if (unreachable) {
             a.error = {BackendService::Error::Kind::Unreachable, "connection refused"};
+            return a;
+        }
+        if (needsSignIn && signedIn.empty() && r.call != BackendRequest::Call::SignIn &&
+            r.call != BackendRequest::Call::GetLeaderboard) {
+            a.error = {BackendService::Error::Kind::Unreachable, "not signed in yet"};
             return a;
         }
         if (refuse) {
@@ -93,6 +116,12 @@ class TableTransport : public BackendTransport {
             case BackendRequest::Call::UpdateStatistic: {
                 Player& p = players_[signedIn];
                 p.id = signedIn;
+                if (queues && r.value > p.best) {
+                    a.submission.status = BackendService::Submission::Status::Queued;
+                    a.submission.id = std::to_string(++clock_);
+                    queued_[a.submission.id] = {signedIn, r.value};
+                    break;
+                }
                 if (r.value > p.best) {
                     p.best = r.value;
                     p.reachedAt = ++clock_;
@@ -105,6 +134,31 @@ class TableTransport : public BackendTransport {
                 const int n = ++clock_;
                 std::snprintf(text, sizeof text, "%016X.%016X.%d.%d.%064d", n, n, n, 1000 + n, 0);
                 a.ticket = text;
+                break;
+            }
+            case BackendRequest::Call::GetSubmission: {
+                ++questionsAsked;
+                auto q = queued_.find(r.text);
+                if (q == queued_.end() || q->second.first != signedIn) {
+                    a.ok = false;
+                    a.error = {BackendService::Error::Kind::Refused,
+                               "HTTP 404: unknown_submission " + r.text};
+                    break;
+                }
+                a.submission.id = r.text;
+                if (stillQueued > 0) {
+                    --stillQueued;
+                    a.submission.status = BackendService::Submission::Status::Queued;
+                    break;
+                }
+                a.submission.status = verdict;
+                a.submission.reason = reason;
+                Player& p = players_[q->second.first];
+                if (verdict == BackendService::Submission::Status::Accepted &&
+                    q->second.second > p.best) {
+                    p.best = q->second.second;
+                    p.reachedAt = ++clock_;
+                }
                 break;
             }
             case BackendRequest::Call::UpdateDisplayName: {
@@ -139,6 +193,8 @@ class TableTransport : public BackendTransport {
 
     std::map<std::string, Player> players_;
     std::vector<BackendAnswer> answers_;
+    // Queued submissions by number: their player and value.
+    std::map<std::string, std::pair<std::string, std::int64_t>> queued_;
     int clock_ = 0;
 };
 

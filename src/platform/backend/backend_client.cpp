@@ -21,6 +21,8 @@ const char* callName(BackendRequest::Call call) {
             return "update_display_name";
         case BackendRequest::Call::NewGame:
             return "new_game";
+        case BackendRequest::Call::GetSubmission:
+            return "get_submission";
     }
     return "?";
 }
@@ -50,12 +52,12 @@ void BackendClient::login(std::string_view installSecret, std::string_view insta
     r.text = installSecret;
     r.installId = installId;
     r.proveInstallId = proveInstallId;
-    send(std::move(r), {BackendRequest::Call::SignIn, std::move(ok), {}, {}, std::move(err)});
+    send(std::move(r), {BackendRequest::Call::SignIn, std::move(ok), {}, {}, std::move(err), {}});
 }
 
 void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
                                     std::string_view recording, std::string_view ticket,
-                                    std::function<void()> ok, OnError err) {
+                                    std::function<void(const Submission&)> ok, OnError err) {
     trace_.event("backend")
         .field("call", "update_statistic")
         .field("id", std::int64_t(nextId_))
@@ -69,7 +71,20 @@ void BackendClient::updateStatistic(std::string_view name, std::int64_t value,
     r.recording = recording;
     r.ticket = ticket;
     send(std::move(r),
-         {BackendRequest::Call::UpdateStatistic, {}, std::move(ok), {}, std::move(err)});
+         {BackendRequest::Call::UpdateStatistic, {}, {}, {}, std::move(err), std::move(ok)});
+}
+
+void BackendClient::getSubmission(std::string_view id, std::function<void(const Submission&)> ok,
+                                  OnError err) {
+    trace_.event("backend")
+        .field("call", "get_submission")
+        .field("id", std::int64_t(nextId_))
+        .field("submission_id", id);
+    BackendRequest r;
+    r.call = BackendRequest::Call::GetSubmission;
+    r.text = id;
+    send(std::move(r),
+         {BackendRequest::Call::GetSubmission, {}, {}, {}, std::move(err), std::move(ok)});
 }
 
 void BackendClient::getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
@@ -86,7 +101,7 @@ void BackendClient::getLeaderboard(std::string_view statistic, int startPosition
     r.startPosition = startPosition;
     r.maxResults = maxResults;
     send(std::move(r),
-         {BackendRequest::Call::GetLeaderboard, {}, {}, std::move(ok), std::move(err)});
+         {BackendRequest::Call::GetLeaderboard, {}, {}, std::move(ok), std::move(err), {}});
 }
 
 void BackendClient::updateDisplayName(std::string_view name, std::function<void()> ok,
@@ -99,7 +114,7 @@ void BackendClient::updateDisplayName(std::string_view name, std::function<void(
     r.call = BackendRequest::Call::UpdateDisplayName;
     r.text = name;
     send(std::move(r),
-         {BackendRequest::Call::UpdateDisplayName, {}, std::move(ok), {}, std::move(err)});
+         {BackendRequest::Call::UpdateDisplayName, {}, std::move(ok), {}, std::move(err), {}});
 }
 
 void BackendClient::keepTickets(TicketStore& store, const WallClock& clock) {
@@ -131,7 +146,8 @@ void BackendClient::fillTicketStock() {
                             },
                             {},
                             {},
-                            [this](const Error&) { --ticketsAsked_; }});
+                            [this](const Error&) { --ticketsAsked_; },
+                            {}});
     }
 }
 
@@ -163,8 +179,14 @@ void BackendClient::deliverAnswer(std::string_view text) {
                 te.field("entries", std::int64_t(a.entries.size()));
                 if (a.total >= 0) te.field("total", a.total);
             }
+            if (p.call == BackendRequest::Call::UpdateStatistic ||
+                p.call == BackendRequest::Call::GetSubmission) {
+                te.field("status", submissionStatusName(a.submission.status));
+                if (!a.submission.id.empty()) te.field("submission_id", a.submission.id);
+            }
         } else {
             te.field("result", a.error.kind == Error::Kind::Refused ? "refused" : "unreachable");
+            if (a.error.retryAfter > 0) te.field("retry_after", a.error.retryAfter);
         }
     }
     if (!a.ok) {
@@ -185,6 +207,10 @@ void BackendClient::deliverAnswer(std::string_view text) {
         case BackendRequest::Call::GetLeaderboard:
             if (p.page) p.page(Page{a.entries, a.total, a.player});
             break;
+        case BackendRequest::Call::UpdateStatistic:
+        case BackendRequest::Call::GetSubmission:
+            if (p.submitted) p.submitted(a.submission);
+            break;
         default:
             if (p.done) p.done();
             break;
@@ -200,7 +226,7 @@ std::vector<BackendClient::Waiting> BackendClient::waiting() const {
 
 void BackendClient::resumeFrom(std::uint64_t nextId, const std::vector<Waiting>& waiting) {
     nextId_ = nextId;
-    for (const Waiting& w : waiting) pending_[w.id] = Pending{w.call, {}, {}, {}, {}};
+    for (const Waiting& w : waiting) pending_[w.id] = Pending{w.call, {}, {}, {}, {}, {}};
 }
 
 const char* backendCallName(BackendRequest::Call call) {
@@ -210,7 +236,7 @@ const char* backendCallName(BackendRequest::Call call) {
 std::optional<BackendRequest::Call> parseBackendCall(std::string_view name) {
     for (auto call : {BackendRequest::Call::SignIn, BackendRequest::Call::UpdateStatistic,
                       BackendRequest::Call::GetLeaderboard, BackendRequest::Call::UpdateDisplayName,
-                      BackendRequest::Call::NewGame})
+                      BackendRequest::Call::NewGame, BackendRequest::Call::GetSubmission})
         if (name == callName(call)) return call;
     return std::nullopt;
 }

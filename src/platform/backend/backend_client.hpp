@@ -27,12 +27,16 @@ class BackendClient : public BackendService {
     void login(std::string_view installSecret, std::string_view installId, bool proveInstallId,
                std::function<void(std::string_view)> ok, OnError err) override;
     void updateStatistic(std::string_view name, std::int64_t value, std::string_view recording,
-                         std::string_view ticket, std::function<void()> ok, OnError err) override;
+                         std::string_view ticket, std::function<void(const Submission&)> ok,
+                         OnError err) override;
+    void getSubmission(std::string_view id, std::function<void(const Submission&)> ok,
+                       OnError err) override;
     void getLeaderboard(std::string_view statistic, int startPosition, int maxResults,
                         std::function<void(const Page&)> ok, OnError err) override;
     void updateDisplayName(std::string_view name, std::function<void()> ok, OnError err) override;
     bool worksOffline() const override { return transport_->local(); }
     bool handsOutTickets() const override { return tickets_ != nullptr; }
+    bool hasLeaderboard() const override { return transport_->hasLeaderboard(); }
     void collectAnswers(std::vector<InputEvent>& inputs) override;
     void deliverAnswer(std::string_view answer) override;
 
@@ -74,6 +78,8 @@ class BackendClient : public BackendService {
         std::function<void()> done;
         std::function<void(const Page&)> page;
         OnError err;
+        // A statistic update's fate, or a submission's.
+        std::function<void(const Submission&)> submitted;
     };
     void send(BackendRequest request, Pending pending);
     void fillTicketStock();

@@ -10,10 +10,18 @@ namespace qv {
 
 // One request to the hosted back-end, numbered by the client in the order the game made them.
 struct BackendRequest {
-    enum class Call { SignIn, UpdateStatistic, GetLeaderboard, UpdateDisplayName, NewGame };
+    enum class Call {
+        SignIn,
+        UpdateStatistic,
+        GetLeaderboard,
+        UpdateDisplayName,
+        NewGame,
+        GetSubmission
+    };
     std::uint64_t id = 0;
     Call call = Call::SignIn;
-    std::string text;        // the install's secret, the statistic's name or the display name
+    // The install's secret, the statistic's name, the display name or the submission's number.
+    std::string text;
     std::int64_t value = 0;  // the statistic's value
     std::string recording;   // the replay that made the value
     std::string ticket;      // the game ticket the value's game was played with
@@ -34,6 +42,7 @@ struct BackendAnswer {
     std::int64_t total = -1;                         // ... the players on its whole board
     std::optional<BackendService::Standing> player;  // ... and the signed-in player's place
     std::string ticket;                              // a new game's ticket
+    BackendService::Submission submission;           // a statistic update's fate
 };
 
 // How requests reach a back-end: the network, a library in the game, or nothing at all. A
@@ -53,6 +62,8 @@ class BackendTransport {
     // True for a leaderboard service over the network: it ranks only games played with one of
     // its tickets.
     virtual bool service() const { return false; }
+    // False for no leaderboard at all: every request is answered "unreachable" for good.
+    virtual bool hasLeaderboard() const { return true; }
 };
 
 // No leaderboard service to talk to: every request is answered "unreachable" in the next
@@ -71,6 +82,7 @@ class NoServiceTransport : public BackendTransport {
         waiting_.clear();
     }
     std::size_t inFlight() const override { return 0; }
+    bool hasLeaderboard() const override { return false; }
 
   private:
     std::string why_;
@@ -87,6 +99,7 @@ class ReplayTransport : public BackendTransport {
     std::size_t inFlight() const override { return 0; }
     bool local() const override { return local_; }
     bool service() const override { return service_; }
+    bool hasLeaderboard() const override { return local_ || service_; }
 
   private:
     bool local_;

@@ -1,6 +1,7 @@
 #include "platform/backend/service_wire.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 namespace qv {
@@ -12,6 +13,32 @@ namespace {
 
 std::string dump(const json& j) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// A path segment as the service wrote it, with anything but letters, digits and "-._~"
+// percent-encoded: a number from an answer never changes which path is asked.
+std::string pathSegment(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A submission's number, which the service writes as text ("17") and might write as a number.
+std::string submissionNumber(const json& j, const char* key) {
+    auto found = j.find(key);
+    if (found == j.end()) return {};
+    if (found->is_string()) return found->get<std::string>();
+    if (found->is_number_integer()) return std::to_string(found->get<std::int64_t>());
+    return {};
 }
 
 BackendAnswer failure(std::uint64_t id, Kind kind, std::string report) {
@@ -62,6 +89,11 @@ WireRequest wireRequest(const BackendRequest& r) {
             w.body = "{}";
             w.needsPlayer = true;
             break;
+        case BackendRequest::Call::GetSubmission:
+            w.method = "GET";
+            w.path = "/v1/submissions/" + pathSegment(r.text);
+            w.needsPlayer = true;
+            break;
         case BackendRequest::Call::UpdateDisplayName:
             w.method = "PUT";
             w.path = "/v1/display-name";
@@ -83,12 +115,32 @@ BackendAnswer wireAnswer(const BackendRequest& request, long status, const std::
     BackendAnswer a;
     a.id = id;
     a.ok = true;
-    if (request.call != BackendRequest::Call::SignIn &&
-        request.call != BackendRequest::Call::GetLeaderboard &&
-        request.call != BackendRequest::Call::NewGame)
-        return a;
+    if (request.call == BackendRequest::Call::UpdateDisplayName) return a;
     json j = json::parse(body, nullptr, false);
     try {
+        if (request.call == BackendRequest::Call::UpdateStatistic ||
+            request.call == BackendRequest::Call::GetSubmission) {
+            // An update the service took without saying more is taken for good, as a service
+            // that plays no recording again answers.
+            std::string word = j.is_object() ? j.value("status", "") : "";
+            if (word.empty() && request.call == BackendRequest::Call::UpdateStatistic) return a;
+            auto status = parseSubmissionStatus(word);
+            // A word this game does not know yet is no verdict: the best waits.
+            if (!status)
+                return failure(id, Kind::Unreachable, "unknown submission status: " + said);
+            a.submission.status = *status;
+            a.submission.id = submissionNumber(j, "submission_id");
+            a.submission.replaced = submissionNumber(j, "replaced");
+            if (auto reason = j.find("reason"); reason != j.end() && reason->is_string())
+                a.submission.reason = reason->get<std::string>();
+            // A queued submission without a number could never be asked about.
+            if (*status == BackendService::Submission::Status::Queued && a.submission.id.empty())
+                return failure(id, Kind::Unreachable,
+                               "a queued submission without a number: " + said);
+            if (request.call == BackendRequest::Call::GetSubmission && a.submission.id.empty())
+                a.submission.id = request.text;
+            return a;
+        }
         if (request.call == BackendRequest::Call::SignIn) {
             a.playerId = j.at("player_id").get<std::string>();
             token = j.at("token").get<std::string>();

@@ -146,6 +146,8 @@ std::string headerText(const Recording& r) {
             std::to_string(w.id) + " " + std::to_string(w.value) + " " + escape(w.statistic);
         if (!w.ticket.empty()) waiting.append(" ").append(escape(w.ticket));
         line(out, "outbox", waiting);
+        if (!w.submission.empty())
+            line(out, "outbox-submission", std::to_string(w.id) + " " + escape(w.submission));
     }
     for (const StoredTicket& t : r.ticketStock)
         line(out, "ticket-stock", escape(t.text) + " " + std::to_string(t.expiresAt));

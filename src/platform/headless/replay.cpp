@@ -235,6 +235,16 @@ class Parser {
         } else if (k == "backend-next") {
             ok = words.count(r_.backendNextId, 1, UINT64_MAX);
             what = "bad backend-next (the next request's number, 1 or more)";
+        } else if (k == "outbox-submission") {
+            // The service's number of a waiting score it queued (an outbox line before names it).
+            std::int64_t id = 0;
+            std::string submission;
+            ok = words.integer(id, 0, INT64_MAX) && words.text(submission);
+            what = "bad outbox-submission (OUTBOX-ID SUBMISSION, after its outbox line)";
+            auto it = std::find_if(r_.outbox.begin(), r_.outbox.end(),
+                                   [id](const Recording::WaitingScore& w) { return w.id == id; });
+            ok = ok && it != r_.outbox.end();
+            if (ok) it->submission = std::move(submission);
         } else if (k == "backend-waiting") {
             Recording::WaitingRequest w;
             ok = words.count(w.id, 1, UINT64_MAX) && words.text(w.call);

@@ -57,6 +57,8 @@ struct Recording {
         std::int64_t value = 0;
         std::string statistic;
         std::string ticket;  // the ticket its game was played with, if any
+        // The service's number for it once it queued it: the score waits for its verdict.
+        std::string submission;
     };
     std::vector<WaitingScore> outbox;
     // The leaderboard service's tickets the install kept unused when the recording began (a

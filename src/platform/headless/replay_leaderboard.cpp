@@ -10,7 +10,7 @@ namespace {
 std::vector<WaitingScore> waitingAtStart(const Recording& r) {
     std::vector<WaitingScore> out;
     for (const Recording::WaitingScore& w : r.outbox)
-        out.push_back({w.id, w.statistic, w.value, {}, w.ticket});
+        out.push_back({w.id, w.statistic, w.value, {}, w.ticket, w.submission});
     return out;
 }
 

@@ -56,6 +56,7 @@ struct HttpTransport::Impl {
     // The last sign-in the game asked for: a session that ends is renewed with it.
     BackendRequest signIn;
     bool renewing = false;
+    bool hadSession = false;  // a sign-in got a token once
 
     void start(std::unique_ptr<Transfer> t) {
         std::string url = settings.baseUrl + t->wire.path;
@@ -103,6 +104,13 @@ struct HttpTransport::Impl {
         long status = 0;
         curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         BackendAnswer a = wireAnswer(t.request, status, t.answer, t.where, token);
+        // A busy or resting service says when to come back (seconds, or a date libcurl turns
+        // into seconds); the game waits at least that long before it asks again.
+        curl_off_t after = 0;
+        if (!a.ok && curl->easy_getinfo(t.easy, CURLINFO_RETRY_AFTER, &after) == CURLE_OK &&
+            after > 0)
+            a.error.retryAfter = double(after);
+        if (a.ok && t.request.call == BackendRequest::Call::SignIn) hadSession = true;
         // The session ended (a token past its time): sign in again at once, so the score that
         // got this answer goes through when the outbox sends it next.
         if (status == 401 && t.request.call != BackendRequest::Call::SignIn) renew();
@@ -166,6 +174,9 @@ void HttpTransport::send(BackendRequest r) {
     if (t->wire.needsPlayer && impl_->token.empty()) {
         impl_->ready.push_back(
             unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
+        // Signed in before, but the renewal after the session ended did not get through (the
+        // service was down then): it is tried again now, so the next try finds a session.
+        if (impl_->hadSession) impl_->renew();
         return;
     }
     if (!impl_->multi) {

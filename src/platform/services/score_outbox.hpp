@@ -13,13 +13,16 @@
 namespace qv {
 
 // A score on its way to the leaderboard service, with the recording that proves it and the
-// service's ticket its game was played with (empty for none).
+// service's ticket its game was played with (empty for none). Once the service has queued it
+// to be played again, `submission` holds the service's number for it (empty before), and the
+// score waits for the service's verdict instead of being sent again.
 struct WaitingScore {
     std::int64_t id = 0;
     std::string statistic;
     std::int64_t value = 0;
     std::string recording;
     std::string ticket;
+    std::string submission;
 };
 
 // Scores kept until the service has them: a best time made offline or while the service was
@@ -31,6 +34,8 @@ class ScoreOutbox {
     virtual std::int64_t add(std::string_view statistic, std::int64_t value,
                              std::string_view recording, std::string_view ticket = {}) = 0;
     virtual void remove(std::int64_t id) = 0;
+    // The service queued score `id` as its submission `submission`.
+    virtual void markQueued(std::int64_t id, std::string_view submission) = 0;
     // Oldest first.
     virtual std::vector<WaitingScore> waiting() = 0;
     // Called after each add or remove that reached the file, e.g. to copy it somewhere safer
@@ -54,6 +59,7 @@ class MemoryScoreOutbox : public ScoreOutbox {
     std::int64_t add(std::string_view statistic, std::int64_t value, std::string_view recording,
                      std::string_view ticket = {}) override;
     void remove(std::int64_t id) override;
+    void markQueued(std::int64_t id, std::string_view submission) override;
     std::vector<WaitingScore> waiting() override { return scores_; }
 
   private:
@@ -69,6 +75,7 @@ class SqliteScoreOutbox : public ScoreOutbox {
     std::int64_t add(std::string_view statistic, std::int64_t value, std::string_view recording,
                      std::string_view ticket = {}) override;
     void remove(std::int64_t id) override;
+    void markQueued(std::int64_t id, std::string_view submission) override;
     std::vector<WaitingScore> waiting() override;
 
   private:
@@ -79,6 +86,7 @@ class SqliteScoreOutbox : public ScoreOutbox {
     SqliteStatement insert_;
     SqliteStatement lastId_;
     SqliteStatement delete_;
+    SqliteStatement markQueued_;
     SqliteStatement selectAll_;
 };
 

@@ -46,7 +46,8 @@ TEST(BackendClient, ResumedItNumbersOnAndTracesAnswersToTheRequestsThatWereWaiti
     trace.flush();
     bool called = false;
     resumed.updateStatistic(
-        "High Score", 60, "", "", [&] { called = true; }, nullptr);
+        "High Score", 60, "", "", [&](const BackendService::Submission&) { called = true; },
+        nullptr);
     trace.flush();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(R"("call":"get_leaderboard","id":2,"result":"ok")"), std::string::npos)

@@ -20,6 +20,11 @@ class StubService {
   public:
     StubService() {
         server.Post("/v1/sign-in", [this](const httplib::Request& req, httplib::Response& res) {
+            if (signInDown) {
+                res.status = 503;
+                res.set_content(R"({"error":"store_unavailable"})", "application/json");
+                return;
+            }
             signInBody = req.body;
             ++signIns;
             res.set_content(R"({"player_id":"p1","token":"tok)" + std::to_string(signIns) + "\"}",
@@ -34,8 +39,21 @@ class StubService {
                 return;
             }
             res.status = 202;
-            res.set_content(R"({"status":"queued"})", "application/json");
+            res.set_content(R"({"status":"queued","submission_id":"1"})", "application/json");
         });
+        server.Get(R"(/v1/submissions/([^/]+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                       asked = req.matches[1];
+                       if (busy) {
+                           res.status = 429;
+                           res.set_header("Retry-After", "7");
+                           res.set_content(R"({"error":"rate_limited"})", "application/json");
+                           return;
+                       }
+                       res.set_content(R"({"submission_id":")" + asked +
+                                           R"(","status":"rejected","reason":"no game ends"})",
+                                       "application/json");
+                   });
         server.Get("/v1/leaderboard", [this](const httplib::Request& req, httplib::Response& res) {
             statistic = req.get_param_value("statistic");
             if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(900));
@@ -58,6 +76,8 @@ class StubService {
     std::atomic<bool> slow{false};
     std::atomic<int> signIns{0};
     bool expireFirst = false, expired = false;
+    std::atomic<bool> signInDown{false}, busy{false};
+    std::string asked;
     std::string signInBody, authorization, statistic;
 };
 
@@ -130,6 +150,59 @@ TEST(HttpTransport, ASessionThatEndedIsRenewedWithTheSameSecret) {
     auto again = answers(t, 1);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_TRUE(again[0].ok) << again[0].error.report;
+    EXPECT_EQ(service.authorization, "Bearer tok2");
+}
+
+// A busy service's Retry-After reaches the game with its "later"; the question about a
+// submission goes to that submission's own path.
+TEST(HttpTransport, ABusyServiceSaysWhenToAskAgain) {
+    StubService service;
+    service.busy = true;
+    HttpTransport t({service.url(), 5});
+    t.send(make(1, BackendRequest::Call::SignIn, "abc"));
+    ASSERT_EQ(answers(t, 1).size(), 1u);
+    t.send(make(2, BackendRequest::Call::GetSubmission, "17"));
+    auto busy = answers(t, 1);
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_FALSE(busy[0].ok);
+    EXPECT_EQ(busy[0].error.kind, Kind::Unreachable) << "429 is a later, never a no";
+    EXPECT_EQ(busy[0].error.retryAfter, 7);
+    EXPECT_EQ(service.asked, "17");
+    service.busy = false;
+    t.send(make(3, BackendRequest::Call::GetSubmission, "17"));
+    auto verdict = answers(t, 1);
+    ASSERT_EQ(verdict.size(), 1u);
+    ASSERT_TRUE(verdict[0].ok) << verdict[0].error.report;
+    EXPECT_EQ(verdict[0].submission.status, BackendService::Submission::Status::Rejected);
+    EXPECT_EQ(verdict[0].submission.reason, "no game ends");
+    EXPECT_EQ(verdict[0].error.retryAfter, 0);
+}
+
+// A session that ended while the service could not sign anyone in: the renewal failed, and
+// the next request that needs the player starts another, so the one after it goes through.
+TEST(HttpTransport, ARenewalThatFailedIsTriedAgainByTheNextRequest) {
+    StubService service;
+    service.expireFirst = true;
+    HttpTransport t({service.url(), 5});
+    t.send(make(1, BackendRequest::Call::SignIn, "abc"));
+    ASSERT_EQ(answers(t, 1).size(), 1u);
+    service.signInDown = true;
+    t.send(make(2, BackendRequest::Call::UpdateStatistic, "High Score"));
+    ASSERT_EQ(answers(t, 1).size(), 1u);  // 401: the renewal goes out, and fails
+    for (int i = 0; i < 200 && t.inFlight() > 0; ++i) t.wait(0.05);
+    EXPECT_EQ(service.signIns, 1);
+    service.signInDown = false;
+    t.send(make(3, BackendRequest::Call::UpdateStatistic, "High Score"));
+    auto waiting = answers(t, 1);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_FALSE(waiting[0].ok);
+    EXPECT_EQ(waiting[0].error.kind, Kind::Unreachable);
+    for (int i = 0; i < 200 && t.inFlight() > 0; ++i) t.wait(0.05);
+    EXPECT_EQ(service.signIns, 2);
+    t.send(make(4, BackendRequest::Call::UpdateStatistic, "High Score"));
+    auto sent = answers(t, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].ok) << sent[0].error.report;
     EXPECT_EQ(service.authorization, "Bearer tok2");
 }
 

@@ -39,8 +39,9 @@ TEST(ServiceWire, StatusCodesSayWhetherToTryAgain) {
     };
     for (const Case& c : cases) {
         std::string token = "t";
-        BackendAnswer a = wireAnswer(request(BackendRequest::Call::UpdateStatistic), c.status,
-                                     "{\"status\":\"queued\"}", "POST /v1/statistics", token);
+        BackendAnswer a =
+            wireAnswer(request(BackendRequest::Call::UpdateStatistic), c.status,
+                       R"({"status":"queued","submission_id":"17"})", "POST /v1/statistics", token);
         EXPECT_EQ(a.id, 9u);
         EXPECT_EQ(a.ok, c.ok) << c.status;
         if (!c.ok) {
@@ -130,6 +131,86 @@ TEST(ServiceWire, RequestsCarryWhatTheServiceReads) {
     EXPECT_EQ(g.query[2].second, "100");
 }
 
+// What the service made of a best, from its answer to the update and to the question after it.
+// Only a verdict it says ends the wait; a word the game does not know, or a queued submission
+// without a number, is no verdict: the best waits and is asked about again.
+TEST(ServiceWire, SubmissionAnswersSayWhetherTheBestMayLeaveTheOutbox) {
+    using Status = BackendService::Submission::Status;
+    using Call = BackendRequest::Call;
+    struct Case {
+        Call call;
+        long status;
+        const char* body;
+        bool ok;
+        Status verdict;
+        const char* id;
+        const char* replaced;
+        const char* reason;
+    } cases[] = {
+        {Call::UpdateStatistic, 202,
+         R"({"status":"queued","submission_id":"17","replaced":"16","message":"m"})", true,
+         Status::Queued, "17", "16", ""},
+        {Call::UpdateStatistic, 200, R"({"status":"unchanged","best":330})", true,
+         Status::Unchanged, "", "", ""},
+        // A service that plays nothing again takes a best without a word about it.
+        {Call::UpdateStatistic, 200, "{}", true, Status::Accepted, "", "", ""},
+        {Call::UpdateStatistic, 202, R"({"status":"queued"})", false, Status::Accepted, "", "", ""},
+        {Call::GetSubmission, 200, R"({"submission_id":"17","status":"queued"})", true,
+         Status::Queued, "17", "", ""},
+        {Call::GetSubmission, 200, R"({"submission_id":17,"status":"accepted"})", true,
+         Status::Accepted, "17", "", ""},
+        {Call::GetSubmission, 200, R"({"status":"replaced"})", true, Status::Replaced, "17", "",
+         ""},
+        {Call::GetSubmission, 200,
+         R"({"submission_id":"17","status":"rejected","reason":"the replayed game ended at 312, not at 324"})",
+         true, Status::Rejected, "17", "", "the replayed game ended at 312, not at 324"},
+        {Call::GetSubmission, 200, R"({"submission_id":"17","status":"pondering"})", false,
+         Status::Accepted, "", "", ""},
+        {Call::GetSubmission, 200, R"({"submission_id":"17","status":5})", false, Status::Accepted,
+         "", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string token = "t";
+        BackendRequest r = request(c.call);
+        r.text = "17";
+        BackendAnswer a = wireAnswer(r, c.status, c.body, "here", token);
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(a.ok, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(a.error.kind, Kind::Unreachable);
+            continue;
+        }
+        EXPECT_EQ(a.submission.status, c.verdict);
+        EXPECT_EQ(a.submission.id, c.id);
+        EXPECT_EQ(a.submission.replaced, c.replaced);
+        EXPECT_EQ(a.submission.reason, c.reason);
+    }
+    // A submission the service does not know of this player is a final no.
+    std::string token = "t";
+    BackendAnswer unknown = wireAnswer(request(Call::GetSubmission), 404,
+                                       R"({"error":"unknown_submission"})", "here", token);
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.error.kind, Kind::Refused);
+}
+
+TEST(ServiceWire, ASubmissionsNumberNeverChangesThePathAsked) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"17", "/v1/submissions/17"},
+        {"../sign-in", "/v1/submissions/..%2Fsign-in"},
+        {"17?x=1#y", "/v1/submissions/17%3Fx%3D1%23y"},
+        {"a b", "/v1/submissions/a%20b"},
+    };
+    for (auto [id, path] : cases) {
+        BackendRequest r = request(BackendRequest::Call::GetSubmission);
+        r.text = id;
+        WireRequest w = wireRequest(r);
+        EXPECT_EQ(w.method, "GET");
+        EXPECT_EQ(w.path, path);
+        EXPECT_TRUE(w.needsPlayer);
+        EXPECT_TRUE(w.body.empty());
+    }
+}
+
 TEST(AnswerCodec, AnAnswerReadsBackTheSameFromItsText) {
     BackendAnswer a;
     a.id = 41;
@@ -162,6 +243,27 @@ TEST(AnswerCodec, AnAnswerReadsBackTheSameFromItsText) {
     EXPECT_FALSE(g->ok);
     EXPECT_EQ(g->error.kind, Kind::Refused);
     EXPECT_EQ(g->error.report, "HTTP 400");
+
+    // A submission's fate and the service's Retry-After travel too; an answer of a recording
+    // from before submissions were asked about reads as a final yes.
+    BackendAnswer q;
+    q.id = 3;
+    q.ok = true;
+    q.submission = {BackendService::Submission::Status::Rejected, "17", "16", "too fast"};
+    std::optional<BackendAnswer> r = decodeBackendAnswer(encodeBackendAnswer(q));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->submission.status, BackendService::Submission::Status::Rejected);
+    EXPECT_EQ(r->submission.id, "17");
+    EXPECT_EQ(r->submission.replaced, "16");
+    EXPECT_EQ(r->submission.reason, "too fast");
+    std::optional<BackendAnswer> old = decodeBackendAnswer(R"({"id":3,"ok":true})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->submission.status, BackendService::Submission::Status::Accepted);
+    EXPECT_FALSE(decodeBackendAnswer(R"({"id":3,"ok":true,"status":"pondering"})"));
+    f.error.retryAfter = 30;
+    g = decodeBackendAnswer(encodeBackendAnswer(f));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->error.retryAfter, 30);
 
     EXPECT_FALSE(decodeBackendAnswer("{"));
     EXPECT_FALSE(decodeBackendAnswer(R"({"ok":true})"));

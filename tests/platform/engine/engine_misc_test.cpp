@@ -187,7 +187,8 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
         {15, {InputEvent::Kind::Backend, 0, 0, true, R"({"id":1,"ok":true,"player_id":"p 1"})"}}};
     r.deviceId = "0123456789abcdef0123456789abcdef";
     r.localLeaderboard = true;
-    r.outbox = {{4, 75, "High Score", {}}, {5, 80, "High Score", "T.5"}};
+    // The second waits for the service's verdict on its submission "17".
+    r.outbox = {{4, 75, "High Score", {}, {}}, {5, 80, "High Score", "T.5", "17"}};
     r.ticket = "3A9F.8F61.11400714819323198485.1798165751.5c0e";
     r.ticketStock = {{"T.1", 1800757751}, {"T.2", 1800757752}};
     r.frames = 500;
@@ -214,6 +215,8 @@ TEST(Replay, RecordingRoundTripsThroughItsFile) {
     EXPECT_EQ(b.outbox[0].statistic, "High Score");
     EXPECT_EQ(b.outbox[0].ticket, "");
     EXPECT_EQ(b.outbox[1].ticket, "T.5");
+    EXPECT_EQ(b.outbox[0].submission, "");
+    EXPECT_EQ(b.outbox[1].submission, "17");
     EXPECT_EQ(b.ticket, r.ticket);
     ASSERT_EQ(b.ticketStock.size(), 2u);
     EXPECT_EQ(b.ticketStock[1].text, "T.2");
