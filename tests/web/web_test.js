@@ -524,17 +524,23 @@ const autoplaySeed = 670;
 
 // The browser plays the very game the headless runner plays with the same seed and screen:
 // the same spawns, bullets, hits and end (the steps differ only by the pause while hidden).
-// Checked where the desktop build is there (scripts/test.sh builds it first).
-function sameGameAsHeadless(events) {
+// With the leaderboard service the game plays from the seed of the service's ticket, as its
+// scene is built: the headless runner then starts at the game scene from that seed, which the
+// browser's recording of the game names. Checked where the desktop build is there
+// (scripts/test.sh builds it first).
+function sameGameAsHeadless(events, recording) {
   const game = path.join(root, 'build/quorvane');
   if (!fs.existsSync(game)) {
     console.log('no desktop build to compare the game with');
     return;
   }
+  const line = (key) => (recording.match(new RegExp('^' + key + ' (.*)$', 'm')) || [])[1];
+  const ticketed = !!line('ticket');
+  const start = ticketed ? ['--scene', 'game', '--seed', line('seed')] : ['--seed', String(autoplaySeed)];
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-headless-'));
   try {
     const trace = path.join(out, 'trace.jsonl');
-    execFileSync(game, ['--headless', '--autoplay', '--seed', String(autoplaySeed), '--screen', phone.width + 'x' + phone.height,
+    execFileSync(game, ['--headless', '--autoplay', ...start, '--screen', phone.width + 'x' + phone.height,
       '--until', 'game_over', '--trace', trace], { stdio: 'ignore' });
     // Whether the new best reached a disk is the run's own: the page keeps a data folder, the
     // headless run none.
@@ -610,9 +616,14 @@ test('an autoplayed first game pauses while hidden, reaches game over and shows 
   assert.strictEqual(over.best_before, '0', 'a first game has no best before it');
   assert.strictEqual(over.stored, true, 'the new best was stored');
   best = over.clock;
-  sameGameAsHeadless(view.events);
   const from = view.events.indexOf(over);
   await waitFor(view, scene('home'), 'home after the game', 20000, from);
+  // The game's own recording, from its scene's start: with the service, it names the ticket
+  // the game was played with.
+  const recording = await view.page.evaluate(() =>
+    Module.FS.readFile('/data/replays/last-game.qvreplay', { encoding: 'utf8' }));
+  if (service) assert.match(recording, /^ticket \S+$/m, 'the game was played with a ticket of the service');
+  sameGameAsHeadless(view.events, recording);
   const text = await waitForText(view.page, best, 10000);
   assert.ok(text.split('\n').some((line) => line.includes(best)), 'home shows the best ' + best + ':\n' + text);
   console.log('home after the game: ' + JSON.stringify(text));
