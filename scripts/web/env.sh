@@ -2,7 +2,7 @@
 web_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 web_dir="${QV_WEB_DIR:-$web_root/build-web}"
 web_prefix="$web_dir/prefix"
-web_jobs="$(($(nproc) < 8 ? $(nproc) : 8))"
+web_jobs="${QV_WEB_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
 
 # Debian's Emscripten finds its acorn module among Debian's node modules, and node's own fetch
 # must stay off: the generated loader would take it for a browser's.

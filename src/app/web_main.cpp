@@ -36,7 +36,7 @@
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_reminders.hpp"
 #include "platform/web/web_share.hpp"
-#include "platform/web/web_song_sink.hpp"
+#include "platform/web/web_sound_sink.hpp"
 #include "platform/web/web_storage.hpp"
 #include "platform/web/web_text_entry.hpp"
 
@@ -48,10 +48,10 @@ double now() {
     return sdl::clockSeconds();
 }
 
-// SDL's audio runs its callbacks on the page's own thread (the effects; the songs are made on the
-// audio worklet where the browser has one), each with a fixed cost on top of making the sound: 2048
-// frames at 48 kHz is 43 ms of sound a callback, 23 callbacks a second instead of the window's 47,
-// with effects still heard within a frame or three.
+// Where the page has to mix the sound itself (no audio worklet), SDL's audio runs its callbacks
+// on the page's own thread, each with a fixed cost on top of making the sound: 2048 frames at
+// 48 kHz is 43 ms of sound a callback, 23 callbacks a second instead of the window's 47, with
+// effects still heard within a frame or three.
 constexpr int kAudioBufferFrames = 2048;
 
 // Everything the page's frames work on; it lives as long as the page.
@@ -245,9 +245,11 @@ int runWeb(const RunOptions& options) {
     o.screenGiven = true;
 
     int audioRate = web::prepareAudio(WebGame::sounds.sampleRate());
-    // The songs are made on the browser's audio thread where it can, the effects by SDL's mixer.
-    g->audio = std::make_unique<web::WebSongSink>(
-        SdlAudioSink::open(g->log, WebGame::sounds, kAudioBufferFrames), WebGame::sounds);
+    // The sound is made and mixed on the browser's audio thread where it can; SDL's mixer, on the
+    // page's thread, is opened only where it cannot.
+    g->audio = std::make_unique<web::WebSoundSink>(WebGame::sounds, [g] {
+        return SdlAudioSink::open(g->log, WebGame::sounds, kAudioBufferFrames);
+    });
     g->links = std::make_unique<web::WebLinks>(g->log);
     g->capture = std::make_unique<sdl::SdlScreenCapture>(g->log);
     FrontEndServices frontEnd;

@@ -300,11 +300,37 @@ test('boot then home, and touches on Play and on the tutorial fire a bullet', as
 // power differently from glibc's.
 const previewProgram = path.join(root, 'build/src/music/qv_synth_preview');
 const webPreview = path.join(root, 'build-web/game/src/music/qv_synth_preview.js');
+// The songs' samples, and the effects' (clip 1 up, in the order the preview writes them).
 function previewSongs(command, args, folder) {
-  const said = execFileSync(command, [...args, folder]).toString().split('\n');
+  const said = execFileSync(command, [...args, folder]).toString().split('\n').filter((line) => line);
   const files = said.filter((line) => / real time\)$/.test(line)).map((line) => line.replace(/ \(.*$/, ''));
   assert.strictEqual(files.length, 4, 'four songs: ' + said.join('\n'));
-  return files.map((file) => fs.readFileSync(file).subarray(44));
+  const songs = files.map((file) => fs.readFileSync(file).subarray(44));
+  songs.effects = said.filter((line) => /\.wav$/.test(line)).map((file) => {
+    const bytes = fs.readFileSync(file).subarray(44);
+    return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+  });
+  return songs;
+}
+// A fresh instance of the worklet's module, as the worklet makes it.
+function soundModule(module) {
+  const sound = new WebAssembly.Instance(module, {
+    env: { emscripten_notify_memory_growth: () => {} },
+    wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error('exit ' + code); } },
+  }).exports;
+  sound._initialize();
+  return sound;
+}
+// The worklet's mix of `frames` frames, 128 at a time as Web Audio asks, calling `at(frame)`
+// before each quantum that begins there.
+function mix(sound, frames, at = () => {}, muted = () => false) {
+  const out = new Int16Array(frames * 2);
+  for (let done = 0; done < frames; done += 128) {
+    at(done);
+    const n = Math.min(128, frames - done);
+    out.set(new Int16Array(sound.memory.buffer, sound.qv_sound_render(n, muted(done) ? 1 : 0), n * 2), done * 2);
+  }
+  return out;
 }
 test('the songs made off the page\'s thread are the synthesizer\'s samples', { skip: !fs.existsSync(previewProgram) && 'no desktop build' }, () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-songs-'));
@@ -318,11 +344,7 @@ test('the songs made off the page\'s thread are the synthesizer\'s samples', { s
       'the worklet gives the module these and nothing else');
     // The clip indices of the four songs, in the game's order.
     [9, 10, 11, 12].forEach((clip, song) => {
-      const songs = new WebAssembly.Instance(songModule, {
-        env: { emscripten_notify_memory_growth: () => {} },
-        wasi_snapshot_preview1: { proc_exit: (code) => { throw new Error('exit ' + code); } },
-      }).exports;
-      songs._initialize();
+      const songs = soundModule(songModule);
       assert.strictEqual(songs.qv_song_play(clip), 1, 'clip ' + clip + ' is a song');
       const made = Buffer.alloc(desktop[song].length);
       for (let at = 0; at < made.length; at += 128 * 4) {
@@ -336,6 +358,83 @@ test('the songs made off the page\'s thread are the synthesizer\'s samples', { s
       for (let i = 0; i < a.length; ++i) worst = Math.max(worst, Math.abs(a[i] - b[i]));
       assert.ok(worst <= 1, 'song ' + song + ': a sample ' + worst + ' apart from the desktop\'s');
     });
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// The effects as the worklet mixes them, against the desktop's: each clip alone is its own
+// samples, and together they add as SDL's mixer adds them (each sum held within 16 bits), a
+// source's new sound ends its old one, a stop ends it, the oldest of 32 gives way to a 33rd,
+// a loop starts over, and muted they go on unheard.
+test('the effects mixed off the page\'s thread are the desktop mixer\'s', { skip: !fs.existsSync(previewProgram) && 'no desktop build' }, () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-effects-'));
+  try {
+    const clips = previewSongs(previewProgram, [], folder).effects;
+    assert.strictEqual(clips.length, 8, 'eight effects');
+    const module = new WebAssembly.Module(fs.readFileSync(path.join(site, 'song.wasm')));
+    const within = (a, b, what) => {
+      assert.strictEqual(a.length, b.length, what + ': length');
+      let worst = 0;
+      for (let i = 0; i < a.length; ++i) worst = Math.max(worst, Math.abs(a[i] - b[i]));
+      assert.ok(worst <= 1, what + ': a sample ' + worst + ' apart from the desktop\'s');
+    };
+    // What the desktop's mixer would make: the clips placed at their frames, added and held.
+    const expected = (frames, placed) => {
+      const out = new Int32Array(frames * 2);
+      for (const { clip, from, until = frames, offset = 0 } of placed) {
+        const samples = clips[clip - 1];
+        for (let f = from; f < until && (f - from + offset) * 2 < samples.length; ++f) {
+          for (let c = 0; c < 2; ++c) {
+            const i = f * 2 + c;
+            out[i] = Math.max(-32768, Math.min(32767, out[i] + samples[(f - from + offset) * 2 + c]));
+          }
+        }
+      }
+      return Int16Array.from(out);
+    };
+    clips.forEach((samples, i) => {
+      const sound = soundModule(module);
+      assert.strictEqual(sound.qv_effect_play(i + 1, 7, 0, 0), 1, 'clip ' + (i + 1) + ' is an effect');
+      within(mix(sound, samples.length / 2), samples, 'effect ' + (i + 1) + ' alone');
+      assert.strictEqual(sound.qv_sound_idle(), 1, 'effect ' + (i + 1) + ' ends by itself');
+    });
+    const shot = 2, explosion = 3, click = 1;
+    const frames = 4096;
+    const cases = [
+      { what: 'two sources at once add up', plays: { 0: [[shot, 1]], 256: [[explosion, 2]] },
+        want: [{ clip: shot, from: 0 }, { clip: explosion, from: 256 }] },
+      { what: 'a source\'s new sound ends its old one', plays: { 0: [[shot, 1]], 512: [['stop', 1], [explosion, 1]] },
+        want: [{ clip: shot, from: 0, until: 512 }, { clip: explosion, from: 512 }] },
+      { what: 'a stop ends only that source\'s sounds', plays: { 0: [[shot, 1], [click, 2]], 384: [['stop', 1]] },
+        want: [{ clip: shot, from: 0, until: 384 }, { clip: click, from: 0 }] },
+      { what: 'muted, the sound goes on unheard', plays: { 0: [[explosion, 1]] }, muted: (f) => f >= 512 && f < 1024,
+        want: [{ clip: explosion, from: 0, until: 512 }, { clip: explosion, from: 1024, offset: 1024 }] },
+    ];
+    for (const c of cases) {
+      const sound = soundModule(module);
+      const made = mix(sound, frames, (f) => {
+        for (const [clip, source] of c.plays[f] || []) {
+          if (clip === 'stop') sound.qv_effect_stop(source, 0);
+          else sound.qv_effect_play(clip, source, 0, 0);
+        }
+      }, c.muted);
+      within(made, expected(frames, c.want), c.what);
+    }
+    // 33 clicks, each on a source of its own: the first gives way to the last, the others play.
+    const sound = soundModule(module);
+    for (let source = 1; source <= 33; ++source) sound.qv_effect_play(click, source, 0, 0);
+    for (let source = 2; source <= 32; ++source) sound.qv_effect_stop(source, 0);
+    within(mix(sound, 1024), expected(1024, [{ clip: click, from: 0 }]), 'the 33rd sound takes the oldest channel');
+    sound.qv_effect_stop(33, 0);
+    assert.strictEqual(sound.qv_sound_idle(), 1, 'the first click gave way: nothing is left');
+    // A looping sound starts over at its end, within the same quantum.
+    const looping = soundModule(module);
+    const length = clips[click - 1].length / 2;
+    looping.qv_effect_play(click, 5, 0, 1);
+    const twice = mix(looping, length * 2 + 64);
+    within(twice.subarray(length * 2, length * 4), clips[click - 1], 'a loop starts over');
+    assert.strictEqual(looping.qv_sound_idle(), 0, 'a loop plays on');
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
@@ -373,13 +472,15 @@ test('the song plays on the audio worklet, and M mutes and unmutes it', async ()
     await view.page.keyboard.press('m');
     await new Promise((r) => setTimeout(r, 300));
     assert.ok(await songPeak(view.page) > 0.001, 'a second M brings it back');
-    assert.ok(!view.lines.some((l) => /songs' audio worklet/.test(l)), 'no complaint about the worklet:\n' + view.lines.join('\n'));
+    assert.ok(!view.lines.some((l) => /sound's audio worklet/.test(l)), 'no complaint about the worklet:\n' + view.lines.join('\n'));
+    // The effects are mixed there too: the page opened no audio device of SDL's.
+    assert.ok(!view.lines.some((l) => /audio: \d+ Hz/.test(l)), 'SDL opened no audio on the page:\n' + view.lines.join('\n'));
   } finally {
     await context.close();
   }
 });
 
-test('a page whose songs\' worklet cannot load plays the songs itself, and says so', async () => {
+test('a page whose sound\'s worklet cannot load plays the sound itself, and says so', async () => {
   const context = await browser.createBrowserContext();
   try {
     const view = await openPage(context);
@@ -387,9 +488,10 @@ test('a page whose songs\' worklet cannot load plays the songs itself, and says 
     view.page.on('request', (request) => (request.url().endsWith('/song.wasm') ? request.abort() : request.continue()));
     await view.page.goto(url + '?trace=-&autoplay&seed=' + autoplaySeed);
     await waitFor(view, (e) => e.event === 'sound' && e.clip === 'Jungle Storm' && e.action === 'start', 'the song', 60000);
-    assert.ok(view.lines.some((l) => /songs' audio worklet could not be made .*; the songs play on the page/.test(l)),
+    assert.ok(view.lines.some((l) => /sound's audio worklet could not be made .*; the sound plays on the page/.test(l)),
       'one line says why:\n' + view.lines.slice(0, 20).join('\n'));
     assert.strictEqual(await view.page.evaluate(() => Module.qvSongs.node), null);
+    await waitForLine(view, /audio: \d+ Hz/, 10000);
     assert.ok(!view.lines.some((l) => l.startsWith('page error')), view.lines.join('\n'));
   } finally {
     await context.close();
@@ -911,6 +1013,37 @@ test('after one visit in Japanese, the game starts offline with every letter dra
     assert.deepStrictEqual(await offline.page.evaluate(() => [document.getElementById('loading-text').textContent,
       document.getElementById('turn-text').textContent]), [messages.loading, messages.turn]);
     await offline.page.screenshot({ path: path.join(pictures, 'home-ja-offline.png') });
+  } finally {
+    await context.close();
+    await stopChild(host.child);
+  }
+});
+
+test('a whole face first needed offline comes once the network is back, in the same visit', async () => {
+  let host = await startServer();
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(host.url + '?trace=-');
+    await waitFor(view, scene('home'), 'home scene', 20000);
+    await waitForCache(view.page, (keys) => keys.some((k) => k.endsWith('/quorvane.wasm')));
+    const port = new URL(host.url).port;
+    await stopChild(host.child);
+    await view.page.setOfflineMode(true);
+
+    // A text on screen with letters the English player's fonts lack (a name in Japanese), as
+    // the game hands its texts to the page.
+    const name = '\u592A\u90CE';
+    await view.page.evaluate((text) => Module.showSceneText(text), name);
+    await waitForLine(view, /the (font fonts\/full\/.*|list of fonts) was not loaded/, 10000);
+    await new Promise((r) => setTimeout(r, 1500));
+    const tries = view.lines.filter((l) => / was not loaded/.test(l)).length;
+    assert.strictEqual(tries, 1, 'offline the face is asked for once, not at every text:\n' + view.lines.slice(-5).join('\n'));
+
+    host = await startServer({ port });
+    await view.page.setOfflineMode(false);
+    await waitForLine(view, /^the font fonts\/full\/NotoSansCJKjp-Bold-.* was added/, 60000);
+    await view.page.close();
   } finally {
     await context.close();
     await stopChild(host.child);

@@ -16,6 +16,17 @@ function createDownloads(onProgress) {
   let loaded = 0;
   let total = 0;
 
+  // The downloads begin once the loading screen is on the page (the frame after the first):
+  // the first paint never waits behind the game's megabytes (on a fast network the game's code
+  // could otherwise have arrived before the page showed anything). A page that draws no frames
+  // (hidden) starts them anyway.
+  const painted = new Promise((resolve) => {
+    if (document.visibilityState !== 'hidden' && typeof requestAnimationFrame === 'function') {
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+    }
+    setTimeout(resolve, 100);
+  });
+
   function add(bytes) {
     loaded += bytes;
     onProgress(loaded, total);
@@ -51,11 +62,13 @@ function createDownloads(onProgress) {
 
   return {
     firstVisit,
+    // Resolves once the loading screen is on the page.
+    painted,
     // A file of the first download, `size` bytes as the build made it: its response, counted.
     get(file, size) {
       total += size;
       onProgress(loaded, total);
-      return fetch(file).then((response) => {
+      return painted.then(() => fetch(file)).then((response) => {
         if (!response.ok) throw new Error(file + ': ' + response.status);
         handOver(file, response.clone());
         return counted(response, size);

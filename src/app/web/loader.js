@@ -84,6 +84,36 @@
       : response.arrayBuffer().then((b) => WebAssembly.compile(b))));
   const data = downloads.get('quorvane.data', SIZES['quorvane.data']).then((r) => r.arrayBuffer());
 
+  // The page's audio context, at the game's own rate (48 kHz; the game checks it and has SDL
+  // convert to another). SDL's audio driver and the sound's worklet take `Module.SDL2.audioContext`.
+  // Made while the downloads run, in a task of its own: on a phone, making one starts the audio
+  // system and takes a while, which the game's start need not wait for. The context starts at a
+  // touch or a key; Chrome on Android counts only the end of a touch as the player's, other
+  // browsers the start, so both are listened to, for as long as the page runs (a context the
+  // browser stopped, as some phones do after a call, starts again at the next touch).
+  const GAME_AUDIO_RATE = 48000;
+  function prepareAudio(rate) {
+    const sdl = Module.SDL2 || (Module.SDL2 = {});
+    if (sdl.audioContext) return sdl.audioContext.sampleRate;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    let context;
+    try {
+      context = new Context({ sampleRate: rate });
+    } catch (e) {
+      context = new Context();
+    }
+    const resume = () => {
+      if (!Module.qvAudioHeld && context.state === 'suspended') context.resume().catch(() => {});
+    };
+    for (const name of ['touchstart', 'touchend', 'mousedown', 'click', 'keydown']) {
+      window.addEventListener(name, resume, true);
+    }
+    sdl.audioContext = context;
+    return context.sampleRate;
+  }
+  downloads.painted.then(() => setTimeout(() => prepareAudio(GAME_AUDIO_RATE), 0));
+
   // Writes of the saved data come in bursts (a game over writes several keys); one copy to
   // IndexedDB at a time, and the writes that came meanwhile go in the next one.
   let saving = false, saveAgain = false;
@@ -246,6 +276,7 @@
       return {};
     },
     getPreloadedPackage: () => preloaded,
+    prepareAudio,
   };
 
   Module.textEntry = createTextEntry(Module, canvas);

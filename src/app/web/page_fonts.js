@@ -2,7 +2,9 @@
 // Cyrillic) and the player's language's own script faces, cut at build time to the letters
 // its texts use (scripts/web/make_fonts.py). When a text on screen has a letter none of those has (a name on the leaderboard in another script),
 // the whole face of its script is fetched (fonts/faces.json says which has it) and handed to
-// the game, which draws it from the next frame on.
+// the game, which draws it from the next frame on. A face that cannot come (the phone is
+// offline and the face was never needed before) is fetched again once the browser is back
+// online, so its letters show as boxes only while there is no network.
 'use strict';
 // eslint-disable-next-line no-unused-vars
 function createPageFonts(table, language, downloads) {
@@ -36,6 +38,11 @@ function createPageFonts(table, language, downloads) {
   let facesComing = null;
   const checked = new Set();
   const asked = new Set();
+  // Letters on screen that no font in use has and no face has come for yet.
+  const lacking = new Set();
+  // Faces (and faces.json) that could not be fetched: asked again when the browser is back
+  // online, not at every text, which offline would only fail again.
+  const failed = new Set();
 
   // The whole faces in the order they are tried: for a Han letter a Korean player gets the
   // Korean face first, a Chinese one the Simplified Chinese, everyone else the Japanese.
@@ -55,19 +62,50 @@ function createPageFonts(table, language, downloads) {
         game().FS.writeFile(path, new Uint8Array(data));
         if (game().ccall('qv_web_font_added', 'number', ['string'], [path])) {
           inUse.push(face.ranges);
+          for (const c of lacking) if (has(face.ranges, c)) lacking.delete(c);
           console.log('the font ' + face.file + ' was added for letters on screen');
         }
       })
-      .catch((e) => console.warn('the font ' + face.file + ' was not loaded (' + e.message +
-        '); its letters show as boxes'));
+      .catch((e) => {
+        failed.add(face.file);
+        console.warn('the font ' + face.file + ' was not loaded (' + e.message +
+          '); its letters show as boxes until it can be fetched');
+      });
   }
 
-  function lookUp(letters) {
-    for (const c of letters) {
+  function lookUp() {
+    for (const c of lacking) {
       const face = faces.find((f) => has(f.ranges, c));
-      if (face && !asked.has(face.file)) addFace(face);
+      if (!face) lacking.delete(c); // no face has it: a box it stays
+      else if (!asked.has(face.file)) addFace(face);
     }
   }
+
+  function fetchMissing() {
+    if (lacking.size === 0) return;
+    if (faces) {
+      lookUp();
+      return;
+    }
+    if (!facesComing) {
+      facesComing = fetch('fonts/faces.json')
+        .then((r) => (r.ok ? r.json() : Promise.reject(new Error(String(r.status)))))
+        .then((t) => { faces = inOrder(t.faces); lookUp(); })
+        .catch((e) => {
+          failed.add('faces.json');
+          console.warn('the list of fonts was not loaded (' + e.message + '); it is asked for again when online');
+        });
+    }
+  }
+
+  window.addEventListener('online', () => {
+    for (const file of failed) {
+      asked.delete(file);
+      if (file === 'faces.json') facesComing = null;
+    }
+    failed.clear();
+    fetchMissing();
+  });
 
   return {
     // Writes the first download's fonts where the game's fontconfig looks (before it starts).
@@ -79,25 +117,14 @@ function createPageFonts(table, language, downloads) {
     },
     // The texts on screen now: letters no font in use has bring the face that has them.
     check(text) {
-      const lacking = [];
       for (const ch of text) {
         const c = ch.codePointAt(0);
         // Joiners and direction marks draw nothing; the base font has them anyway.
         if (c < 0x80 || checked.has(c) || (c >= 0x200B && c <= 0x200F)) continue;
         checked.add(c);
-        if (!inUse.some((ranges) => has(ranges, c))) lacking.push(c);
+        if (!inUse.some((ranges) => has(ranges, c))) lacking.add(c);
       }
-      if (lacking.length === 0) return;
-      if (faces) {
-        lookUp(lacking);
-        return;
-      }
-      if (!facesComing) {
-        facesComing = fetch('fonts/faces.json').then((r) => r.json())
-          .then((t) => { faces = inOrder(t.faces); })
-          .catch(() => { faces = []; });
-      }
-      facesComing.then(() => lookUp(lacking));
+      fetchMissing();
     },
   };
 }

@@ -6,32 +6,12 @@ namespace qv::web {
 
 namespace {
 
-// SDL's audio driver takes `Module.SDL2.audioContext` when there is one and makes its own
-// otherwise (at the browser's default rate, often 44.1 kHz). The context starts at a touch or
-// a key; Chrome on Android counts only the end of a touch as the player's, other browsers the
-// start, so both are listened to, for as long as the page runs (a context the browser stopped,
-// as some phones do after a call, starts again at the next touch).
+// The page makes its audio context (loader.js, while the game's files download), which SDL's
+// audio driver and the sound's worklet take as `Module.SDL2.audioContext`; here it is made
+// now if the page has not yet. Without one SDL makes its own, at the browser's default rate.
 // clang-format off
 EM_JS(int, qv_web_prepare_audio, (int rate), {
-    var sdl = Module['SDL2'] || (Module['SDL2'] = {});
-    if (sdl.audioContext) return sdl.audioContext.sampleRate;
-    var Context = typeof AudioContext !== 'undefined' ? AudioContext
-        : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : undefined);
-    if (!Context) return 0;
-    var context;
-    try {
-        context = new Context({ sampleRate: rate });
-    } catch (e) {
-        context = new Context();
-    }
-    var resume = function () {
-        if (!Module.qvAudioHeld && context.state === 'suspended') context.resume().catch(function () {});
-    };
-    ['touchstart', 'touchend', 'mousedown', 'click', 'keydown'].forEach(function (name) {
-        window.addEventListener(name, resume, true);
-    });
-    sdl.audioContext = context;
-    return context.sampleRate;
+    return Module.prepareAudio ? Module.prepareAudio(rate) : 0;
 });
 EM_JS(void, qv_web_hold_audio, (int held), {
     Module.qvAudioHeld = !!held;

@@ -53,4 +53,9 @@ std::optional<Vec2> drawableToView(Vec2 p, const ViewRect& view, int drawableHei
     return v;
 }
 
+Vec2 viewToDrawable(Vec2 p, const ViewRect& view, int drawableHeight) {
+    float bottom = float(drawableHeight - (view.y + view.h));
+    return {p.x + float(view.x), p.y + bottom};
+}
+
 }  // namespace qv::sdl

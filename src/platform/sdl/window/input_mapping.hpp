@@ -38,5 +38,8 @@ ViewRect landscapeView(int drawableWidth, int drawableHeight);
 // A screen point of the whole drawable (origin bottom-left) as a point of the view's screen;
 // none when it lies on a bar.
 std::optional<Vec2> drawableToView(Vec2 drawablePoint, const ViewRect& view, int drawableHeight);
+// The other way: a point of the view's screen as a point of the whole drawable (origin
+// bottom-left), for placing something at a scene point when bars lie around the view.
+Vec2 viewToDrawable(Vec2 viewPoint, const ViewRect& view, int drawableHeight);
 
 }  // namespace qv::sdl

@@ -205,6 +205,7 @@ void Window::setLogicalScreen(const std::optional<Screen>& screen) {
 }
 
 void Window::setViewport(const ViewRect& view) {
+    viewport_ = view;
     SDL_Rect r{view.x, view.y, view.w, view.h};
     SDL_RenderSetViewport(renderer_, &r);
 }

@@ -80,6 +80,8 @@ class Window {
     void setLogicalScreen(const std::optional<Screen>& screen);
     // Draws the scene into this part of the drawable (the rest are bars).
     void setViewport(const ViewRect& view);
+    // The part set last; none while the scene fills the drawable as it did at the start.
+    const std::optional<ViewRect>& viewport() const { return viewport_; }
     void present();
     // Reads the settings' icon and gives it to the window, once. Not needed for the first
     // frame: the window shows it right after (decoding and sending it costs a millisecond and
@@ -98,6 +100,7 @@ class Window {
     bool vsync_ = false;
     bool textInput_ = false;
     WindowRect textRect_;
+    std::optional<ViewRect> viewport_;
     WindowRect windowed_{0, 0, 0, 0};  // where the window was before full screen
     std::string description_;
     std::filesystem::path iconFile_;

@@ -17,8 +17,13 @@ std::optional<WindowRect> followTextField(Engine& engine, Window& window) {
     Vec3 c = camera.worldToScreen(field->gameObject().transform().position());
     float ppu = float(camera.screen().height) / (2.0f * camera.orthographicSize);
     Vec2 size{field->size.x * ppu, field->size.y * ppu};
-    WindowRect rect =
-        screenToWindow({c.x - size.x * 0.5f, c.y - size.y * 0.5f}, size, window.metrics());
+    WindowMetrics m = window.metrics();
+    // The camera's screen is the view; with bars around it (a letterboxed window or page) the
+    // field lies that far into the drawable.
+    Vec2 bottomLeft{c.x - size.x * 0.5f, c.y - size.y * 0.5f};
+    if (const auto& view = window.viewport())
+        bottomLeft = viewToDrawable(bottomLeft, *view, m.drawableHeight);
+    WindowRect rect = screenToWindow(bottomLeft, size, m);
     window.setTextInput(rect);
     return rect;
 }

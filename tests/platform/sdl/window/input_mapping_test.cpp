@@ -89,5 +89,29 @@ TEST(InputMapping, TapsGoThroughTheViewAndTheBarsTakeNone) {
     EXPECT_FALSE(drawableToView({250, 950}, tall, 1000));
 }
 
+// A text field placed at a scene point must land on that point of the drawable, bars or not:
+// each view point goes out to the drawable and comes back as itself.
+TEST(InputMapping, ViewPointsGoBackToWhereTheyLieInTheDrawable) {
+    struct Case {
+        const char* what;
+        int width, height;
+        Vec2 viewPoint, drawablePoint;
+    } cases[] = {
+        {"no bars", 1280, 720, {100, 50}, {100, 50}},
+        {"bars left and right", 1900, 300, {50, 100}, {650, 100}},
+        {"bars above and below", 500, 1000, {250, 10}, {250, 10 + (1000 - 687)}},
+    };
+    for (const Case& c : cases) {
+        ViewRect v = landscapeView(c.width, c.height);
+        Vec2 d = viewToDrawable(c.viewPoint, v, c.height);
+        EXPECT_FLOAT_EQ(d.x, c.drawablePoint.x) << c.what;
+        EXPECT_FLOAT_EQ(d.y, c.drawablePoint.y) << c.what;
+        std::optional<Vec2> back = drawableToView(d, v, c.height);
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_FLOAT_EQ(back->x, c.viewPoint.x) << c.what;
+        EXPECT_FLOAT_EQ(back->y, c.viewPoint.y) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace qv::sdl
