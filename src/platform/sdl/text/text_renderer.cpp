@@ -169,6 +169,7 @@ std::optional<Surface> TextRenderer::renderToSurface(std::string_view utf8,
 
 void TextRenderer::endFrame() {
     ++frame_;
+    rasterizer_.endFrame();
     if (locator_.lookups() != fontLookupsSeen_) {
         fontLookupsSeen_ = locator_.lookups();
         fontLookupFrame_ = frame_;

@@ -55,6 +55,7 @@ class TextRenderer {
     // be read.
     bool addFontFile(const std::filesystem::path& file);
     std::size_t cachedCount() const { return cache_.size(); }
+    std::size_t openFonts() const { return rasterizer_.openFonts(); }
     FontLocator& fonts() { return locator_; }
 
   private:
