@@ -7,6 +7,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/options.hpp"
 #include "app/session.hpp"
 #include "app_identity.hpp"
@@ -270,6 +274,14 @@ int runLoop(Session& session, sdl::Window& window, sdl::FramePainter& painter,
 }  // namespace
 
 int runWindow(const RunOptions& options) {
+#if defined(__GLIBC__)
+    // Every thread on the one heap. The window's other threads (reading the font setup, the
+    // catalogs, opening the sound device and rendering the effects, the own leaderboard's
+    // verifier) each allocate for a moment, and glibc would give each a heap of its own that
+    // stays resident with its slack, 0.4-1 MB in all; the frame loop allocates next to
+    // nothing in play, so the threads never wait on each other for it.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     RunOptions o = options;
     o.seed = windowSeed(o);
     // Before any window or sound device opens, so a second game says one line and stops.

@@ -14,12 +14,14 @@ deb="${debs[0]}"
 [[ -s "$deb" ]] || { echo "cpack made no .deb"; exit 1; }
 fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
-# libcurl, libnotify and SDL2_mixer are loaded when first needed, so no link names them: the
-# package must.
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d libsqlite3-0 libc6 \
+# libcurl and libnotify are loaded when first needed, so no link names them: the package must.
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libbox2d libsqlite3-0 libc6 \
            fonts-noto-core libcurl4 libnotify4; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
+# The sound is mixed on SDL's own audio device: SDL2_mixer, with its dozen codec libraries,
+# is no longer needed.
+if grep -q "libsdl2-mixer" <<<"$depends"; then echo "Depends names SDL2_mixer: $depends"; fail=1; fi
 [[ "$(dpkg-deb -f "$deb" Section)" == games ]] || { echo "not in the games section"; fail=1; }
 dpkg -x "$deb" "$work/root"
 for file in usr/bin/quorvane "usr/share/applications/$id.desktop" \

@@ -1,7 +1,5 @@
 #include "platform/services/localization_settings.hpp"
 
-#include <boost/locale/gnu_gettext.hpp>
-#include <boost/locale/message.hpp>
 #include <system_error>
 
 #include "platform/services/game_files.hpp"
@@ -22,7 +20,6 @@ LocalizationSettings::~LocalizationSettings() {
 }
 
 void LocalizationSettings::load() {
-    namespace gettext = boost::locale::gnu_gettext;
     for (const Locale& l : available_) {
         std::filesystem::path file = catalogDir_ / l.code / "LC_MESSAGES" / (domain_ + ".mo");
         std::error_code ec;
@@ -31,19 +28,13 @@ void LocalizationSettings::load() {
                                     file.string() + " is missing); showing English");
             continue;
         }
-        gettext::messages_info info;
-        info.language = l.code;
-        info.encoding = "UTF-8";
-        info.paths.push_back(catalogDir_.string());
-        info.domains.push_back(gettext::messages_info::domain(domain_));
-        try {
-            // The facet reads the file now; a damaged one throws here, on the worker.
-            std::locale withTexts(std::locale::classic(),
-                                  gettext::create_messages_facet<char>(info));
-            catalogs_.emplace_back(l.code, withTexts);
-        } catch (const std::exception& e) {
+        std::string why;
+        // A damaged file is found here, on the worker.
+        if (std::optional<MessageCatalog> catalog = MessageCatalog::read(file, why)) {
+            catalogs_.emplace_back(l.code, std::move(*catalog));
+        } else {
             loadProblems_.push_back("cannot read the scene texts of locale \"" + l.code +
-                                    "\": " + e.what());
+                                    "\": " + why);
         }
     }
     loaded_ = true;
@@ -86,11 +77,10 @@ void LocalizationSettings::setSelectedLocale(const Locale& locale) {
 std::optional<std::string> LocalizationSettings::lookup(std::string_view code,
                                                         std::string_view englishKey) const {
     if (!completed_) return std::nullopt;
-    for (const auto& [catalogCode, loc] : catalogs_) {
+    for (const auto& [catalogCode, catalog] : catalogs_) {
         if (catalogCode != code) continue;
-        const auto& messages = std::use_facet<boost::locale::message_format<char>>(loc);
-        std::string key(englishKey);
-        if (const char* found = messages.get(0, nullptr, key.c_str())) return std::string(found);
+        if (std::optional<std::string_view> found = catalog.find(englishKey))
+            return std::string(*found);
         return std::nullopt;
     }
     return std::nullopt;

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <locale>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +10,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/services/message_catalog.hpp"
 
 namespace qv {
 
@@ -81,7 +82,7 @@ class LocalizationSettings {
     std::thread worker_;
     std::atomic<bool> loaded_{false};
     // Filled by the worker; read only after it was joined.
-    std::vector<std::pair<std::string, std::locale>> catalogs_;
+    std::vector<std::pair<std::string, MessageCatalog>> catalogs_;
     std::vector<std::string> loadProblems_;
     std::set<std::pair<std::string, std::string>, std::less<>> warned_;
 };

@@ -9,14 +9,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/audio/mixer_library.hpp"
+#include "platform/sdl/audio/effect_mixer.hpp"
 #include "platform/services/log.hpp"
 
 namespace qv {
 
 namespace {
 
-constexpr int kMixChannels = 32;
+constexpr int kMixChannels = EffectMixer::kChannels;
 
 // What the audio thread may touch: the song being streamed and the mute flag, nothing else.
 struct MusicFeed {
@@ -47,11 +47,11 @@ void SDLCALL feedMusic(void* data, Uint8* out, int bytes) {
 }  // namespace
 
 struct SdlAudioSink::Device {
-    explicit Device(const MixerLibrary& library) : mix(library) {}
-    const MixerLibrary& mix;
-    // By clip index: an effect's samples and chunk, or whether it is a song.
+    explicit Device(std::unique_ptr<EffectMixer> mixer) : mix(std::move(mixer)) {}
+    // By clip index: an effect's samples and the mixer's number for them (-1 for none), or
+    // whether it is a song.
     std::vector<std::vector<std::int16_t>> samples;
-    std::vector<Mix_Chunk*> chunks;
+    std::vector<int> sounds;
     std::vector<bool> songs;
     // The song playing or played last, made when it starts: one plays at a time, and each
     // song's synthesizer holds its delay lines and reverb (about 0.3 MB).
@@ -65,14 +65,11 @@ struct SdlAudioSink::Device {
     // until another sound takes the channel, which is harmless (see stop).
     std::array<std::uint64_t, kMixChannels> channelSource{};
     std::array<bool, kMixChannels> channelTaken{};
+    // Declared last, so the device closes (and its callback ends) before the samples go.
+    std::unique_ptr<EffectMixer> mix;
 
     ~Device() {
-        mix.HookMusic(nullptr, nullptr);
-        mix.HaltChannel(-1);
-        for (Mix_Chunk* chunk : chunks) {
-            if (chunk != nullptr) mix.FreeChunk(chunk);
-        }
-        mix.CloseAudio();
+        mix.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 };
@@ -86,25 +83,20 @@ std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& 
         return nullptr;
     }
     std::string why;
-    const MixerLibrary* mix = loadMixerLibrary(why);
-    if (!mix) {
-        message = "audio: no sound, " + why;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    if (mix->OpenAudioDevice(bank.sampleRate(), AUDIO_S16SYS, bank.channels(), bufferFrames,
-                             nullptr, 0) != 0) {
-        message = std::string("audio: no sound, no audio device: ") + SDL_GetError();
+    std::unique_ptr<EffectMixer> mixer =
+        openEffectMixer(bank.sampleRate(), bank.channels(), bufferFrames, why);
+    if (!mixer) {
+        message = "audio: no sound, no audio device: " + why;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     // From here the device owns the mixer and closes it, whatever else fails.
-    auto device = std::make_unique<Device>(*mix);
-    mix->AllocateChannels(kMixChannels);
+    auto device = std::make_unique<Device>(std::move(mixer));
+    EffectMixer& mix = *device->mix;
     device->feed.channels = bank.channels();
     std::size_t count = bank.clipCount();
     device->samples.resize(count);
-    device->chunks.assign(count, nullptr);
+    device->sounds.assign(count, -1);
     device->songs.assign(count, false);
     device->bank = &bank;
     for (std::size_t i = 0; i < count; ++i) {
@@ -115,9 +107,8 @@ std::unique_ptr<SdlAudioSink::Device> SdlAudioSink::openDevice(const SoundBank& 
         }
         auto& samples = device->samples[i] = bank.renderEffect(clip);
         if (samples.empty()) continue;
-        // QuickLoad keeps a pointer into `samples`, which lives as long as the chunk.
-        device->chunks[i] = mix->QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
-                                               Uint32(samples.size() * sizeof(std::int16_t)));
+        // The mixer keeps a pointer into `samples`, which live as long as the device.
+        device->sounds[i] = mix.addSound(samples.data(), samples.size());
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     message = "audio: " + std::to_string(bank.sampleRate()) +
@@ -205,7 +196,7 @@ void SdlAudioSink::stopSong() {
     // never waits on it.
     device_->feed.stream.store(nullptr);
     while (device_->feed.rendering.load()) std::this_thread::yield();
-    device_->mix.HookMusic(nullptr, nullptr);
+    device_->mix->hookMusic(nullptr, nullptr);
     device_->hooked = false;
     device_->songSource = 0;
 }
@@ -223,21 +214,12 @@ void SdlAudioSink::playSong(std::uint64_t sourceId, int song) {
     stream->restart();
     device_->feed.stream.store(stream);
     device_->songSource = sourceId;
-    device_->mix.HookMusic(feedMusic, &device_->feed);
+    device_->mix->hookMusic(feedMusic, &device_->feed);
     device_->hooked = true;
 }
 
 void SdlAudioSink::playEffect(std::uint64_t sourceId, int effect, bool loop) {
-    Mix_Chunk* chunk = device_->chunks[std::size_t(effect)];
-    if (chunk == nullptr) return;
-    int loops = loop ? -1 : 0;
-    const MixerLibrary& mix = device_->mix;
-    int channel = mix.PlayChannel(-1, chunk, loops);
-    if (channel < 0) {
-        // Every channel busy: the sound that started longest ago gives way.
-        int oldest = mix.GroupOldest(-1);
-        if (oldest >= 0) channel = mix.PlayChannel(oldest, chunk, loops);
-    }
+    int channel = device_->mix->play(device_->sounds[std::size_t(effect)], loop);
     if (channel >= 0 && channel < kMixChannels) {
         device_->channelSource[std::size_t(channel)] = sourceId;
         device_->channelTaken[std::size_t(channel)] = true;
@@ -259,7 +241,7 @@ void SdlAudioSink::startNow(std::uint64_t sourceId, ClipId clip, bool loop) {
     if (!device_) return;
     std::size_t at = clip.index;
     bool song = at < device_->songs.size() && device_->songs[at];
-    bool effect = at < device_->chunks.size() && device_->chunks[at];
+    bool effect = at < device_->sounds.size() && device_->sounds[at] >= 0;
     if (!song && !effect) {
         if (std::find(unknownClips_.begin(), unknownClips_.end(), clip.name) ==
             unknownClips_.end()) {
@@ -287,7 +269,7 @@ void SdlAudioSink::stop(std::uint64_t sourceId) {
         auto at = std::size_t(channel);
         if (!device_->channelTaken[at] || device_->channelSource[at] != sourceId) continue;
         // The channel may have finished on its own; halting an idle channel does nothing.
-        device_->mix.HaltChannel(channel);
+        device_->mix->halt(channel);
         device_->channelTaken[at] = false;
     }
 }
@@ -296,7 +278,23 @@ void SdlAudioSink::setMuted(bool muted) {
     muted_ = muted;
     if (!device_) return;
     device_->feed.muted.store(muted, std::memory_order_relaxed);
-    device_->mix.Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+    device_->mix->setVolume(muted ? 0 : EffectMixer::kMaxVolume);
+}
+
+}  // namespace qv
+
+namespace qv {
+
+int SdlAudioSink::playingEffects() const {
+    return device_ ? device_->mix->playingChannels() : 0;
+}
+
+int SdlAudioSink::effectsVolume() const {
+    return device_ ? device_->mix->volume() : 0;
+}
+
+const void* SdlAudioSink::songFeed() const {
+    return device_ ? device_->mix->musicData() : nullptr;
 }
 
 }  // namespace qv

@@ -13,13 +13,13 @@ namespace qv {
 
 class Log;
 
-// Plays the game's sound through SDL2_mixer, loaded as the device opens: the bank's effects are
-// rendered once at open and played on mixer channels, its songs stream through the music hook.
+// Plays the game's sound through a mixer (`EffectMixer`): the bank's effects are rendered once
+// at open and played on mixer channels, its songs stream through the music hook.
 // Without an audio device (or the library) it is a sink that stays silent, so the game runs
 // the same either way. Opening a device can wait (SDL's ALSA back-end looks for devices for up
-// to a tenth of a second when there is none), and loading the mixer and rendering the effects
-// take a while too, so the window opens it on a thread of its own after its first frame: what
-// is asked to play meanwhile is kept and starts once the device is there.
+// to a tenth of a second when there is none), and rendering the effects takes a while too, so the
+// window opens it on a thread of its own after its first frame: what is asked to play meanwhile is
+// kept and starts once the device is there.
 class SdlAudioSink : public AudioSink {
   public:
     // Frames the device asks for at a time: about 21 ms at 48 kHz, quick enough for effects.
@@ -48,6 +48,11 @@ class SdlAudioSink : public AudioSink {
 
     // False when no device could be opened (or none yet) and nothing will be heard.
     bool hasDevice() const { return device_ != nullptr; }
+    // What the mixer plays: effects on channels, their volume, the song's feed (null when no
+    // song streams). For tests.
+    int playingEffects() const;
+    int effectsVolume() const;
+    const void* songFeed() const;
 
   private:
     struct Device;

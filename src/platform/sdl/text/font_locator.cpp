@@ -6,6 +6,10 @@
 #include <cctype>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/services/log.hpp"
 
 namespace qv::sdl {
@@ -218,26 +222,17 @@ FontRequest FontLocator::parseAssetName(std::string_view assetName) {
     return request;
 }
 
-FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFile) : log_(log) {
-    if (configFile) {
-        config_ = FcConfigCreate();
-        const auto file = configFile->string();
-        if (config_ == nullptr ||
-            !FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(file.c_str()),
-                                  FcTrue) ||
-            !FcConfigBuildFonts(config_)) {
-            log_.error("fontconfig could not load " + file + "; text will not be drawn");
-            if (config_ != nullptr) FcConfigDestroy(config_);
-            config_ = nullptr;
-            return;
-        }
-        ready_ = true;
+FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFile)
+    : log_(log), configFile_(std::move(configFile)) {
+    if (configFile_) {
+        config_ = loadConfig();
+        ready_ = config_ != nullptr;
         return;
     }
     // A configuration of our own rather than fontconfig's global one, so it is released with
     // the locator instead of living until exit.
     auto load = [this] {
-        config_ = FcInitLoadConfigAndFonts();
+        config_ = loadConfig();
         ready_ = config_ != nullptr;
     };
 #if defined(__EMSCRIPTEN__)
@@ -248,10 +243,49 @@ FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFi
 #endif
 }
 
-void FontLocator::waitForConfig() const {
-    if (!loading_.joinable()) return;
-    loading_.join();
-    if (!ready_) log_.error("fontconfig did not start; text will not be drawn");
+_FcConfig* FontLocator::loadConfig() {
+    if (!configFile_) return FcInitLoadConfigAndFonts();
+    FcConfig* config = FcConfigCreate();
+    const auto file = configFile_->string();
+    if (config == nullptr ||
+        !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+        log_.error("fontconfig could not load " + file + "; text will not be drawn");
+        if (config != nullptr) FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+bool FontLocator::haveConfig() {
+    ++lookups_;
+    if (loading_.joinable()) {
+        loading_.join();
+        if (!ready_) log_.error("fontconfig did not start; text will not be drawn");
+    }
+    if (resting_) {
+        resting_ = false;
+        config_ = loadConfig();
+        ready_ = config_ != nullptr;
+        for (const std::string& name : addedFiles_) {
+            if (ready_)
+                FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(name.c_str()));
+        }
+    }
+    return ready_;
+}
+
+void FontLocator::rest() {
+    if (loading_.joinable()) loading_.join();
+    if (resting_ || config_ == nullptr) return;
+    FcConfigDestroy(config_);
+    config_ = nullptr;
+    resting_ = true;
+#if defined(__GLIBC__)
+    // Its patterns and font sets (about a megabyte) were small blocks, which glibc keeps as
+    // free heap unless asked to give it back.
+    malloc_trim(0);
+#endif
 }
 
 FontLocator::~FontLocator() {
@@ -259,9 +293,8 @@ FontLocator::~FontLocator() {
     if (config_ != nullptr) FcConfigDestroy(config_);
 }
 
-std::optional<FontFile> FontLocator::match(const FontRequest& request) const {
-    waitForConfig();
-    if (!ready_) return std::nullopt;
+std::optional<FontFile> FontLocator::match(const FontRequest& request) {
+    if (!haveConfig()) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return std::nullopt;
     FcPatternAddString(pattern, FC_FAMILY,
@@ -337,18 +370,18 @@ std::optional<FontFile> FontLocator::locate(std::string_view assetName) {
 }
 
 bool FontLocator::addFontFile(const std::filesystem::path& file) {
-    if (!ready_) return false;
+    if (!haveConfig()) return false;
     const std::string name = file.string();
     if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(name.c_str()))) {
         log_.warning("fontconfig could not read the font " + name);
         return false;
     }
+    addedFiles_.push_back(name);
     return true;
 }
 
 std::optional<FontFile> FontLocator::locateCovering(std::u32string_view characters, bool bold) {
-    waitForConfig();
-    if (!ready_ || characters.empty()) return std::nullopt;
+    if (characters.empty() || !haveConfig()) return std::nullopt;
     FcCharSet* wanted = FcCharSetCreate();
     if (wanted == nullptr) return std::nullopt;
     for (char32_t c : characters) FcCharSetAddChar(wanted, c);

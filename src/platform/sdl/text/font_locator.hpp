@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,15 +64,26 @@ class FontLocator {
     // when a text needs it); false when fontconfig cannot read it. Faces found before stay.
     bool addFontFile(const std::filesystem::path& file);
 
+    // Lets fontconfig's setup go: its caches of every font folder stay mapped (3 MB resident)
+    // as long as it lives, though the faces a scene shows are found in its first frames and
+    // every answer is kept here. A look-up that needs fontconfig again reads it again then
+    // (a few milliseconds), with the font files added since the start.
+    void rest();
+    bool resting() const { return resting_; }
+    // How many times fontconfig was asked; the text renderer rests it when this stays still.
+    std::uint64_t lookups() const { return lookups_; }
+
     // Splits "Family-Style" (with any " SDF" suffix) into what to ask fontconfig for.
     static FontRequest parseAssetName(std::string_view assetName);
     // "NotoSansCJKjp" -> "Noto Sans CJK JP".
     static std::string spaceFamilyName(std::string_view camelCase);
 
   private:
-    std::optional<FontFile> match(const FontRequest& request) const;
-    // Waits for the system's setup, if it is still being read.
-    void waitForConfig() const;
+    std::optional<FontFile> match(const FontRequest& request);
+    // Waits for the system's setup, if it is still being read, or reads it again after a
+    // rest. False when there is none.
+    bool haveConfig();
+    _FcConfig* loadConfig();
 
     struct NameHash {
         using is_transparent = void;
@@ -81,9 +93,13 @@ class FontLocator {
     };
 
     Log& log_;
+    std::optional<std::filesystem::path> configFile_;
+    std::vector<std::string> addedFiles_;
     _FcConfig* config_ = nullptr;
     bool ready_ = false;
-    mutable std::thread loading_;
+    bool resting_ = false;
+    std::uint64_t lookups_ = 0;
+    std::thread loading_;
     bool defaultResolved_ = false;
     std::optional<FontFile> default_;
     std::unordered_map<std::string, std::optional<FontFile>, NameHash, std::equal_to<>> byName_;

@@ -31,6 +31,9 @@ class TextRasterizer {
     TextRasterizer(Log& log, FontLocator& locator);
 
     bool ready() const { return fonts_.ready(); }
+    // After each drawn frame: fonts unused for a while are closed.
+    void endFrame() { fonts_.endFrame(); }
+    std::size_t openFonts() const { return fonts_.openCount(); }
     // A new ARGB8888 surface the caller frees with SDL_FreeSurface; null when there is
     // nothing to draw or no font to draw it with.
     SDL_Surface* rasterize(std::string_view utf8, const TextStyle& style);

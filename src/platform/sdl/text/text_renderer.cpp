@@ -169,6 +169,13 @@ std::optional<Surface> TextRenderer::renderToSurface(std::string_view utf8,
 
 void TextRenderer::endFrame() {
     ++frame_;
+    rasterizer_.endFrame();
+    if (locator_.lookups() != fontLookupsSeen_) {
+        fontLookupsSeen_ = locator_.lookups();
+        fontLookupFrame_ = frame_;
+    } else if (frame_ - fontLookupFrame_ == kRestFontsAfterFrames) {
+        locator_.rest();
+    }
     if (frame_ <= kEvictAfterFrames) return;
     const std::uint64_t oldest = frame_ - kEvictAfterFrames;
     for (auto it = cache_.begin(); it != cache_.end();) {

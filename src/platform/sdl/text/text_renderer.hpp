@@ -28,6 +28,9 @@ class TextRenderer {
   public:
     // A label not drawn for this many frames (about two seconds at 60 Hz) lets its texture go.
     static constexpr std::uint64_t kEvictAfterFrames = 120;
+    // fontconfig rests after this many frames without a look-up (see FontLocator::rest): a
+    // scene finds its faces in its first frames.
+    static constexpr std::uint64_t kRestFontsAfterFrames = 120;
 
     // Starts SDL_ttf and fontconfig; if either fails, text is simply not drawn.
     explicit TextRenderer(Log& log, std::optional<std::filesystem::path> fontConfigFile = {});
@@ -52,6 +55,7 @@ class TextRenderer {
     // be read.
     bool addFontFile(const std::filesystem::path& file);
     std::size_t cachedCount() const { return cache_.size(); }
+    std::size_t openFonts() const { return rasterizer_.openFonts(); }
     FontLocator& fonts() { return locator_; }
 
   private:
@@ -105,6 +109,8 @@ class TextRenderer {
     std::unordered_map<std::string, Fit> fits_;
     std::string fitKey_;
     std::uint64_t frame_ = 0;
+    std::uint64_t fontLookupsSeen_ = 0;
+    std::uint64_t fontLookupFrame_ = 0;
     bool textureFailureLogged_ = false;
 };
 

@@ -76,7 +76,8 @@ void FramePainter::prepare(Engine& engine) {
     if (!cache_ || !scene) return;
     std::uint64_t load = engine.sceneLoadCount();
     if (load == preparedLoad_ && scene->objects().size() == preparedObjects_) return;
-    if (load != preparedLoad_) {
+    const bool sameScene = load == preparedLoad_;
+    if (!sameScene) {
         cache_->releasePrepared();
         preparedCount_ = 0;
     }
@@ -91,6 +92,10 @@ void FramePainter::prepare(Engine& engine) {
         if (o.destroyed() || !s || book.isBackdrop(s->picture)) continue;
         if (ahead_.size() < ahead_.capacity()) ahead_.push_back(cacheSprite(o, engine, 0));
     }
+    // The scene lost objects: pictures no object left shows are kept no longer than any other
+    // (a list cut short by its room says nothing of what is left).
+    bool whole = ahead_.size() < ahead_.capacity();
+    if (sameScene && whole) cache_->keepPreparedOnly(ahead_);
     // Made from the back: the scene's first objects first.
     std::reverse(ahead_.begin(), ahead_.end());
     aheadFresh_ = true;

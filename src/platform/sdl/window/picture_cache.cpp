@@ -283,6 +283,18 @@ void PictureCache::releasePrepared() {
     dropUnused_ = !entries_.empty();
 }
 
+void PictureCache::keepPreparedOnly(std::span<const Sprite> kept) {
+    auto stays = [&](std::uint64_t picture, std::uint32_t color) {
+        return std::any_of(kept.begin(), kept.end(), [&](const Sprite& s) {
+            return s.picture.index == picture && pack(s.color) == color;
+        });
+    };
+    for (auto& [key, e] : entries_) {
+        if (e.prepared && !stays(key.picture, key.color)) e.prepared = false;
+    }
+    std::erase_if(preparedLooks_, [&](const Key& k) { return !stays(k.picture, k.color); });
+}
+
 std::size_t PictureCache::keptBytes() const {
     std::size_t n = 0;
     for (const auto& [key, e] : entries_)
@@ -380,7 +392,9 @@ void PictureCache::endFrame() {
     }
     ++frame_;
     if (frame_ <= kEvictAfterFrames || frame_ % kEvictScanEvery != 0) return;
-    evictUsedBefore(frame_ - kEvictAfterFrames);
+    // In play only pictures no object shows any more go (kept pictures stay with their scene),
+    // so this gives memory back seldom.
+    if (evictUsedBefore(frame_ - kEvictAfterFrames) > 0) releaseFreedMemory();
 }
 
 std::size_t PictureCache::evictUsedBefore(std::uint64_t frame) {

@@ -99,6 +99,10 @@ class PictureCache {
     // is drawn every picture that frame did not use is let go (the new scene makes its own
     // in the frames after), and the memory they held goes back to the system.
     void releasePrepared();
+    // Objects of the scene went (the tutorial's square once tapped): the prepared pictures of
+    // a picture and colour no object left in the scene has become ordinary ones, let go once
+    // unused for a while. `kept` holds the pictures still there, by their sprites' looks.
+    void keepPreparedOnly(std::span<const Sprite> kept);
     void endFrame();
     void clear();
     std::size_t size() const { return entries_.size(); }

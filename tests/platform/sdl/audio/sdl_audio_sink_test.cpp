@@ -1,7 +1,6 @@
 #include "platform/sdl/audio/sdl_audio_sink.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,13 +71,13 @@ TEST_F(SinkTest, OpenedLaterPlaysWhatWaitedForIt) {
     if (!sink->hasDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, LogLevel::Info);
-    EXPECT_NE(Mix_GetMusicHookData(), nullptr) << "the song waited for the device";
-    EXPECT_EQ(Mix_Playing(-1), 1) << "the looping effect, not the stopped one";
+    EXPECT_NE(sink->songFeed(), nullptr) << "the song waited for the device";
+    EXPECT_EQ(sink->playingEffects(), 1) << "the looping effect, not the stopped one";
     EXPECT_TRUE(sink->muted());
-    EXPECT_EQ(Mix_Volume(-1, -1), 0);
+    EXPECT_EQ(sink->effectsVolume(), 0);
     sink->stop(1);
     sink->stop(2);
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(sink->playingEffects(), 0);
     sink.reset();
 }
 
@@ -136,14 +135,14 @@ TEST_F(DummyDeviceTest, EverySoundPlaysAndStops) {
                               clips::gameOver,    clips::bootVoice};
     std::uint64_t source = 10;
     for (ClipId effect : effects) sink->play(source++, effect, true);
-    EXPECT_EQ(Mix_Playing(-1), 8);
+    EXPECT_EQ(sink->playingEffects(), 8);
     for (ClipId song : clips::songs) {
         sink->play(source, song, true);
         letItPlay();
     }
     for (std::uint64_t id = 10; id <= source; ++id) sink->stop(id);
-    EXPECT_EQ(Mix_Playing(-1), 0);
-    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    EXPECT_EQ(sink->playingEffects(), 0);
+    EXPECT_EQ(sink->songFeed(), nullptr);
     EXPECT_EQ(log.lines.size(), 1u) << "no warnings for the game's own clips";
 }
 
@@ -151,41 +150,39 @@ TEST_F(DummyDeviceTest, ASourcePlaysOneClipAtATime) {
     sink->play(1, clips::explosion, true);
     sink->play(1, clips::explosion, true);
     sink->play(1, clips::rayShot, true);
-    EXPECT_EQ(Mix_Playing(-1), 1) << "replaying restarts instead of stacking";
+    EXPECT_EQ(sink->playingEffects(), 1) << "replaying restarts instead of stacking";
     sink->play(2, clips::rayShot, true);
-    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_EQ(sink->playingEffects(), 2);
     sink->stop(1);
-    EXPECT_EQ(Mix_Playing(-1), 1) << "stop ends only that source's sound";
+    EXPECT_EQ(sink->playingEffects(), 1) << "stop ends only that source's sound";
     sink->stop(1);
     sink->stop(99);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(sink->playingEffects(), 1);
 }
 
 TEST_F(DummyDeviceTest, OneSongAtATimeAndOnlyItsSourceStopsIt) {
     sink->play(5, clips::songs[0], true);
-    void* feed = Mix_GetMusicHookData();
+    const void* feed = sink->songFeed();
     EXPECT_NE(feed, nullptr);
     letItPlay();
     sink->play(6, clips::songs[3], true);
-    EXPECT_EQ(Mix_GetMusicHookData(), feed) << "the new song takes over the one music stream";
+    EXPECT_EQ(sink->songFeed(), feed) << "the new song takes over the one music stream";
     sink->stop(5);
-    EXPECT_NE(Mix_GetMusicHookData(), nullptr) << "the replaced song's source no longer owns it";
+    EXPECT_NE(sink->songFeed(), nullptr) << "the replaced song's source no longer owns it";
     letItPlay();
     sink->stop(6);
-    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    EXPECT_EQ(sink->songFeed(), nullptr);
 }
 
 TEST_F(DummyDeviceTest, WhenEveryChannelIsBusyTheOldestGivesWay) {
     sink->play(1, clips::rayShot, true);
-    // The mixer times channels in milliseconds; the pause makes source 1 clearly the oldest.
-    SDL_Delay(20);
     for (std::uint64_t id = 2; id <= 40; ++id) sink->play(id, clips::rayShot, true);
-    EXPECT_EQ(Mix_Playing(-1), 32);
+    EXPECT_EQ(sink->playingEffects(), 32);
     // Source 1 lost its channel to a later sound; stopping it must not cut that sound.
     sink->stop(1);
-    EXPECT_EQ(Mix_Playing(-1), 32);
+    EXPECT_EQ(sink->playingEffects(), 32);
     sink->stop(40);
-    EXPECT_EQ(Mix_Playing(-1), 31);
+    EXPECT_EQ(sink->playingEffects(), 31);
 }
 
 TEST_F(DummyDeviceTest, MuteSilencesEverythingAndUnmuteRestores) {
@@ -193,21 +190,21 @@ TEST_F(DummyDeviceTest, MuteSilencesEverythingAndUnmuteRestores) {
     sink->play(2, clips::songs[1], true);
     sink->setMuted(true);
     EXPECT_TRUE(sink->muted());
-    EXPECT_EQ(Mix_Volume(-1, -1), 0);
+    EXPECT_EQ(sink->effectsVolume(), 0);
     sink->play(3, clips::rayShot, false);
-    EXPECT_EQ(Mix_Volume(-1, -1), 0) << "a sound started while muted is silent too";
+    EXPECT_EQ(sink->effectsVolume(), 0) << "a sound started while muted is silent too";
     letItPlay();
     sink->setMuted(false);
     EXPECT_FALSE(sink->muted());
-    EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
+    EXPECT_EQ(sink->effectsVolume(), SDL_MIX_MAXVOLUME);
 }
 
 TEST_F(DummyDeviceTest, ClipsWithoutSoundAreIgnoredAndReportedOncePerName) {
     sink->play(1, ClipId{90, "thunder"}, false);
     sink->play(2, ClipId{90, "thunder"}, false);
     sink->play(3, ClipId{91, "rain"}, true);
-    EXPECT_EQ(Mix_Playing(-1), 0);
-    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    EXPECT_EQ(sink->playingEffects(), 0);
+    EXPECT_EQ(sink->songFeed(), nullptr);
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(log.lines[1].first, LogLevel::Warning);
     EXPECT_EQ(log.lines[2].first, LogLevel::Warning);

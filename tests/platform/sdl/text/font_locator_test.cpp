@@ -153,6 +153,31 @@ TEST_F(FontLocatorTest, CharacterCoverageFindsTheScriptsNotoFont) {
     }
 }
 
+// At rest fontconfig is let go; what was found stays found without it, and what is new is
+// found as before by reading the setup again.
+TEST_F(FontLocatorTest, AfterARestEveryFaceIsFoundAsBefore) {
+    const std::optional<FontFile> thai = locator.locate("NotoSansThai-Bold SDF");
+    const std::optional<FontFile> fallback = locator.defaultFont();
+    locator.rest();
+    ASSERT_TRUE(locator.resting());
+    const std::uint64_t asked = locator.lookups();
+    EXPECT_EQ(locator.locate("NotoSansThai-Bold SDF"), thai);
+    EXPECT_EQ(locator.defaultFont(), fallback);
+    EXPECT_EQ(locator.lookups(), asked) << "kept answers need no fontconfig";
+    EXPECT_TRUE(locator.resting());
+
+    const std::optional<FontFile> kr = locator.locate("NotoSansCJKkr-Bold");
+    ASSERT_TRUE(kr.has_value());
+    EXPECT_EQ(kr->family, "Noto Sans CJK KR");
+    EXPECT_FALSE(locator.resting());
+    locator.rest();
+    const std::optional<FontFile> arabic =
+        locator.locateCovering(U"\u0633\u0644\u0627\u0645", true);
+    ASSERT_TRUE(arabic.has_value());
+    EXPECT_EQ(arabic->family.rfind("Noto Sans Arabic", 0), 0u) << arabic->family;
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
+}
+
 // A fontconfig setup with no font folders at all: nothing can be drawn, and that is said once.
 TEST(FontLocatorWithoutFonts, ReportsOnceAndFindsNothing) {
     const auto dir = std::filesystem::temp_directory_path() / "qv_text_no_fonts";
@@ -166,6 +191,8 @@ TEST(FontLocatorWithoutFonts, ReportsOnceAndFindsNothing) {
     EXPECT_FALSE(locator.locate("NotoSansThai-Bold SDF").has_value());
     EXPECT_FALSE(locator.locate("NotoSansThai-Bold SDF").has_value());
     EXPECT_FALSE(locator.locateCovering(U"abc", true).has_value());
+    locator.rest();
+    EXPECT_FALSE(locator.locate("NotoSansArabic-Bold SDF").has_value());
     EXPECT_EQ(log.lines.size(), 1u);
 }
 

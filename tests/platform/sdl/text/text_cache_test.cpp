@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
+#include <string>
 
+#include "platform/sdl/text/font_cache.hpp"
 #include "platform/sdl/text/text_renderer.hpp"
 #include "support/allocation_counter.hpp"
 #include "text_test_support.hpp"
@@ -108,6 +111,31 @@ TEST_F(TextCacheTest, LabelsNotDrawnForAWhileAreEvicted) {
     EXPECT_EQ(draw("kept").texture, kept.texture);
     EXPECT_NE(draw("dropped").texture, nullptr);  // drawn again on demand
     EXPECT_EQ(text_.cachedCount(), 2u);
+}
+
+// A font no label used for a while is closed; a label that needs it again opens it again and
+// comes out pixel for pixel as before. A font in use stays open.
+TEST_F(TextCacheTest, FontsUnusedForAWhileCloseAndOpenAgainTheSame) {
+    TextStyle big;
+    big.pixelSize = 48;
+    TextStyle small;
+    small.pixelSize = 20;
+    const std::optional<Surface> before = text_.renderToSurface("Best 42", big);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(text_.renderToSurface("12", small).has_value());
+    ASSERT_EQ(text_.openFonts(), 2u);
+    for (std::uint64_t frame = 0; frame < FontCache::kCloseAfterFrames + 61; ++frame) {
+        text_.renderToSurface(std::to_string(frame % 60), small);  // the clock, every frame
+        text_.endFrame();
+    }
+    EXPECT_EQ(text_.openFonts(), 1u) << "the big font was not closed, or the small one was";
+    const std::optional<Surface> after = text_.renderToSurface("Best 42", big);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->width, before->width);
+    EXPECT_EQ(after->height, before->height);
+    EXPECT_TRUE(after->rgba == before->rgba);
+    EXPECT_EQ(text_.openFonts(), 2u);
+    EXPECT_TRUE(log_.lines.empty());
 }
 
 TEST_F(TextCacheTest, WithoutFontsNothingIsDrawnAndNothingBreaks) {

@@ -125,5 +125,32 @@ TEST(SceneChange, TheOldScenesPicturesGoWhenTheNextSceneIsUp) {
     EXPECT_LT(cache->keptBytes(), gameBytes / 10);
 }
 
+// The tutorial's square goes once it is tapped: its turns, made ahead with the scene, are let
+// go a few seconds later, and nothing the scene still shows is made again.
+TEST(SceneChange, PicturesOfAnObjectThatWentGoWithIt) {
+    auto rig = WindowRig::open(Renderer::Software, 1280, 720);
+    if (!rig) GTEST_SKIP() << "no display to open a window on";
+    Engine& engine = rig->engine();
+    registerScenes(engine);
+    engine.loadScene("game");
+    for (int i = 0; i < 240 && (i < 2 || rig->painter().spritesToPrepare() > 0); ++i)
+        rig->drawFrame();
+    ASSERT_EQ(rig->painter().spritesToPrepare(), 0u) << "the game's pictures were not all made";
+    const PictureCache* cache = rig->painter().pictureCache();
+    GameObject* square = engine.scene()->findWithTag("HowToPlaySquare");
+    ASSERT_NE(square, nullptr) << "a first game shows the tutorial";
+    std::size_t before = cache->keptBytes(), count = cache->size();
+    engine.scene()->destroy(*square);
+    std::size_t made = 0;
+    for (std::uint64_t i = 0;
+         i < PictureCache::kEvictAfterFrames + 2 * PictureCache::kEvictScanEvery; ++i) {
+        rig->drawFrame();
+        made += cache->madeLastFrame();
+    }
+    EXPECT_LT(cache->size(), count);
+    EXPECT_LT(cache->keptBytes(), before * 19 / 20) << "the square's turns are a tenth of it";
+    EXPECT_EQ(made, 0u) << "a picture the scene still shows was let go and made again";
+}
+
 }  // namespace
 }  // namespace qv::sdl::testing
