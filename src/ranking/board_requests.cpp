@@ -255,8 +255,10 @@ ApiAnswer BoardRequests::submission(const std::string& playerId, const std::stri
 }
 
 ApiAnswer BoardRequests::health() {
-    if (!store_.healthy())
-        return errorAnswer(503, "store_unavailable", "the score store is not reachable");
+    // Ready means a write would be taken now: a Redis that answers but is a replica, or lacks
+    // the replicas a write waits for, sends the balancer elsewhere.
+    if (!store_.takesWrites())
+        return errorAnswer(503, "store_unavailable", "the score store does not take writes now");
     return {200, json{{"status", "ok"}}};
 }
 

@@ -1,9 +1,11 @@
 #include "server/redis_store.hpp"
 
 #include <hiredis/hiredis.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -149,6 +151,7 @@ class RedisStore::Connection {
   public:
     redisContext* c = nullptr;
     bool broken = false;
+    std::uint64_t generation = 0;
     ~Connection() {
         if (c) redisFree(c);
     }
@@ -182,15 +185,14 @@ class RedisStore::Connection {
 
 namespace {
 
-// Borrows a connection for one operation and gives it back unless it broke.
+// Borrows a connection for one operation and gives it back.
 class Lease {
   public:
     Lease(RedisStore& store, std::unique_ptr<RedisStore::Connection> c,
           void (RedisStore::*back)(std::unique_ptr<RedisStore::Connection>))
         : store_(store), c_(std::move(c)), back_(back) {}
-    ~Lease() {
-        if (!c_->broken) (store_.*back_)(std::move(c_));
-    }
+    // A broken connection goes back too: the store then drops every connection made with it.
+    ~Lease() { (store_.*back_)(std::move(c_)); }
     RedisStore::Connection* operator->() { return c_.get(); }
     RedisStore::Connection& operator*() { return *c_; }
 
@@ -202,34 +204,138 @@ class Lease {
 
 }  // namespace
 
+RedisStore::RedisStore(RedisOptions options) : options_(std::move(options)) {}
+
 RedisStore::RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password)
-    : host_(std::move(host)),
-      password_(std::move(password)),
-      port_(port),
-      db_(db),
-      reclaimAfterMs_(reclaimAfterMs) {}
+    : RedisStore(
+          RedisOptions{{std::move(host), port}, {}, {}, db, reclaimAfterMs, std::move(password)}) {}
 
 RedisStore::~RedisStore() = default;
 
-std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
+namespace {
+
+// An idle connection whose peer has closed it (Redis restarted, a balancer's idle timeout, a
+// killed primary) reads as the end of the stream; one with anything else to read is out of step
+// with its commands. Either is no good for the next command.
+bool staleSocket(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
+// One field of an INFO answer ("role:master\r\n...").
+std::string infoField(const std::string& info, const std::string& name) {
+    std::size_t at = 0;
+    while ((at = info.find(name + ":", at)) != std::string::npos) {
+        if (at == 0 || info[at - 1] == '\n') {
+            std::size_t from = at + name.size() + 1;
+            std::size_t to = info.find_first_of("\r\n", from);
+            return info.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        }
+        at += name.size();
+    }
+    return {};
+}
+
+// Replicas that are in step now: online and heard from within the last two seconds.
+int replicasInStep(const std::string& info) {
+    int count = 0;
+    for (int i = 0;; ++i) {
+        std::string line = infoField(info, "slave" + std::to_string(i));
+        if (line.empty()) return count;
+        std::size_t lag = line.find("lag=");
+        if (line.find("state=online") != std::string::npos && lag != std::string::npos &&
+            std::atoll(line.c_str() + lag + 4) <= 2)
+            ++count;
+    }
+}
+
+std::string addressText(const RedisAddress& a) {
+    return a.host + ":" + std::to_string(a.port);
+}
+
+}  // namespace
+
+std::optional<std::string> evictionProblem(const std::string& info) {
+    std::string policy = infoField(info, "maxmemory_policy");
+    if (policy.empty() || policy == "noeviction") return std::nullopt;
+    return "redis: maxmemory-policy is " + policy +
+           ", which lets Redis delete boards, players and queued scores when memory runs "
+           "short; set it to noeviction";
+}
+
+RedisAddress RedisStore::primary() {
+    if (options_.sentinels.empty()) return options_.server;
+    std::string causes;
+    for (const RedisAddress& sentinel : options_.sentinels) {
+        timeval timeout{0, 300000};
+        redisContext* raw = redisConnectWithTimeout(sentinel.host.c_str(), sentinel.port, timeout);
+        std::unique_ptr<redisContext, void (*)(redisContext*)> s(raw, redisFree);
+        if (!s || s->err) {
+            causes += "; " + addressText(sentinel) + ": " + (s ? s->errstr : "no memory");
+            continue;
+        }
+        redisSetTimeout(s.get(), timeout);
+        const char* argv[] = {"SENTINEL", "get-master-addr-by-name", options_.master.c_str()};
+        std::size_t lengths[] = {8, 23, options_.master.size()};
+        Reply r(static_cast<redisReply*>(redisCommandArgv(s.get(), 3, argv, lengths)));
+        if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 2) {
+            int port = std::atoi(str(r->element[1]).c_str());
+            if (port > 0 && port < 65536) return {str(r->element[0]), port};
+        }
+        causes += "; " + addressText(sentinel) + ": " +
+                  (!r                             ? std::string(s->errstr)
+                   : r->type == REDIS_REPLY_ERROR ? str(r.get())
+                                                  : "knows no primary \"" + options_.master + "\"");
+    }
+    throw StoreUnavailable("redis: no Sentinel named the primary" + causes);
+}
+
+namespace {
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+int RedisStore::replicasNeeded(Connection& c) {
+    if (options_.readOnly) return 0;
+    if (options_.minReplicas >= 0) return options_.minReplicas;
+    // A replica that stalls stays connected: writes then wait for it, and are refused, rather
+    // than be answered as done and lost in the fail-over that may follow.
+    if (steadyMs() - replicasLookedAtMs_ > 1000) {
+        const std::string info = str(c.run({"INFO", "replication"}).get());
+        replicasConnected_ = std::atoi(infoField(info, "connected_slaves").c_str());
+        replicasLookedAtMs_ = steadyMs();
+    }
+    return replicasConnected_ > 0 ? 1 : 0;
+}
+
+std::unique_ptr<RedisStore::Connection> RedisStore::connect() {
+    const RedisAddress at = primary();
+    auto conn = std::make_unique<Connection>();
     {
         std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return c;
-        }
+        conn->generation = generation_;
     }
-    auto conn = std::make_unique<Connection>();
     timeval connectTimeout{0, 500000};
-    conn->c = redisConnectWithTimeout(host_.c_str(), port_, connectTimeout);
+    conn->c = redisConnectWithTimeout(at.host.c_str(), at.port, connectTimeout);
     if (!conn->c || conn->c->err)
-        throw StoreUnavailable(std::string("redis: cannot connect to ") + host_ + ":" +
-                               std::to_string(port_) +
+        throw StoreUnavailable("redis: cannot connect to " + addressText(at) +
                                (conn->c ? std::string(": ") + conn->c->errstr : ""));
     redisSetTimeout(conn->c, kCommandTimeout);
-    if (!password_.empty()) conn->run({"AUTH", password_});
-    if (db_ != 0) conn->run({"SELECT", std::to_string(db_)});
+    if (!options_.password.empty()) conn->run({"AUTH", options_.password});
+    if (options_.db != 0) conn->run({"SELECT", std::to_string(options_.db)});
+    const std::string info = str(conn->run({"INFO", "replication", "memory"}).get());
+    if (auto problem = evictionProblem(info)) throw StoreUnavailable(*problem);
+    if (!options_.readOnly) {
+        // Right after a fail-over a Sentinel may still name the old primary, and a primary that
+        // came back is a replica now: writes there would all fail with READONLY.
+        if (infoField(info, "role") != "master")
+            throw StoreUnavailable("redis: " + addressText(at) + " is a replica, not the primary");
+        replicasConnected_ = std::atoi(infoField(info, "connected_slaves").c_str());
+        replicasLookedAtMs_ = steadyMs();
+    }
     // The group outlives restarts in the append-only file; making it again only says so.
     // A replica that serves pages cannot make it and has no need to.
     try {
@@ -243,12 +349,60 @@ std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
     return conn;
 }
 
+std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
+    for (;;) {
+        std::unique_ptr<Connection> c;
+        {
+            std::lock_guard lock(mutex_);
+            if (idle_.empty()) break;
+            c = std::move(idle_.back());
+            idle_.pop_back();
+            if (c->generation != generation_) continue;
+        }
+        if (!staleSocket(c->c->fd)) return c;
+        // Its peer is gone, and likely every connection made with it.
+        std::lock_guard lock(mutex_);
+        ++generation_;
+    }
+    return connect();
+}
+
 void RedisStore::release(std::unique_ptr<Connection> c) {
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(c));
+    if (c->broken) {
+        ++generation_;
+        return;
+    }
+    if (c->generation == generation_) idle_.push_back(std::move(c));
+}
+
+void RedisStore::replicate(Connection& c) {
+    const int needed = replicasNeeded(c);
+    if (needed == 0) return;
+    // The socket waits for WAIT's own time on top of a command's.
+    const std::int64_t readMs =
+        std::int64_t(kCommandTimeout.tv_sec) * 1000 + options_.replicaWaitMs;
+    redisSetTimeout(c.c, timeval{time_t(readMs / 1000), suseconds_t(readMs % 1000 * 1000)});
+    Reply r = c.run({"WAIT", std::to_string(needed), std::to_string(options_.replicaWaitMs)});
+    redisSetTimeout(c.c, kCommandTimeout);
+    if (r->type != REDIS_REPLY_INTEGER || r->integer < needed)
+        throw StoreUnavailable("redis: the write reached " +
+                               std::to_string(r->type == REDIS_REPLY_INTEGER ? r->integer : 0) +
+                               " of the " + std::to_string(needed) + " replicas it needs within " +
+                               std::to_string(options_.replicaWaitMs) + " ms");
 }
 
 #define QV_LEASE(name) Lease name(*this, acquire(), &RedisStore::release)
+
+std::optional<std::string> RedisStore::refusal(std::string& unreachable) {
+    try {
+        QV_LEASE(c);
+    } catch (const StoreUnavailable& e) {
+        if (std::strstr(e.what(), "maxmemory-policy") != nullptr) return std::string(e.what());
+        unreachable = e.what();
+    }
+    return std::nullopt;
+}
 
 Player RedisStore::signIn(const std::string& secretDigest, const std::string& previousId) {
     std::string playerId;
@@ -256,6 +410,7 @@ Player RedisStore::signIn(const std::string& secretDigest, const std::string& pr
         QV_LEASE(c);
         Reply r = c->run({"EVAL", kSignInScript, "0", secretDigest, previousId, newPlayerId()});
         playerId = str(r.get());
+        replicate(*c);
     }
     if (auto p = player(playerId)) return *p;
     throw StoreUnavailable("redis: the signed-in player is not there");
@@ -279,6 +434,7 @@ void RedisStore::setDisplayName(const std::string& playerId, const std::string& 
         c->run({"HDEL", kNames, playerId});
     else
         c->run({"HSET", kNames, playerId, name});
+    replicate(*c);
 }
 
 namespace {
@@ -350,6 +506,7 @@ std::string RedisStore::enqueue(const std::string& playerId, const std::string& 
     QV_LEASE(c);
     Reply r = c->run({"EVAL", kEnqueueScript, "1", kStream, playerId, statistic,
                       std::to_string(value), recording});
+    replicate(*c);
     return std::to_string(r->integer);
 }
 
@@ -361,6 +518,9 @@ Submitted RedisStore::submit(const NewSubmission& n) {
                 std::to_string(n.maxQueued), kReplacedReason});
     if (r->type != REDIS_REPLY_ARRAY || r->elements == 0)
         throw StoreUnavailable("redis: the submission was not taken");
+    // Also a used ticket or an unchanged best: it may have been written by an attempt whose
+    // answer was lost, and must not be answered before a replica holds it.
+    replicate(*c);
     const std::string outcome = str(r->element[0]);
     Submitted out;
     if (outcome == "ticket_used") {
@@ -474,7 +634,7 @@ std::optional<VerifyJob> RedisStore::claimOn(Connection& c, const std::string& c
 std::optional<VerifyJob> RedisStore::reclaim(const std::string& consumer) {
     // The stream counts each delivery of an entry itself: XREADGROUP hands it out the first
     // time, each XCLAIM once more. Entries are looked at oldest first, a few per call.
-    const std::string idle = std::to_string(reclaimAfterMs_);
+    const std::string idle = std::to_string(options_.reclaimAfterMs);
     for (int looked = 0; looked < 16; ++looked) {
         std::string entryId;
         long long deliveries = 0;
@@ -518,6 +678,7 @@ std::string RedisStore::finish(const VerifyJob& job, bool verified, const std::s
     QV_LEASE(c);
     if (job.id.empty()) {
         c->run({"XACK", kStream, kGroup, job.queueTag});
+        replicate(*c);
         return "rejected";
     }
     std::uint64_t order = 4294967295ull - (job.seq & 0xffffffffull);
@@ -525,6 +686,7 @@ std::string RedisStore::finish(const VerifyJob& job, bool verified, const std::s
     Reply r = c->run({"EVAL", kFinishScript, "4", boardKey(job.statistic), submissionKey(job.id),
                       kStream, waitingKey(job.playerId), verified ? "accepted" : "rejected",
                       std::to_string(score), job.playerId, reason, kGroup, job.queueTag, job.id});
+    replicate(*c);
     return str(r.get());
 }
 
@@ -548,6 +710,25 @@ bool RedisStore::healthy() {
         QV_LEASE(c);
         Reply r = c->run({"PING"});
         return str(r.get()) == "PONG";
+    } catch (const StoreUnavailable&) {
+        return false;
+    }
+}
+
+bool RedisStore::takesWrites() {
+    if (options_.readOnly) return healthy();
+    try {
+        QV_LEASE(c);
+        const std::string info = str(c->run({"INFO", "replication"}).get());
+        // A new connection is checked to be the primary's; one from the pool may meet a primary
+        // that has been turned into a replica since.
+        if (infoField(info, "role") != "master") {
+            c->broken = true;
+            return false;
+        }
+        const int connected = std::atoi(infoField(info, "connected_slaves").c_str());
+        const int needed = options_.minReplicas >= 0 ? options_.minReplicas : connected > 0;
+        return replicasInStep(info) >= needed;
     } catch (const StoreUnavailable&) {
         return false;
     }

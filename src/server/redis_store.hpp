@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,11 +29,44 @@ using ranking::VerifyJob;
 // (`INCR`) as they reach the service. Of two equal values the one reached first has the larger
 // score and ranks higher, and `ZADD GT` keeps a player's earlier reach of an equal value. The
 // whole number stays below 2^53, which a double holds exactly.
+struct RedisAddress {
+    std::string host;
+    int port = 6379;
+};
+
+struct RedisOptions {
+    // The Redis to use, or (with `sentinels` set) nothing: the Sentinels name the primary.
+    RedisAddress server;
+    // Sentinels watching the primary named `master`: each new connection asks them where the
+    // primary is now, so the store follows a fail-over by itself.
+    std::vector<RedisAddress> sentinels;
+    std::string master;
+    int db = 0;
+    int reclaimAfterMs = 30000;
+    std::string password;  // Redis's `requirepass`, sent with AUTH; empty for none
+    // Replicas that must hold a write before it counts as done (WAIT). -1: 1 while the primary
+    // has replicas connected (looked at again every second), else 0.
+    int minReplicas = -1;
+    int replicaWaitMs = 1000;
+    // A store only read from (the replica that serves pages): it need not be the primary.
+    bool readOnly = false;
+};
+
+// Why a Redis must not be used, or nothing: one whose `maxmemory-policy` may evict keys would
+// drop boards, players and the submission counter when memory runs short. Reads the INFO text
+// of its "memory" section.
+std::optional<std::string> evictionProblem(const std::string& info);
+
 class RedisStore : public Store {
   public:
     // A store that connects on first use and again after every failure.
+    explicit RedisStore(RedisOptions options);
     RedisStore(std::string host, int port, int db, int reclaimAfterMs, std::string password = {});
     ~RedisStore() override;
+
+    // Connects once: the reason a reachable Redis is refused (it may evict), or nothing when
+    // it is fit or cannot be reached now (`unreachable` then holds the cause).
+    std::optional<std::string> refusal(std::string& unreachable);
 
     Player signIn(const std::string& secretDigest, const std::string& previousId) override;
     std::optional<Player> player(const std::string& playerId) override;
@@ -53,11 +87,22 @@ class RedisStore : public Store {
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
     bool healthy() override;
+    bool takesWrites() override;
 
     class Connection;
 
   private:
     std::unique_ptr<Connection> acquire();
+    std::unique_ptr<Connection> connect();
+    // Where the primary is now: the fixed address, or the one the first Sentinel that answers
+    // names.
+    RedisAddress primary();
+    // How many replicas a write on `c` waits for.
+    int replicasNeeded(Connection& c);
+    // Waits until the replicas a write needs hold everything written on `c` so far; throws
+    // StoreUnavailable when they do not within the wait (the write may be lost in a fail-over,
+    // so it is not answered as done).
+    void replicate(Connection& c);
     // Rejects the submission of a stream entry with kPutAsideReason and takes it off the stream.
     void putAside(const std::string& entryId);
     void release(std::unique_ptr<Connection> c);
@@ -67,9 +112,15 @@ class RedisStore : public Store {
     // socket may have been shut, and the connection is marked broken).
     bool beginClaim(Connection& c);
     bool endClaim(Connection& c);
-    std::string host_, password_;
-    int port_, db_, reclaimAfterMs_;
+    RedisOptions options_;
+    // Replicas connected to the primary when last looked at, and when that was (steady clock,
+    // ms; 0: never).
+    std::atomic<int> replicasConnected_{0};
+    std::atomic<std::int64_t> replicasLookedAtMs_{0};
     std::mutex mutex_;  // guards the members below
+    // Counts failures: a connection made before the latest one is dropped, not reused (a
+    // fail-over or restart usually breaks them all).
+    std::uint64_t generation_ = 0;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::set<int> claiming_;
     bool claimsStopped_ = false;

@@ -214,8 +214,18 @@ TEST(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
     TempFolder here;
     std::filesystem::create_directories(here / "redis");
     RedisServer redis(here / "redis", {"--requirepass", "a redis password"});
-    ServerProcess without(here.path(), redis.url(), 0);
-    EXPECT_EQ(without.status("/health"), 503);
+    {
+        ServerProcess without(here.path(), redis.url(), 0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(without.status("/v1/leaderboard?statistic=High%20Score"), 503);
+        EXPECT_EQ(without.status("/health"), 503);
+        without.crash();
+    }
+    // Its cause is in the log, once however many requests met it.
+    const std::string refused = readFile(here / "server.log");
+    const std::string cause = "store unavailable: redis: NOAUTH";
+    ASSERT_NE(refused.find(cause), std::string::npos) << refused;
+    EXPECT_EQ(refused.find(cause, refused.find(cause) + 1), std::string::npos) << refused;
     ServerProcess with(here.path(), redis.url(), 1, {},
                        {"QUORVANE_REDIS_PASSWORD=a redis password"});
     EXPECT_EQ(with.status("/health"), 200);
