@@ -29,8 +29,24 @@ std::string boardKey(const std::string& statistic) {
 std::string playerKey(const std::string& id) {
     return "qv:player:" + id;
 }
-// Display names of every player in one hash, so a page of 100 reads them with one HMGET.
+// Display names of every player in one hash. Each change counts up qv:names:version and notes
+// the player in qv:names:changed at that count, so a server that holds the names reads only
+// those changed since it last looked.
 const char* kNames = "qv:names";
+const char* kNamesVersion = "qv:names:version";
+const char* kNamesChanged = "qv:names:changed";
+
+// ARGV: player, name ('' removes it).
+const char* kSetNameScript = R"lua(
+local version = redis.call('INCR', 'qv:names:version')
+if ARGV[2] == '' then
+  redis.call('HDEL', 'qv:names', ARGV[1])
+else
+  redis.call('HSET', 'qv:names', ARGV[1], ARGV[2])
+end
+redis.call('ZADD', 'qv:names:changed', version, ARGV[1])
+return version
+)lua";
 std::string submissionKey(const std::string& id) {
     return "qv:submission:" + id;
 }
@@ -430,10 +446,7 @@ std::optional<Player> RedisStore::player(const std::string& playerId) {
 
 void RedisStore::setDisplayName(const std::string& playerId, const std::string& name) {
     QV_LEASE(c);
-    if (name.empty())
-        c->run({"HDEL", kNames, playerId});
-    else
-        c->run({"HSET", kNames, playerId, name});
+    c->run({"EVAL", kSetNameScript, "0", playerId, name});
     replicate(*c);
 }
 
@@ -460,44 +473,103 @@ std::optional<std::int64_t> RedisStore::rank(const std::string& statistic,
     return r->integer;
 }
 
+namespace {
+// Reads the next answer of a pipeline.
+Reply nextReply(redisContext* c) {
+    redisReply* raw = nullptr;
+    if (redisGetReply(c, reinterpret_cast<void**>(&raw)) != REDIS_OK) return nullptr;
+    return Reply(raw);
+}
+}  // namespace
+
+void RedisStore::refreshNames(Connection& c, std::int64_t version) {
+    // After a failure (a restart, a fail-over) the count may stand for another history: the
+    // names are read again whole.
+    auto current = [&] {
+        return namesLoaded_ && namesGeneration_ == c.generation && version >= namesVersion_;
+    };
+    {
+        std::shared_lock lock(namesMutex_);
+        if (current() && version == namesVersion_) return;
+    }
+    std::unique_lock lock(namesMutex_);
+    if (current() && version == namesVersion_) return;
+    if (!current()) {
+        // In slices, so a board of a million names never holds Redis up for long. A change made
+        // meanwhile has a larger version than `version`: the next page reads it.
+        std::unordered_map<std::string, std::string> all;
+        std::string cursor = "0";
+        for (int slices = 0; slices < 1000000; ++slices) {
+            Reply slice = c.run({"HSCAN", kNames, cursor, "COUNT", "1000"});
+            if (slice->type != REDIS_REPLY_ARRAY || slice->elements != 2)
+                throw StoreUnavailable("redis: HSCAN answered out of shape");
+            cursor = str(slice->element[0]);
+            const redisReply* fields = slice->element[1];
+            for (std::size_t i = 0; i + 1 < fields->elements; i += 2)
+                all[str(fields->element[i])] = str(fields->element[i + 1]);
+            if (cursor == "0") break;
+        }
+        names_ = std::move(all);
+        namesVersion_ = version;
+        namesGeneration_ = c.generation;
+        namesLoaded_ = true;
+        return;
+    }
+    Reply changed = c.run({"ZRANGEBYSCORE", kNamesChanged, "(" + std::to_string(namesVersion_),
+                           "+inf", "WITHSCORES"});
+    std::vector<std::string> ids{"HMGET", kNames};
+    std::int64_t newest = version;
+    for (std::size_t i = 0; i + 1 < changed->elements; i += 2) {
+        ids.push_back(str(changed->element[i]));
+        newest = std::max<std::int64_t>(newest, std::atoll(str(changed->element[i + 1]).c_str()));
+    }
+    if (ids.size() > 2) {
+        Reply found = c.run(ids);
+        for (std::size_t i = 2; i < ids.size() && i - 2 < found->elements; ++i) {
+            const redisReply* name = found->element[i - 2];
+            if (name->type == REDIS_REPLY_STRING)
+                names_[ids[i]] = str(name);
+            else
+                names_.erase(ids[i]);
+        }
+    }
+    namesVersion_ = newest;
+}
+
 BoardPage RedisStore::page(const std::string& statistic, std::int64_t start, int max) {
     QV_LEASE(c);
     BoardPage page;
     std::string key = boardKey(statistic);
-    // One round trip: the count and the page, then the names of the page's players.
+    // One round trip: the count, the page, and whether any name changed since the names held
+    // here were read (nearly always not: the page then costs Redis its one ZREVRANGE).
     redisAppendCommand(c->c, "ZCARD %b", key.data(), key.size());
     std::string from = std::to_string(start), to = std::to_string(start + max - 1);
     redisAppendCommand(c->c, "ZREVRANGE %b %b %b WITHSCORES", key.data(), key.size(), from.data(),
                        from.size(), to.data(), to.size());
-    redisReply* raw = nullptr;
-    if (redisGetReply(c->c, reinterpret_cast<void**>(&raw)) != REDIS_OK) {
+    redisAppendCommand(c->c, "GET %s", kNamesVersion);
+    Reply count = nextReply(c->c), range = count ? nextReply(c->c) : nullptr,
+          version = range ? nextReply(c->c) : nullptr;
+    if (!version) {
         c->broken = true;
-        throw StoreUnavailable("redis: no answer");
+        throw StoreUnavailable(std::string("redis: ") +
+                               (c->c->errstr[0] ? c->c->errstr : "no answer"));
     }
-    Reply count(raw);
-    if (redisGetReply(c->c, reinterpret_cast<void**>(&raw)) != REDIS_OK) {
-        c->broken = true;
-        throw StoreUnavailable("redis: no answer");
+    if (count->type != REDIS_REPLY_INTEGER || range->type != REDIS_REPLY_ARRAY ||
+        (version->type != REDIS_REPLY_STRING && version->type != REDIS_REPLY_NIL)) {
+        c->broken = true;  // out of step with its answers: not worth reading on
+        throw StoreUnavailable("redis: " + str(count.get()) + str(range.get()) +
+                               str(version.get()));
     }
-    Reply range(raw);
-    if (count->type != REDIS_REPLY_INTEGER || range->type != REDIS_REPLY_ARRAY) {
-        c->broken = true;  // the rest of the pipeline is not worth reading
-        throw StoreUnavailable("redis: " + str(count.get()) + str(range.get()));
-    }
+    refreshNames(*c, std::atoll(str(version.get()).c_str()));
     page.total = count->integer;
     std::size_t n = range->elements / 2;
-    if (n == 0) return page;
-    std::vector<std::string> names{"HMGET", kNames};
+    std::shared_lock lock(namesMutex_);
     for (std::size_t i = 0; i < n; ++i) {
         std::string id = str(range->element[2 * i]);
-        names.push_back(id);
-        page.entries.push_back(
-            {start + std::int64_t(i), id, {}, valueOfScore(str(range->element[2 * i + 1]))});
+        BoardEntry e{start + std::int64_t(i), id, {}, valueOfScore(str(range->element[2 * i + 1]))};
+        if (auto name = names_.find(id); name != names_.end()) e.displayName = name->second;
+        page.entries.push_back(std::move(e));
     }
-    Reply found = c->run(names);
-    for (std::size_t i = 0; i < n && i < found->elements; ++i)
-        if (found->element[i]->type == REDIS_REPLY_STRING)
-            page.entries[i].displayName = str(found->element[i]);
     return page;
 }
 

@@ -3,7 +3,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ranking/store.hpp"
@@ -21,6 +23,7 @@ using ranking::Submitted;
 using ranking::VerifyJob;
 
 // Redis: a sorted set per statistic (`ZADD GT`, `ZREVRANK`, `ZREVRANGE`), a hash per player,
+// display names in one hash (held in memory here as well, refreshed when one changes),
 // and the verification queue as a stream with the consumer group "verifiers", so verifiers on
 // other machines can share it. Run Redis with `appendonly yes` and `appendfsync always`: every
 // write here is on disk before Redis answers.
@@ -112,7 +115,17 @@ class RedisStore : public Store {
     // socket may have been shut, and the connection is marked broken).
     bool beginClaim(Connection& c);
     bool endClaim(Connection& c);
+    // Brings the names held here up to `version` (qv:names:version as a page read it): all of
+    // them the first time, then those changed since.
+    void refreshNames(Connection& c, std::int64_t version);
     RedisOptions options_;
+    // Every player's display name, held here so a page costs Redis one ZREVRANGE and no
+    // HMGET of its names. A few tens of bytes a named player.
+    std::shared_mutex namesMutex_;  // guards the four below
+    std::unordered_map<std::string, std::string> names_;
+    std::int64_t namesVersion_ = 0;
+    std::uint64_t namesGeneration_ = 0;  // of the connection they were read on
+    bool namesLoaded_ = false;
     // Replicas connected to the primary when last looked at, and when that was (steady clock,
     // ms; 0: never).
     std::atomic<int> replicasConnected_{0};

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -401,6 +402,57 @@ INSERT INTO scores VALUES('High Score', '8F6133C606BB795B', 324, 1);
     store = SqliteStore::open(folder / "board.db", error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->signIn("digest", "").playerId, p.playerId);
+}
+
+}  // namespace
+}  // namespace qv::server
+
+namespace qv::server {
+namespace {
+
+// Each server holds every display name, so a page costs Redis one read: a name another
+// server changes shows on the next page here, and so do names stored before servers held them.
+// After a restart of Redis they are read again whole.
+TEST(RedisStoreNames, ANameChangedByAnotherServerShowsOnTheNextPage) {
+    test::TempFolder folder;
+    test::RedisServer redis(folder.path());
+    RedisStore here("127.0.0.1", redis.port(), 0, kReclaimAfterMs),
+        there("127.0.0.1", redis.port(), 0, kReclaimAfterMs);
+    // A name from before: in the hash, with no change noted.
+    redisContext* c = redisConnect("127.0.0.1", redis.port());
+    ASSERT_TRUE(c && !c->err);
+    freeReplyObject(redisCommand(c, "HSET qv:names old Olga"));
+    redisFree(c);
+    for (const char* player : {"old", "new"}) {
+        there.enqueue(player, kStat, 10, "recording");
+        auto job = there.claim("test", 1000);
+        ASSERT_TRUE(job);
+        there.finish(*job, true, "");
+    }
+    auto names = [&] {
+        std::map<std::string, std::string> shown;
+        for (const auto& e : here.page(kStat, 0, 10).entries)
+            shown[e.playerId] = e.displayName.value_or("-");
+        return shown;
+    };
+    using Names = std::map<std::string, std::string>;
+    EXPECT_EQ(names(), (Names{{"old", "Olga"}, {"new", "-"}}));
+    there.setDisplayName("new", "Ann");
+    EXPECT_EQ(names(), (Names{{"old", "Olga"}, {"new", "Ann"}}));
+    there.setDisplayName("old", "");
+    there.setDisplayName("new", "Bo");
+    EXPECT_EQ(names(), (Names{{"old", "-"}, {"new", "Bo"}}));
+    // A Redis that restarted empty (its count begun again) is read whole again.
+    redis.killHard();
+    std::filesystem::remove_all(folder.path() / "appendonlydir");
+    redis.start();
+    there.enqueue("new", kStat, 10, "recording");
+    auto job = there.claim("test", 1000);
+    ASSERT_TRUE(job);
+    there.finish(*job, true, "");
+    // The connection this server kept from before is found closed and dropped, not used:
+    // the first page after the restart is answered.
+    EXPECT_EQ(names(), (Names{{"new", "-"}}));
 }
 
 }  // namespace
