@@ -35,14 +35,20 @@ bool isInvisible(UChar32 c) {
     return u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-bool looksLikePlayerId(const icu::UnicodeString& s) {
-    if (s.length() != 16) return false;
-    for (int i = 0; i < 16; ++i) {
-        char16_t c = s[i];
-        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) return false;
-    }
+bool looksLikePlayerId(std::string_view s) {
+    if (s.size() != 16) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
     return true;
+}
+
+// Most names are printable ASCII with no space at either end: already in normal form C, one
+// character a byte. They are judged without ICU (a page shows a hundred of them).
+bool plainAscii(std::string_view s) {
+    for (char c : s)
+        if (c < 0x20 || c > 0x7e) return false;
+    return s.empty() || (s.front() != ' ' && s.back() != ' ');
 }
 
 icu::UnicodeString nfc(const icu::UnicodeString& s) {
@@ -64,11 +70,12 @@ icu::UnicodeString trimmed(const icu::UnicodeString& s) {
 // Where each of the first `limit` clusters ends (the text's length when it has no more);
 // `count` gets how many clusters the text holds, up to limit + 1.
 int clusterEnd(const icu::UnicodeString& s, std::size_t limit, std::size_t& count) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> clusters(
+    // Made once a thread: making one costs more than using it on a name.
+    thread_local UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> clusters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     count = 0;
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) || !clusters) {
         // Without ICU's data, code points stand in for clusters.
         int at = 0;
         while (at < s.length() && count < limit) at = s.moveIndex32(at, 1), ++count;
@@ -97,11 +104,17 @@ icu::UnicodeString fromUtf8(std::string_view s) {
 }  // namespace
 
 std::string normalizedDisplayName(std::string_view typed) {
-    if (!validUtf8(typed)) return std::string(typed);
+    if (plainAscii(typed) || !validUtf8(typed)) return std::string(typed);
     return utf8(trimmed(nfc(fromUtf8(typed))));
 }
 
 std::optional<std::string> displayNameProblem(std::string_view name) {
+    if (plainAscii(name)) {
+        if (name.size() > kMaxDisplayNameCharacters)
+            return "is longer than " + std::to_string(kMaxDisplayNameCharacters) + " characters";
+        if (looksLikePlayerId(name)) return "is shaped like a player id";
+        return std::nullopt;
+    }
     if (!validUtf8(name)) return "is not valid UTF-8";
     const icu::UnicodeString s = fromUtf8(name);
     bool visible = false;
@@ -117,12 +130,16 @@ std::optional<std::string> displayNameProblem(std::string_view name) {
     clusterEnd(s, kMaxDisplayNameCharacters, count);
     if (count > kMaxDisplayNameCharacters)
         return "is longer than " + std::to_string(kMaxDisplayNameCharacters) + " characters";
-    if (looksLikePlayerId(s)) return "is shaped like a player id";
+    // A player id is plain ASCII, judged above.
     return std::nullopt;
 }
 
 std::optional<std::string> shownDisplayName(std::string_view stored) {
     // The common case, a name the rules take as it is, costs one check.
+    if (plainAscii(stored) && !displayNameProblem(stored)) {
+        if (stored.empty()) return std::nullopt;
+        return std::string(stored);
+    }
     if (!displayNameProblem(stored) && normalizedDisplayName(stored) == stored) {
         if (stored.empty()) return std::nullopt;
         return std::string(stored);

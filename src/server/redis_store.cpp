@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ranking/rules.hpp"
+#include "server/redis_change_feed.hpp"
 
 namespace qv::server {
 
@@ -226,7 +227,10 @@ RedisStore::RedisStore(std::string host, int port, int db, int reclaimAfterMs, s
     : RedisStore(
           RedisOptions{{std::move(host), port}, {}, {}, db, reclaimAfterMs, std::move(password)}) {}
 
-RedisStore::~RedisStore() = default;
+RedisStore::~RedisStore() {
+    // Its thread opens connections with this store's settings: it ends first.
+    feed_.reset();
+}
 
 namespace {
 
@@ -447,6 +451,7 @@ std::optional<Player> RedisStore::player(const std::string& playerId) {
 void RedisStore::setDisplayName(const std::string& playerId, const std::string& name) {
     QV_LEASE(c);
     c->run({"EVAL", kSetNameScript, "0", playerId, name});
+    feed().changedHere(true, false);
     replicate(*c);
 }
 
@@ -536,32 +541,90 @@ void RedisStore::refreshNames(Connection& c, std::int64_t version) {
     namesVersion_ = newest;
 }
 
+redisContext* RedisStore::openForFeed() {
+    try {
+        const RedisAddress at = options_.readOnly ? options_.server : primary();
+        timeval timeout{0, 500000};
+        redisContext* c = redisConnectWithTimeout(at.host.c_str(), at.port, timeout);
+        if (!c || c->err) {
+            if (c) redisFree(c);
+            return nullptr;
+        }
+        redisSetTimeout(c, kCommandTimeout);
+        if (!options_.password.empty()) {
+            auto* r = static_cast<redisReply*>(
+                redisCommand(c, "AUTH %b", options_.password.data(), options_.password.size()));
+            bool refused = !r || r->type == REDIS_REPLY_ERROR;
+            if (r) freeReplyObject(r);
+            if (refused) {
+                redisFree(c);
+                return nullptr;
+            }
+        }
+        return c;
+    } catch (const StoreUnavailable&) {
+        return nullptr;  // no Sentinel named the primary: the feed tries again
+    }
+}
+
+RedisChangeFeed& RedisStore::feed() {
+    std::lock_guard lock(mutex_);
+    if (!feed_)
+        feed_ = std::make_unique<RedisChangeFeed>([this] { return openForFeed(); }, kNamesVersion,
+                                                  "qv:board:");
+    return *feed_;
+}
+
 BoardPage RedisStore::page(const std::string& statistic, std::int64_t start, int max) {
+    RedisChangeFeed& changes = feed();
     QV_LEASE(c);
     BoardPage page;
-    std::string key = boardKey(statistic);
-    // One round trip: the count, the page, and whether any name changed since the names held
-    // here were read (nearly always not: the page then costs Redis its one ZREVRANGE).
-    redisAppendCommand(c->c, "ZCARD %b", key.data(), key.size());
+    const std::string key = boardKey(statistic);
+    // Taken before Redis is asked: a change made while it answers counts as after.
+    const RedisChangeFeed::Mark boardsNow = changes.boards(), namesNow = changes.names();
+    std::optional<std::int64_t> total;
+    bool namesKnown = false;
+    {
+        std::shared_lock lock(namesMutex_);
+        if (auto t = totals_.find(key);
+            t != totals_.end() && changes.unchangedSince(t->second.second, false))
+            total = t->second.first;
+        namesKnown = namesLoaded_ && namesGeneration_ == c->generation &&
+                     changes.unchangedSince(namesMark_, true);
+    }
+    // One round trip: the page, and what the changes Redis reported leave unknown here (the
+    // board's total, whether a name changed). Mostly neither: a page costs Redis one ZREVRANGE.
+    if (!total) redisAppendCommand(c->c, "ZCARD %b", key.data(), key.size());
     std::string from = std::to_string(start), to = std::to_string(start + max - 1);
     redisAppendCommand(c->c, "ZREVRANGE %b %b %b WITHSCORES", key.data(), key.size(), from.data(),
                        from.size(), to.data(), to.size());
-    redisAppendCommand(c->c, "GET %s", kNamesVersion);
-    Reply count = nextReply(c->c), range = count ? nextReply(c->c) : nullptr,
-          version = range ? nextReply(c->c) : nullptr;
-    if (!version) {
+    if (!namesKnown) redisAppendCommand(c->c, "GET %s", kNamesVersion);
+    Reply count = total ? nullptr : nextReply(c->c);
+    Reply range = total || count ? nextReply(c->c) : nullptr;
+    Reply version = range && !namesKnown ? nextReply(c->c) : nullptr;
+    if (!range || (!namesKnown && !version)) {
         c->broken = true;
         throw StoreUnavailable(std::string("redis: ") +
                                (c->c->errstr[0] ? c->c->errstr : "no answer"));
     }
-    if (count->type != REDIS_REPLY_INTEGER || range->type != REDIS_REPLY_ARRAY ||
-        (version->type != REDIS_REPLY_STRING && version->type != REDIS_REPLY_NIL)) {
+    if ((count && count->type != REDIS_REPLY_INTEGER) || range->type != REDIS_REPLY_ARRAY ||
+        (version && version->type != REDIS_REPLY_STRING && version->type != REDIS_REPLY_NIL)) {
         c->broken = true;  // out of step with its answers: not worth reading on
         throw StoreUnavailable("redis: " + str(count.get()) + str(range.get()) +
                                str(version.get()));
     }
-    refreshNames(*c, std::atoll(str(version.get()).c_str()));
-    page.total = count->integer;
+    if (count) {
+        total = count->integer;
+        std::unique_lock lock(namesMutex_);
+        totals_[key] = {count->integer, boardsNow};
+    }
+    if (version) {
+        const std::int64_t v = std::atoll(str(version.get()).c_str());
+        refreshNames(*c, v);
+        std::unique_lock lock(namesMutex_);
+        if (namesVersion_ >= v) namesMark_ = namesNow;
+    }
+    page.total = *total;
     std::size_t n = range->elements / 2;
     std::shared_lock lock(namesMutex_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -758,6 +821,7 @@ std::string RedisStore::finish(const VerifyJob& job, bool verified, const std::s
     Reply r = c->run({"EVAL", kFinishScript, "4", boardKey(job.statistic), submissionKey(job.id),
                       kStream, waitingKey(job.playerId), verified ? "accepted" : "rejected",
                       std::to_string(score), job.playerId, reason, kGroup, job.queueTag, job.id});
+    feed().changedHere(false, true);
     replicate(*c);
     return str(r.get());
 }

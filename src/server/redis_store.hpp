@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ranking/store.hpp"
+#include "server/redis_change_feed.hpp"
 
 struct redisContext;
 
@@ -121,11 +122,18 @@ class RedisStore : public Store {
     RedisOptions options_;
     // Every player's display name, held here so a page costs Redis one ZREVRANGE and no
     // HMGET of its names. A few tens of bytes a named player.
-    std::shared_mutex namesMutex_;  // guards the four below
+    // Boards' totals are held too, while Redis reports no change to them (RedisChangeFeed).
+    std::shared_mutex namesMutex_;  // guards the six below
     std::unordered_map<std::string, std::string> names_;
     std::int64_t namesVersion_ = 0;
     std::uint64_t namesGeneration_ = 0;  // of the connection they were read on
     bool namesLoaded_ = false;
+    RedisChangeFeed::Mark namesMark_;
+    std::unordered_map<std::string, std::pair<std::int64_t, RedisChangeFeed::Mark>> totals_;
+    // Started with the first page; one thread and two connections.
+    RedisChangeFeed& feed();
+    redisContext* openForFeed();
+    std::unique_ptr<RedisChangeFeed> feed_;  // guarded by mutex_
     // Replicas connected to the primary when last looked at, and when that was (steady clock,
     // ms; 0: never).
     std::atomic<int> replicasConnected_{0};
