@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
     if (!pageStoreUrl.empty()) {
         StoreOptions replicaOptions = storeOptions;
         replicaOptions.readOnly = true;
+        replicaOptions.exclusive = false;
         replicaOptions.log = [](const std::string& line) { logLine("page " + line); };
         auto replica = openStore(pageStoreUrl, replicaOptions);
         if (auto* error = std::get_if<std::string>(&replica)) {

@@ -47,13 +47,6 @@ std::variant<std::unique_ptr<Store>, std::string> openRedis(RedisOptions redis,
 
 std::variant<std::unique_ptr<Store>, std::string> openStore(const std::string& url,
                                                             const StoreOptions& options) {
-    auto logged = [&](std::variant<std::unique_ptr<Store>, std::string> opened)
-        -> std::variant<std::unique_ptr<Store>, std::string> {
-        auto* store = std::get_if<std::unique_ptr<Store>>(&opened);
-        if (!store || !options.log) return opened;
-        return std::unique_ptr<Store>(
-            std::make_unique<LoggedStore>(std::move(*store), options.log));
-    };
     if (url.rfind("sqlite:", 0) == 0) {
         std::string path = url.substr(7);
         if (path.empty()) return std::string("sqlite: needs a file, as in sqlite:/var/lib/q.db");
@@ -61,7 +54,8 @@ std::variant<std::unique_ptr<Store>, std::string> openStore(const std::string& u
         auto store =
             ranking::SqliteStore::open(path, error, options.reclaimAfterMs, options.exclusive);
         if (!store) return error;
-        return logged(std::unique_ptr<Store>(std::move(store)));
+        if (!options.log) return std::unique_ptr<Store>(std::move(store));
+        return std::unique_ptr<Store>(std::make_unique<LoggedStore>(std::move(store), options.log));
     }
     if (url.rfind("redis://", 0) == 0) {
         std::string rest = url.substr(8);
