@@ -568,10 +568,11 @@ redisContext* RedisStore::openForFeed() {
 }
 
 RedisChangeFeed& RedisStore::feed() {
-    std::lock_guard lock(mutex_);
-    if (!feed_)
+    // Once started, a page's look at it costs one atomic read.
+    std::call_once(feedStarted_, [this] {
         feed_ = std::make_unique<RedisChangeFeed>([this] { return openForFeed(); }, kNamesVersion,
                                                   "qv:board:");
+    });
     return *feed_;
 }
 

@@ -133,7 +133,8 @@ class RedisStore : public Store {
     // Started with the first page; one thread and two connections.
     RedisChangeFeed& feed();
     redisContext* openForFeed();
-    std::unique_ptr<RedisChangeFeed> feed_;  // guarded by mutex_
+    std::once_flag feedStarted_;
+    std::unique_ptr<RedisChangeFeed> feed_;
     // Replicas connected to the primary when last looked at, and when that was (steady clock,
     // ms; 0: never).
     std::atomic<int> replicasConnected_{0};
