@@ -1,6 +1,7 @@
 // A Redis primary fails over to its replica under a steady stream of sign-ins and submissions,
-// with the replication link stalled just before the primary dies: nothing the store answered
-// as done is lost, and the store follows the Sentinels to the new primary by itself.
+// with the replication link stalled just before the primary dies: nothing the store, or the
+// quorvane-server program beside it, answered as done is lost, and both follow the Sentinels
+// to the new primary by themselves.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
@@ -21,6 +22,7 @@
 
 #include "platform/services/temp_folder.hpp"
 #include "server/server_fixtures.hpp"
+#include "server/server_process.hpp"
 #include "server/store_url.hpp"
 
 namespace qv::test {
@@ -235,6 +237,15 @@ TEST(RedisFailover, NothingAnsweredIsLostAndWritesFollowTheNewPrimary) {
     std::unique_ptr<ranking::Store> store = std::get<0>(std::move(opened));
     ASSERT_TRUE(store->takesWrites());
 
+    // The real program on the same Sentinels, with games played from its tickets before
+    // anything fails (its own verifiers stay off: the verifier below passes what it queues).
+    ServerProcess service(here.path(), url, 0);
+    ASSERT_TRUE(within(5s, [&] { return service.status("/health") == 200; }));
+    std::vector<ServerProcess::Played> games;
+    for (int i = 0; i < 8; ++i)
+        games.push_back(service.play(here.path(), "game-" + std::to_string(i)));
+    auto playerOf = [](const std::string& token) { return token.substr(0, token.find('.')); };
+
     // Installs sign in and submit, one every 10 ms; one the store refuses tries again at the
     // next tick, as the game's outbox does.
     Answered answered;
@@ -284,6 +295,31 @@ TEST(RedisFailover, NothingAnsweredIsLostAndWritesFollowTheNewPrimary) {
         }
     });
 
+    // Through the service meanwhile: a sign-in every 20 ms, and one of the games every 300 ms
+    // until each is answered 202 (a 409 after a refused attempt is not counted as answered).
+    std::map<std::string, std::string> signedIn;   // install name to its player
+    std::map<std::string, std::int64_t> accepted;  // player to the value answered 202
+    std::atomic<std::int64_t> lastSignInMs{0};
+    std::thread web([&] {
+        std::size_t next = 0;
+        for (int tick = 1; !stop; ++tick) {
+            std::this_thread::sleep_for(20ms);
+            const std::string name = "web-" + std::to_string(tick);
+            const std::string token = service.signIn(name);
+            if (!token.empty()) {
+                signedIn[name] = playerOf(token);
+                lastSignInMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   Clock::now().time_since_epoch())
+                                   .count();
+            }
+            if (tick % 15 != 0 || next == games.size()) continue;
+            const int status = service.submit(games[next]);
+            if (status == 202)
+                accepted[playerOf(games[next].token)] = std::stoll(games[next].game.clock);
+            if (status != 503) ++next;
+        }
+    });
+
     std::this_thread::sleep_for(1500ms);
     // The replication link stalls for two seconds (each write waits one for it), then the
     // primary dies, and what the link held back with it.
@@ -303,11 +339,17 @@ TEST(RedisFailover, NothingAnsweredIsLostAndWritesFollowTheNewPrimary) {
         std::lock_guard lock(answered.mutex);
         return answered.lastQueuedAt > promotedAt;
     })) << "no write taken within 5 s of the promotion";
+    EXPECT_TRUE(within(5s, [&] {
+        return lastSignInMs >
+               std::chrono::duration_cast<std::chrono::milliseconds>(promotedAt.time_since_epoch())
+                   .count();
+    })) << "the service signed no one in within 5 s of the promotion";
     // The old primary comes back and is turned into a replica of the new one.
     primary.start();
     std::this_thread::sleep_for(2s);
     stop = true;
     installs.join();
+    web.join();
     verifier.join();
 
     // Whatever is still queued is verified now.
@@ -342,6 +384,20 @@ TEST(RedisFailover, NothingAnsweredIsLostAndWritesFollowTheNewPrimary) {
     for (const std::string& p : answered.players) forgotten += !store->player(p);
     EXPECT_EQ(forgotten, 0) << "of " << answered.players.size() << " signed-in players";
     EXPECT_TRUE(within(10s, [&] { return store->takesWrites(); }));
+
+    // What the service answered holds too: every install it signed in is still its player, and
+    // every game it answered 202 is on its board.
+    EXPECT_EQ(service.status("/health"), 200);
+    int changedPlayer = 0;
+    for (const auto& [name, player] : signedIn)
+        changedPlayer += playerOf(service.signIn(name)) != player;
+    EXPECT_EQ(changedPlayer, 0) << "of " << signedIn.size() << " sign-ins answered 200";
+    std::printf("the service: %zu sign-ins answered 200, %zu of %zu games answered 202\n",
+                signedIn.size(), accepted.size(), games.size());
+    EXPECT_FALSE(accepted.empty());
+    auto board = service.board();
+    for (const auto& [player, value] : accepted)
+        EXPECT_EQ(board.count(player) ? board[player] : -1, value) << player;
 
     // The outage is in the log with its cause, not once per refused write.
     std::lock_guard lock(logMutex);
