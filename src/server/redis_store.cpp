@@ -283,8 +283,10 @@ std::optional<std::string> evictionProblem(const std::string& info) {
            "short; set it to noeviction";
 }
 
-RedisAddress RedisStore::primary() {
-    if (options_.sentinels.empty()) return options_.server;
+std::vector<RedisAddress> RedisStore::primaries() {
+    if (options_.sentinels.empty()) return {options_.server};
+    // Every Sentinel is asked: one cut off from the others may still name the old primary.
+    std::vector<RedisAddress> named;
     std::string causes;
     for (const RedisAddress& sentinel : options_.sentinels) {
         timeval timeout{0, 300000};
@@ -299,15 +301,22 @@ RedisAddress RedisStore::primary() {
         std::size_t lengths[] = {8, 23, options_.master.size()};
         Reply r(static_cast<redisReply*>(redisCommandArgv(s.get(), 3, argv, lengths)));
         if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 2) {
-            int port = std::atoi(str(r->element[1]).c_str());
-            if (port > 0 && port < 65536) return {str(r->element[0]), port};
+            RedisAddress at{str(r->element[0]), std::atoi(str(r->element[1]).c_str())};
+            if (at.port > 0 && at.port < 65536) {
+                bool known = false;
+                for (const RedisAddress& a : named)
+                    known = known || (a.host == at.host && a.port == at.port);
+                if (!known) named.push_back(at);
+                continue;
+            }
         }
         causes += "; " + addressText(sentinel) + ": " +
                   (!r                             ? std::string(s->errstr)
                    : r->type == REDIS_REPLY_ERROR ? str(r.get())
                                                   : "knows no primary \"" + options_.master + "\"");
     }
-    throw StoreUnavailable("redis: no Sentinel named the primary" + causes);
+    if (named.empty()) throw StoreUnavailable("redis: no Sentinel named the primary" + causes);
+    return named;
 }
 
 namespace {
@@ -332,7 +341,17 @@ int RedisStore::replicasNeeded(Connection& c) {
 }
 
 std::unique_ptr<RedisStore::Connection> RedisStore::connect() {
-    const RedisAddress at = primary();
+    const std::vector<RedisAddress> candidates = primaries();
+    for (std::size_t i = 0;; ++i) {
+        try {
+            return connectTo(candidates[i]);
+        } catch (const StoreUnavailable&) {
+            if (i + 1 == candidates.size()) throw;  // the cause met last is the one told
+        }
+    }
+}
+
+std::unique_ptr<RedisStore::Connection> RedisStore::connectTo(const RedisAddress& at) {
     auto conn = std::make_unique<Connection>();
     {
         std::lock_guard lock(mutex_);
@@ -543,7 +562,7 @@ void RedisStore::refreshNames(Connection& c, std::int64_t version) {
 
 redisContext* RedisStore::openForFeed() {
     try {
-        const RedisAddress at = options_.readOnly ? options_.server : primary();
+        const RedisAddress at = options_.readOnly ? options_.server : primaries().front();
         timeval timeout{0, 500000};
         redisContext* c = redisConnectWithTimeout(at.host.c_str(), at.port, timeout);
         if (!c || c->err) {

@@ -97,10 +97,12 @@ class RedisStore : public Store {
 
   private:
     std::unique_ptr<Connection> acquire();
+    // To the primary: the first of primaries() that is the primary.
     std::unique_ptr<Connection> connect();
-    // Where the primary is now: the fixed address, or the one the first Sentinel that answers
-    // names.
-    RedisAddress primary();
+    std::unique_ptr<Connection> connectTo(const RedisAddress& at);
+    // Where the primary may be now: the fixed address, or each address the Sentinels name, in
+    // their order.
+    std::vector<RedisAddress> primaries();
     // How many replicas a write on `c` waits for.
     int replicasNeeded(Connection& c);
     // Waits until the replicas a write needs hold everything written on `c` so far; throws
