@@ -178,7 +178,9 @@ void InputField::type(std::string_view utf8) {
             continue;
         next.push_back(c);
     }
-    if (characterLimit > 0) {
+    if (characterLimit > 0 && cutToLimit) {
+        next = cutToLimit(next, characterLimit);
+    } else if (characterLimit > 0) {
         // Cut at a whole character: count UTF-8 lead bytes.
         std::size_t chars = 0, i = 0;
         for (; i < next.size(); ++i) {

@@ -16,6 +16,10 @@ class InputField {
     enum class Content { Standard, IntegerNumber };
     Content content = Content::Standard;
     std::size_t characterLimit = 0;  // 0: no limit
+    // Cuts typed text to characterLimit: gives the part kept. None: after that many code
+    // points. A game that counts user-perceived characters (an accented letter, a flag, an
+    // Indic syllable) gives its own, so a field never stops inside one.
+    std::string (*cutToLimit)(std::string_view text, std::size_t limit) = nullptr;
     std::string placeholder;
     // The placeholder is a text of the scene, in the player's language: drawn in that script's
     // font asset, and from the right edge in a script read from the right.

@@ -215,7 +215,9 @@ json BoardRequests::page(Store& from, const PageQuery& q, const std::string& cal
     json entries = json::array();
     for (const BoardEntry& e : page.entries) {
         json row{{"position", e.position}, {"player_id", e.playerId}, {"value", e.value}};
-        if (e.displayName) row["display_name"] = *e.displayName;
+        // A name kept before the rules of today shows what they allow of it.
+        if (e.displayName)
+            if (auto shown = shownDisplayName(*e.displayName)) row["display_name"] = *shown;
         entries.push_back(std::move(row));
     }
     json body{{"entries", std::move(entries)}, {"total", page.total}};
@@ -232,11 +234,14 @@ ApiAnswer BoardRequests::setDisplayName(const std::string& playerId, const std::
     if (auto* a = std::get_if<ApiAnswer>(&parsed)) return *a;
     json& j = std::get<json>(parsed);
     if (auto a = needString(j, "display_name")) return *a;
-    std::string name = j["display_name"];
+    const std::string name = normalizedDisplayName(j["display_name"].get<std::string>());
     if (auto problem = displayNameProblem(name))
-        return errorAnswer(422, "bad_display_name", "the display name is " + *problem);
+        return errorAnswer(422, "bad_display_name", "the display name " + *problem);
     if (!store_.player(playerId))
         return errorAnswer(401, "bad_token", "the session token names no player");
+    // Ids of other forms than the usual one (from the game's own leaderboard) are looked up.
+    if (!name.empty() && name != playerId && store_.player(name))
+        return errorAnswer(422, "bad_display_name", "the display name is another player's id");
     store_.setDisplayName(playerId, name);
     if (name.empty()) return {200, json{{"display_name", nullptr}}};
     return {200, json{{"display_name", name}}};
@@ -255,8 +260,10 @@ ApiAnswer BoardRequests::submission(const std::string& playerId, const std::stri
 }
 
 ApiAnswer BoardRequests::health() {
-    if (!store_.healthy())
-        return errorAnswer(503, "store_unavailable", "the score store is not reachable");
+    // Ready means a write would be taken now: a Redis that answers but is a replica, or lacks
+    // the replicas a write waits for, sends the balancer elsewhere.
+    if (!store_.takesWrites())
+        return errorAnswer(503, "store_unavailable", "the score store does not take writes now");
     return {200, json{{"status", "ok"}}};
 }
 

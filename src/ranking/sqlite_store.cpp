@@ -1,8 +1,13 @@
 #include "ranking/sqlite_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "ranking/rules.hpp"
@@ -101,17 +106,37 @@ class Statement {
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file,
-                                               std::string& error, int reclaimAfterMs) {
+                                               std::string& error, int reclaimAfterMs,
+                                               bool exclusive) {
+    int lockFd = -1;
+    if (exclusive) {
+        lockFd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd < 0) {
+            error = "cannot open " + file.string() + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno == EWOULDBLOCK
+                        ? file.string() +
+                              " is in use by another server; one SQLite file serves one "
+                              "server (several servers share a Redis)"
+                        : "cannot lock " + file.string() + ": " + std::strerror(errno);
+            ::close(lockFd);
+            return nullptr;
+        }
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "no memory");
         sqlite3_close(db);
+        if (lockFd >= 0) ::close(lockFd);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<SqliteStore> s(new SqliteStore(db, reclaimAfterMs));
+    s->lockFd_ = lockFd;
     try {
         // WAL with full synchronous commits: a committed score survives a power cut.
         s->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
@@ -127,6 +152,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
 
 SqliteStore::~SqliteStore() {
     sqlite3_close(db_);
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 // A file made before submissions counted their takes gets the column; its queued submissions

@@ -22,8 +22,11 @@ namespace qv::ranking {
 // `reclaimAfterMs` (it hangs).
 class SqliteStore : public Store {
   public:
+    // `exclusive`: the file is this process's alone while the store is open; a second open
+    // anywhere else with `exclusive` fails. Two servers on one file would each take the
+    // other's submissions in hand as left behind by a crash and verify them again.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, std::string& error,
-                                             int reclaimAfterMs = 30000);
+                                             int reclaimAfterMs = 30000, bool exclusive = false);
     ~SqliteStore() override;
 
     Player signIn(const std::string& secretDigest, const std::string& previousId) override;
@@ -62,6 +65,9 @@ class SqliteStore : public Store {
     VerifyJob take(std::int64_t id, int takesBefore);
     std::string finishLocked(const VerifyJob& job, bool verified, const std::string& reason);
     sqlite3* db_;
+    // Holds the file's flock for an exclusive store (-1: none). Closed only after SQLite has
+    // let go of the file: closing any descriptor of it would drop SQLite's own locks.
+    int lockFd_ = -1;
     std::chrono::milliseconds reclaimAfter_;
     std::mutex mutex_;
     // Woken by every enqueue and by stopClaims(); both change what it waits on under mutex_.

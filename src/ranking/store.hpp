@@ -152,8 +152,12 @@ class Store {
     virtual std::string finish(const VerifyJob& job, bool verified, const std::string& reason) = 0;
     virtual std::optional<Submission> submission(const std::string& id) = 0;
 
-    // Whether the store answers now (for /health).
+    // Whether the store answers now.
     virtual bool healthy() = 0;
+    // Whether a write would be taken now, as a load balancer or an orchestrator asks before
+    // sending traffic: the store answers, and (Redis) it is the primary and has the replicas a
+    // write waits for. By default the same as healthy().
+    virtual bool takesWrites() { return healthy(); }
 };
 
 // A 16-digit hexadecimal player id from the system's random source.

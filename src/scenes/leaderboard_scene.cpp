@@ -22,6 +22,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/services/localization_settings.hpp"
+#include "ranking/display_name.hpp"
 #include "scenes/game_templates.hpp"
 #include "scenes/localized_text.hpp"
 #include "scenes/palette.hpp"
@@ -170,7 +171,12 @@ void addDevicesElements(Build& b) {
     field.size = nameFieldSize;
     field.placeholder = sceneText(s, "Type your name");
     placeholderInScriptFont(s, field);
-    field.characterLimit = 25;
+    // The service's own limit, counted the same way: whole user-perceived characters. The
+    // browser build has no ICU, and its field counts code points.
+    field.characterLimit = ranking::kMaxDisplayNameCharacters;
+#if QV_NAME_CLUSTERS
+    field.cutToLimit = &ranking::firstCharacters;
+#endif
     field.fontSize = 28;
     // The background image shows through: it carries the colour of the service's answer.
     field.backgroundColor = {0, 0, 0, 0};

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     int verifiers = int(std::max(1u, std::thread::hardware_concurrency()));
     int pageCacheMs = 100;
     int verifyTimeoutMs = 20000, reclaimAfterMs = 30000, httpThreads = 64;
+    int minReplicas = -1;
     std::int64_t maxQueued = ServiceLimits::kDefaultMaxQueued;
     std::string metricsListen;
     int ioThreads = 0;
@@ -82,9 +83,17 @@ int main(int argc, char** argv) {
                    "address and port to serve on, HOST:PORT (port 0: any free one)")
         ->envname("QUORVANE_LISTEN")
         ->capture_default_str();
-    app.add_option("--store", storeUrl, "where scores live: sqlite:PATH or redis://HOST:PORT[/DB]")
+    app.add_option("--store", storeUrl,
+                   "where scores live: sqlite:PATH (one server), redis://HOST:PORT[/DB], or "
+                   "redis-sentinel://HOST:PORT[,HOST:PORT...]/MASTER to follow the primary the "
+                   "Sentinels name")
         ->envname("QUORVANE_STORE")
         ->required();
+    app.add_option("--min-replicas", minReplicas,
+                   "Redis replicas that must hold a write before it is answered, else 503 "
+                   "(default: 1 while the primary has replicas connected, else 0)")
+        ->envname("QUORVANE_MIN_REPLICAS")
+        ->check(inRange(0, 64));
     app.add_option("--page-store", pageStoreUrl,
                    "read leaderboard pages from this store instead, a Redis replica of --store "
                    "(redis://HOST:PORT)")
@@ -227,7 +236,7 @@ int main(int argc, char** argv) {
 
     // Redis's password only from the environment: a flag would show it to everyone on the
     // machine in the process list.
-    StoreOptions storeOptions{reclaimAfterMs, ""};
+    StoreOptions storeOptions{reclaimAfterMs, "", minReplicas, false, logLine, true};
     if (const char* password = std::getenv("QUORVANE_REDIS_PASSWORD"))
         storeOptions.redisPassword = password;
     auto opened = openStore(storeUrl, storeOptions);
@@ -238,7 +247,11 @@ int main(int argc, char** argv) {
     auto store = std::get<std::unique_ptr<qv::ranking::Store>>(std::move(opened));
     std::unique_ptr<qv::ranking::Store> pageStore;
     if (!pageStoreUrl.empty()) {
-        auto replica = openStore(pageStoreUrl, storeOptions);
+        StoreOptions replicaOptions = storeOptions;
+        replicaOptions.readOnly = true;
+        replicaOptions.exclusive = false;
+        replicaOptions.log = [](const std::string& line) { logLine("page " + line); };
+        auto replica = openStore(pageStoreUrl, replicaOptions);
         if (auto* error = std::get_if<std::string>(&replica)) {
             std::fprintf(stderr, "quorvane-server: error: --page-store: %s\n", error->c_str());
             return 2;

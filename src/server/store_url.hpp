@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -15,10 +16,20 @@ struct StoreOptions {
     int reclaimAfterMs = 30000;
     // Redis's password (`requirepass`), sent with AUTH on every connection; empty for none.
     std::string redisPassword;
+    // Redis replicas a write waits for before it is answered (-1: 1 while the primary has
+    // replicas connected).
+    int minReplicas = -1;
+    // A store only read from (a Redis replica serving pages).
+    bool readOnly = false;
+    // Where the store's failures go, each cause once (nothing: not logged).
+    std::function<void(const std::string&)> log;
+    // SQLite: no other process may use the file while this store has it open.
+    bool exclusive = false;
 };
 
-// "sqlite:PATH" or "redis://HOST:PORT" (optionally "/DB"); an error text for anything else or
-// a store that cannot be opened.
+// "sqlite:PATH", "redis://HOST:PORT" (optionally "/DB") or
+// "redis-sentinel://HOST:PORT[,HOST:PORT...]/MASTER"; an error text for anything else, for a
+// store that cannot be opened, and for a Redis that may evict keys.
 std::variant<std::unique_ptr<Store>, std::string> openStore(const std::string& url,
                                                             const StoreOptions& options);
 

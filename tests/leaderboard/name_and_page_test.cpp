@@ -58,6 +58,20 @@ TEST_F(NameField, EachLetterTypedIsSentInOrderAndShownInTheDevicesRow) {
     EXPECT_TRUE(sameColor(nameFieldColor(tagged("nameEntry")), displayNameInput::accepted));
 }
 
+// The field stops at 25 characters as the reader counts them, the service's own count: an
+// Indic name is never cut between a consonant and the signs that belong to it.
+TEST_F(NameField, StopsAtTwentyFiveWholeCharacters) {
+    openAsRankSeven();
+    const std::string kssa = "\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7";  // one cluster
+    std::string typed;
+    for (int i = 0; i < 24; ++i) typed += kssa;
+    typeInto("nameEntry", typed);
+    typeInto("nameEntry", kssa + kssa);
+    std::string kept = typed + kssa;
+    EXPECT_EQ(tagged("nameEntry").inputField()->text(), kept);
+    EXPECT_EQ(row(2).name, kept);
+}
+
 TEST_F(NameField, UpdatesGoOneAtATimeSoTheServiceEndsWithTheNameTypedLast) {
     openAsRankSeven();
     f.board->hold = true;

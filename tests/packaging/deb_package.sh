@@ -35,6 +35,34 @@ if [[ "$with_server" == 1 && ! -x "$work/root/usr/bin/quorvane-server" ]]; then
   echo "the package lacks the leaderboard server"
   fail=1
 fi
+if [[ "$with_server" == 1 ]]; then
+  unit="$work/root/usr/lib/systemd/system/quorvane-server.service"
+  if [[ ! -s "$unit" ]]; then
+    echo "the package lacks the service's systemd unit"
+    fail=1
+  else
+    for line in "ExecStart=/usr/bin/quorvane-server" "LimitNOFILE=65536" "DynamicUser=yes" \
+                "NoNewPrivileges=yes" "ProtectSystem=strict" "Restart=on-failure"; do
+      grep -qx "$line" "$unit" || { echo "the unit lacks $line"; fail=1; }
+    done
+    # Installing the package starts nothing: no maintainer script enables the unit.
+    if dpkg-deb -e "$deb" "$work/control" && ls "$work/control" | grep -q "^postinst$"; then
+      echo "the package runs a postinst"
+      fail=1
+    fi
+    if command -v systemd-analyze > /dev/null; then
+      # Checked with the server where the unit says it is.
+      sed "s|^ExecStart=.*|ExecStart=$work/root/usr/bin/quorvane-server|" "$unit" \
+        > "$work/quorvane-server.service"
+      # It passes unknown keys with a warning only: any word from it is a fault.
+      if ! systemd-analyze verify --man=no "$work/quorvane-server.service" \
+             > "$work/verify.log" 2>&1 || [[ -s "$work/verify.log" ]]; then
+        cat "$work/verify.log"
+        fail=1
+      fi
+    fi
+  fi
+fi
 grep -q "^Exec=/usr/bin/quorvane$" "$work/root/usr/share/applications/$id.desktop" || {
   echo "the packaged menu entry does not start /usr/bin/quorvane"
   fail=1

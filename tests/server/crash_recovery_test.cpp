@@ -12,99 +12,13 @@
 
 #include "platform/services/temp_folder.hpp"
 #include "server/server_fixtures.hpp"
+#include "server/server_process.hpp"
 
 namespace qv::test {
 namespace {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-// The real quorvane-server program on a free loopback port.
-class ServerProcess {
-  public:
-    ServerProcess(const std::filesystem::path& folder, const std::string& store, int verifiers,
-                  std::vector<std::string> extra = {}, std::vector<std::string> environment = {})
-        : port_(freeLoopbackPort()) {
-        std::filesystem::path secret = folder / "secret";
-        std::ofstream(secret) << "a test secret of more than thirty-two bytes\n";
-        std::vector<std::string> argv{QV_SERVER_BINARY,
-                                      "--listen",
-                                      "127.0.0.1:" + std::to_string(port_),
-                                      "--store",
-                                      store,
-                                      "--secret-file",
-                                      secret.string(),
-                                      "--verifiers",
-                                      std::to_string(verifiers),
-                                      "--reclaim-after-ms",
-                                      "500",
-                                      "--rate-limit",
-                                      "0",
-                                      "--page-cache-ms",
-                                      "0",
-                                      "--allow-fast-games"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        process_ = std::make_unique<ChildProcess>(argv, folder / "server.log", environment);
-        EXPECT_TRUE(waitForPort(port_));
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-        client_->set_read_timeout(10, 0);
-    }
-    void crash() { process_->kill(SIGKILL), process_->wait(); }
-
-    int status(const std::string& path) {
-        auto r = client_->Get(path.c_str());
-        return r ? r->status : 0;
-    }
-    std::string signIn(const std::string& name) {
-        auto r = client_->Post("/v1/sign-in", json{{"install_secret", secretFor(name)}}.dump(),
-                               "application/json");
-        return r && r->status == 200 ? json::parse(r->body)["token"].get<std::string>() : "";
-    }
-    std::string ticket(const std::string& token) {
-        auto r = client_->Post("/v1/games", {{"Authorization", "Bearer " + token}}, "{}",
-                               "application/json");
-        return r && r->status == 200 ? json::parse(r->body)["ticket"].get<std::string>() : "";
-    }
-    // A signed-in install and the game it played with a ticket of this server.
-    struct Played {
-        std::string token;
-        RecordedGame game;
-        std::string ticket;
-    };
-    Played play(const std::filesystem::path& folder, const std::string& name) {
-        Played p;
-        p.token = signIn(name);
-        p.ticket = ticket(p.token);
-        p.game = recordTicketedGame(folder / name, p.ticket);
-        return p;
-    }
-    // The HTTP status of a submission.
-    int submit(const Played& p) {
-        json body{{"name", "High Score"},
-                  {"value", std::stoll(p.game.clock)},
-                  {"recording", p.game.recording},
-                  {"ticket", p.ticket}};
-        const std::string token = p.token;
-        auto r = client_->Post("/v1/statistics", {{"Authorization", "Bearer " + token}},
-                               body.dump(), "application/json");
-        return r ? r->status : 0;
-    }
-    // Player id to value, as the board shows it.
-    std::map<std::string, std::int64_t> board() {
-        std::map<std::string, std::int64_t> rows;
-        auto r = client_->Get("/v1/leaderboard?statistic=High%20Score&start=0&max=100");
-        if (!r || r->status != 200) return rows;
-        json page = json::parse(r->body);
-        for (const json& e : page["entries"])
-            rows[e["player_id"].get<std::string>()] = e["value"].get<std::int64_t>();
-        return rows;
-    }
-
-  private:
-    int port_;
-    std::unique_ptr<ChildProcess> process_;
-    std::unique_ptr<httplib::Client> client_;
-};
 
 std::string playerOf(const std::string& token) {
     return token.substr(0, token.find('.'));
@@ -214,8 +128,18 @@ TEST(CrashRecovery, ARedisWithAPasswordTakesItFromTheEnvironment) {
     TempFolder here;
     std::filesystem::create_directories(here / "redis");
     RedisServer redis(here / "redis", {"--requirepass", "a redis password"});
-    ServerProcess without(here.path(), redis.url(), 0);
-    EXPECT_EQ(without.status("/health"), 503);
+    {
+        ServerProcess without(here.path(), redis.url(), 0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(without.status("/v1/leaderboard?statistic=High%20Score"), 503);
+        EXPECT_EQ(without.status("/health"), 503);
+        without.crash();
+    }
+    // Its cause is in the log, once however many requests met it.
+    const std::string refused = readFile(here / "server.log");
+    const std::string cause = "store unavailable: redis: NOAUTH";
+    ASSERT_NE(refused.find(cause), std::string::npos) << refused;
+    EXPECT_EQ(refused.find(cause, refused.find(cause) + 1), std::string::npos) << refused;
     ServerProcess with(here.path(), redis.url(), 1, {},
                        {"QUORVANE_REDIS_PASSWORD=a redis password"});
     EXPECT_EQ(with.status("/health"), 200);

@@ -1,6 +1,8 @@
 // The HTTP surface on a real server on a loopback port: every answer and every error.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/backend/game_ticket.hpp"
 #include "server/server_fixtures.hpp"
 #include "server/service_rig.hpp"
@@ -351,6 +353,42 @@ TEST(HttpApi, DisplayNamesAreSetAndAnEmptyOneRemovesIt) {
     EXPECT_EQ(removed.status, 200);
     EXPECT_TRUE(removed.body["display_name"].is_null());
     EXPECT_FALSE(rig.store->player(id)->displayName.has_value());
+}
+
+TEST(HttpApi, NamesAreKeptNormalizedAndNoneMayPassForAnotherPlayer) {
+    ServiceRig::Options options;
+    options.verifiers = 0;  // the board is filled by hand below
+    ServiceRig rig(options);
+    std::string token = rig.signIn("dev-1"), other = rig.signIn("dev-2");
+    std::string id = token.substr(0, token.find('.')), otherId = other.substr(0, other.find('.'));
+    // Spaces around it go, and "e" with a combining accent is kept as the one letter é.
+    auto set = rig.put("/v1/display-name", {{"display_name", " Zoe\xcc\x81 "}}, token);
+    EXPECT_EQ(set.status, 200);
+    EXPECT_EQ(set.body["display_name"], "Zo\xc3\xa9");
+    EXPECT_EQ(rig.store->player(id)->displayName, "Zo\xc3\xa9");
+    auto posing = rig.put("/v1/display-name", {{"display_name", otherId}}, token);
+    EXPECT_EQ(posing.status, 422);
+    EXPECT_EQ(posing.body["error"], "bad_display_name");
+
+    // A name stored before these rules stays in the store, and shows without what they refuse.
+    rig.store->setDisplayName(otherId,
+                              "\xe2\x80\xae"
+                              "Ann ");
+    for (const std::string& player : {id, otherId}) {
+        rig.store->enqueue(player, "High Score", 10, "a recording");
+        auto job = rig.store->claim("test", 100);
+        ASSERT_TRUE(job);
+        rig.store->finish(*job, true, "");
+    }
+    auto page = rig.get("/v1/leaderboard?statistic=High%20Score");
+    ASSERT_EQ(page.status, 200);
+    std::map<std::string, std::string> shown;
+    for (const auto& e : page.body["entries"]) shown[e["player_id"]] = e.value("display_name", "");
+    EXPECT_EQ(shown[otherId], "Ann");
+    EXPECT_EQ(shown[id], "Zo\xc3\xa9");
+    EXPECT_EQ(rig.store->player(otherId)->displayName,
+              "\xe2\x80\xae"
+              "Ann ");
 }
 
 }  // namespace

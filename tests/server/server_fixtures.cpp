@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -101,31 +102,46 @@ RedisServer::~RedisServer() = default;
 
 void RedisServer::start() {
     process_.reset();
-    std::vector<std::string> argv{"/usr/bin/redis-server",
-                                  "--port",
-                                  std::to_string(port_),
-                                  "--bind",
-                                  "127.0.0.1",
-                                  "--dir",
-                                  folder_.string(),
-                                  "--appendonly",
-                                  "yes",
-                                  "--appendfsync",
-                                  "always",
-                                  "--save",
-                                  "",
-                                  "--protected-mode",
-                                  "yes"};
+    std::vector<std::string> argv{"/usr/bin/redis-server", "--port", std::to_string(port_),
+                                  "--bind", "127.0.0.1", "--dir", folder_.string(), "--appendonly",
+                                  "yes", "--appendfsync", "always", "--save", "",
+                                  "--protected-mode", "yes",
+                                  // A replica gets its first copy at once, not 5 s later.
+                                  "--repl-diskless-sync-delay", "0"};
     argv.insert(argv.end(), extra_.begin(), extra_.end());
     process_ = std::make_unique<ChildProcess>(argv, folder_ / "redis.log");
     if (!waitForPort(port_)) throw std::runtime_error("redis-server did not start");
     // The port answers before the append-only file is loaded; PING says LOADING until then.
+    // A replica is ready once it holds its primary's data: until then no write can wait for it.
     std::string password;
-    for (std::size_t i = 0; i + 1 < extra_.size(); ++i)
+    bool replica = false;
+    for (std::size_t i = 0; i + 1 < extra_.size(); ++i) {
         if (extra_[i] == "--requirepass") password = extra_[i + 1];
-    server::RedisStore probe("127.0.0.1", port_, 0, 1000, password);
-    for (int i = 0; i < 200 && !probe.healthy(); ++i)
+        if (extra_[i] == "--replicaof") replica = true;
+    }
+    auto ready = [&] {
+        timeval timeout{0, 300000};
+        redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, timeout);
+        bool up = false;
+        if (c && !c->err) {
+            redisSetTimeout(c, timeout);
+            if (!password.empty()) freeReplyObject(redisCommand(c, "AUTH %s", password.c_str()));
+            auto* r =
+                static_cast<redisReply*>(redisCommand(c, replica ? "INFO replication" : "PING"));
+            up = r && r->type != REDIS_REPLY_ERROR &&
+                 (!replica ||
+                  std::string(r->str, r->len).find("master_link_status:up") != std::string::npos);
+            if (r) freeReplyObject(r);
+        }
+        if (c) redisFree(c);
+        return up;
+    };
+    for (int i = 0; i < 400 && !ready(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+void RedisServer::signal(int signal) {
+    process_->kill(signal);
 }
 
 void RedisServer::killHard() {

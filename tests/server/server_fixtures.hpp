@@ -36,7 +36,8 @@ class RedisServer {
     explicit RedisServer(std::filesystem::path folder, std::vector<std::string> extra = {});
     ~RedisServer();
     void start();
-    void killHard();  // SIGKILL, as a crash would
+    void killHard();          // SIGKILL, as a crash would
+    void signal(int signal);  // SIGSTOP stalls it (and its replication link), SIGCONT goes on
     int port() const { return port_; }
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 

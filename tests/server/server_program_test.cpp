@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -136,6 +137,46 @@ TEST(ServerProgram, SaysAtItsStartWhenItTakesGamesPlayedTooFast) {
         const std::string said = readFile(log);
         EXPECT_NE(said.find("listening on"), std::string::npos) << said;
         EXPECT_EQ(said.find("--allow-fast-games") != std::string::npos, fast) << said;
+    }
+}
+
+// A store that would lose what the service answered for is refused at the start, with one
+// line saying why.
+TEST(ServerProgram, RefusesAStoreThatWouldLoseScores) {
+    TempFolder here;
+    std::ofstream(here / "secret") << std::string(32, 's');
+    std::filesystem::create_directories(here / "redis");
+    RedisServer evicting(here / "redis",
+                         {"--maxmemory", "64mb", "--maxmemory-policy", "allkeys-lru"});
+    std::string board = "sqlite:" + (here / "board.db").string();
+    const int firstPort = freeLoopbackPort();
+    ChildProcess first(
+        {QV_SERVER_BINARY, "--store", board, "--secret-file", (here / "secret").string(),
+         "--listen", "127.0.0.1:" + std::to_string(firstPort), "--verifiers", "1"},
+        here / "first.log");
+    ASSERT_TRUE(waitForPort(firstPort)) << readFile(here / "first.log");
+    struct Case {
+        const char* what;
+        std::string store;
+        const char* says;
+    } cases[] = {
+        {"a Redis that evicts keys", evicting.url(), "maxmemory-policy is allkeys-lru"},
+        {"a second server on one SQLite file", board, "is in use by another server"},
+        {"Sentinels without the primary's name", "redis-sentinel://127.0.0.1:26379",
+         "needs the primary's name"},
+        {"a Sentinel with a bad port", "redis-sentinel://127.0.0.1:26379,127.0.0.1:x/board",
+         "bad port \"x\""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::filesystem::path log = here / ("log" + std::to_string(n++));
+        ChildProcess server({QV_SERVER_BINARY, "--store", c.store, "--secret-file",
+                             (here / "secret").string(), "--listen", "127.0.0.1:0"},
+                            log);
+        EXPECT_EQ(server.wait(), 2) << c.what;
+        std::string text = readFile(log);
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ": " << text;
     }
 }
 

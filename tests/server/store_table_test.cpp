@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -401,6 +402,80 @@ INSERT INTO scores VALUES('High Score', '8F6133C606BB795B', 324, 1);
     store = SqliteStore::open(folder / "board.db", error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->signIn("digest", "").playerId, p.playerId);
+}
+
+}  // namespace
+}  // namespace qv::server
+
+namespace qv::server {
+namespace {
+
+// Each server holds every display name, so a page costs Redis one read: a name another
+// server changes shows on the next page here, and so do names stored before servers held them.
+// After a restart of Redis they are read again whole. The board's total is held the same way.
+TEST(RedisStoreNames, ANameChangedByAnotherServerShowsOnTheNextPage) {
+    test::TempFolder folder;
+    test::RedisServer redis(folder.path());
+    RedisStore here("127.0.0.1", redis.port(), 0, kReclaimAfterMs),
+        there("127.0.0.1", redis.port(), 0, kReclaimAfterMs);
+    // A name from before: in the hash, with no change noted.
+    redisContext* c = redisConnect("127.0.0.1", redis.port());
+    ASSERT_TRUE(c && !c->err);
+    freeReplyObject(redisCommand(c, "HSET qv:names old Olga"));
+    redisFree(c);
+    for (const char* player : {"old", "new"}) {
+        there.enqueue(player, kStat, 10, "recording");
+        auto job = there.claim("test", 1000);
+        ASSERT_TRUE(job);
+        there.finish(*job, true, "");
+    }
+    using Names = std::map<std::string, std::string>;
+    auto names = [&] {
+        Names shown;
+        for (const auto& e : here.page(kStat, 0, 10).entries)
+            shown[e.playerId] = e.displayName.value_or("-");
+        return shown;
+    };
+    // Redis tells this server of the other's change as it makes it; the news takes a moment
+    // to arrive, far less than the second this server would hold a name unasked.
+    auto showsWithinHalfASecond = [&](const Names& expected) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (names() != expected && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return names() == expected;
+    };
+    EXPECT_EQ(names(), (Names{{"old", "Olga"}, {"new", "-"}}));
+    // Held here from now on: once read, and again when a change is reported.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    there.setDisplayName("new", "Ann");
+    EXPECT_TRUE(showsWithinHalfASecond({{"old", "Olga"}, {"new", "Ann"}}));
+    there.setDisplayName("old", "");
+    there.setDisplayName("new", "Bo");
+    EXPECT_TRUE(showsWithinHalfASecond({{"old", "-"}, {"new", "Bo"}}));
+    // A name changed here shows on the very next page.
+    here.setDisplayName("new", "Cy");
+    EXPECT_EQ(names(), (Names{{"old", "-"}, {"new", "Cy"}}));
+    // So does a new entry on the board, in the board's total.
+    there.enqueue("third", kStat, 5, "recording");
+    auto third = there.claim("test", 1000);
+    ASSERT_TRUE(third);
+    there.finish(*third, true, "");
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (here.page(kStat, 0, 10).total != 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(here.page(kStat, 0, 10).total, 3);
+    // A Redis that restarted empty (its count begun again) is read whole again.
+    redis.killHard();
+    std::filesystem::remove_all(folder.path() / "appendonlydir");
+    redis.start();
+    there.enqueue("new", kStat, 10, "recording");
+    auto job = there.claim("test", 1000);
+    ASSERT_TRUE(job);
+    there.finish(*job, true, "");
+    // The connection this server kept from before is found closed and dropped, not used:
+    // the first page after the restart is answered.
+    EXPECT_EQ(names(), (Names{{"new", "-"}}));
+    EXPECT_EQ(here.page(kStat, 0, 10).total, 1);
 }
 
 }  // namespace
