@@ -81,22 +81,42 @@ TEST(ReplayVerification, AForgedValueIsRefusedWithTheReplayedClock) {
     EXPECT_EQ(p.rig.get(kBoard).body["total"], 0);
 }
 
-TEST(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
-    // The second tap of the game (the first after the tutorial's) moves to a corner of the
-    // screen: the game that follows is another game. A tap has the short line "STEPS X Y".
-    PlayedGame p;
-    std::string edited = p.game.recording;
+// `recording` with its tap number `n` (counted from 1) moved to a corner of the screen, or
+// empty when it has fewer taps. A tap has the short line "STEPS X Y".
+std::string withTapMoved(const std::string& recording, int n) {
+    std::string edited = recording;
     std::size_t at = 0;
-    for (int taps = 0; taps < 2;) {
+    for (int taps = 0; taps < n;) {
         at = edited.find('\n', at + 1);
-        ASSERT_NE(at, std::string::npos);
+        if (at == std::string::npos || at + 1 >= edited.size()) return {};
         if (std::isdigit(static_cast<unsigned char>(edited[at + 1]))) ++taps;
     }
     std::size_t end = edited.find('\n', at + 1);
     std::string line = edited.substr(at + 1, end - at - 1);
     std::string steps = line.substr(0, line.find(' '));
     edited.replace(at + 1, end - at - 1, "input " + steps + " tap 5 5");
-    ASSERT_NE(edited, p.game.recording);
+    return edited;
+}
+
+TEST(ReplayVerification, ARecordingEditedByOneInputIsRefused) {
+    // One tap of the game after the tutorial's moves to a corner of the screen. The ticket's
+    // seed is the service's choice, so in some games a moved tap changes nothing that counts:
+    // the first edit whose game ends elsewhere is the one sent.
+    PlayedGame p;
+    ranking::Claim claim;
+    claim.value = p.value();
+    claim.ticketed = true;
+    ranking::VerifyLimits limits;
+    limits.ticketed = true;
+    std::string edited;
+    for (int n = 2; edited.empty(); ++n) {
+        std::string candidate = withTapMoved(p.game.recording, n);
+        ASSERT_FALSE(candidate.empty()) << "no tap of the game changes how it ends";
+        auto parsed = parseRecording(candidate, "edited");
+        ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
+        ranking::ReplayOutcome o = ranking::replayRecording(std::get<Recording>(parsed), limits);
+        if (!ranking::judgeOutcome(o, claim).verified) edited = candidate;
+    }
 
     auto queued = p.submit(p.value(), edited);
     ASSERT_EQ(queued.status, 202);
