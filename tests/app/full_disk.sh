@@ -28,9 +28,10 @@ say() {
   echo "$*"
   fail=1
 }
-# The tutorial's tap at 1280 x 720; a shape then reaches the dot some 5 s later.
+# The tutorial's tap at 1280 x 720; a shape then reaches the dot some 5 s later, and home opens
+# after the game over: 10 s leave a loaded machine's window the time to show it.
 echo "1 tap 640 182" >"$tmp/tutorial-tap.txt"
-common=(--scene game --screen 1280x720 --script "$tmp/tutorial-tap.txt" --seconds 8)
+common=(--scene game --screen 1280x720 --script "$tmp/tutorial-tap.txt" --seconds 10)
 
 # With room on the disk the best is saved.
 "$game" --headless "${common[@]}" --data-dir "$disk/roomy" --trace "$tmp/roomy.jsonl" \
