@@ -79,7 +79,8 @@ HttpAnswer ServiceRoutes::finish(const HttpRequest& request, Route route,
     out.status = a.status;
     out.body = a.text.empty() ? a.body.dump() : a.text;
     out.route = kLabels[int(route)];
-    if (a.status == 503) out.headers.emplace_back("Retry-After", "1");
+    // Busy (a full queue, a store away) or too many requests: the limits count by the second.
+    if (a.status == 503 || a.status == 429) out.headers.emplace_back("Retry-After", "1");
     // Every answer, errors too (a page must be able to read why it was refused): an allowed
     // page's origin may read it; other pages get no CORS header, so their browser keeps the
     // answer from them. With origins allowed the answer depends on the Origin header, which
@@ -87,7 +88,11 @@ HttpAnswer ServiceRoutes::finish(const HttpRequest& request, Route route,
     if (cors_.any()) {
         out.headers.emplace_back("Vary", "Origin");
         std::string origin = request.header("origin");
-        if (cors_.allows(origin)) out.headers.emplace_back("Access-Control-Allow-Origin", origin);
+        if (cors_.allows(origin)) {
+            out.headers.emplace_back("Access-Control-Allow-Origin", origin);
+            // A page may read only the headers named here: the game waits as long as it says.
+            out.headers.emplace_back("Access-Control-Expose-Headers", "Retry-After");
+        }
     }
     return out;
 }

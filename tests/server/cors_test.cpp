@@ -91,6 +91,8 @@ TEST(Cors, AnAllowedPageGetsItsPreflightAndItsAnswersOthersGetNoCorsHeader) {
     EXPECT_EQ(signIn->status, 200);
     EXPECT_EQ(signIn->get_header_value("Access-Control-Allow-Origin"), kPage);
     EXPECT_EQ(signIn->get_header_value("Vary"), "Origin");
+    // A busy service's Retry-After is there for the page to read.
+    EXPECT_EQ(signIn->get_header_value("Access-Control-Expose-Headers"), "Retry-After");
     auto refused = rig.client->Get("/v1/leaderboard?statistic=Nothing", from(kPage));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 404);

@@ -73,11 +73,18 @@ EM_JS(void, qv_web_fetch_start, (unsigned serial, const char* method, const char
         stringToUTF8(text, at, size);
         return at;
     }
-    function answer(status, text, error) {
+    function answer(status, text, error, retryAfter) {
         if (answered) return;
         answered = true;
         clearTimeout(timer);
-        _qv_web_fetch_answered(serial, status, onHeap(text), onHeap(error));
+        _qv_web_fetch_answered(serial, status, onHeap(text), onHeap(error), retryAfter || 0);
+    }
+    // A busy service says when to come back: seconds, or a date.
+    function secondsToWait(response) {
+        const after = (response.headers.get('Retry-After') || '').trim();
+        if (/^[0-9]+$/.test(after)) return Number(after);
+        const at = Date.parse(after);
+        return isNaN(at) ? 0 : Math.max(0, (at - Date.now()) / 1000);
     }
     const timer = setTimeout(() => {
         answer(0, "", 'no answer within ' + timeoutMs / 1000 + ' s');
@@ -86,7 +93,7 @@ EM_JS(void, qv_web_fetch_start, (unsigned serial, const char* method, const char
     fetch(UTF8ToString(url), init)
         .then((response) => response.text().then((text) => {
             if (text.length > maxBytes) answer(0, "", 'the answer is too long');
-            else answer(response.status, text, "");
+            else answer(response.status, text, "", secondsToWait(response));
         }))
         // A service that does not allow this page (no CORS answer) looks the same as none.
         .catch((e) => answer(0, "", 'no answer (' + ((e && e.message) || String(e)) +
@@ -104,7 +111,8 @@ struct FetchTransport::Impl {
     bool renewing = false;
 
     void start(Transfer t);
-    void finished(unsigned serial, long status, const std::string& body, const std::string& error);
+    void finished(unsigned serial, long status, const std::string& body, const std::string& error,
+                  double retryAfter);
 
     void renew() {
         if (renewing || signIn.text.empty()) return;
@@ -142,7 +150,7 @@ void FetchTransport::Impl::start(Transfer t) {
 }
 
 void FetchTransport::Impl::finished(unsigned serial, long status, const std::string& body,
-                                    const std::string& error) {
+                                    const std::string& error, double retryAfter) {
     auto it = running.find(serial);
     if (it == running.end()) return;
     Transfer t = std::move(it->second);
@@ -152,6 +160,8 @@ void FetchTransport::Impl::finished(unsigned serial, long status, const std::str
         a = unreachableAnswer(t.request.id, t.where + ": " + error);
     } else {
         a = wireAnswer(t.request, status, body, t.where, token);
+        // The game waits at least as long as a busy service asked before it asks again.
+        if (!a.ok && retryAfter > 0) a.error.retryAfter = retryAfter;
         // The session ended (a token past its time): sign in again at once, so the score that
         // got this answer goes through when the outbox sends it next.
         if (status == 401 && t.request.call != BackendRequest::Call::SignIn) renew();
@@ -198,9 +208,10 @@ std::size_t FetchTransport::inFlight() const {
 }  // namespace qv::web
 
 // From the page, when the browser has the answer: the status and text of the service's
-// answer, or an error for a request that got none. Both texts were made on the heap for us.
+// answer (and the seconds its Retry-After asks to wait, or 0), or an error for a request that
+// got none. Both texts were made on the heap for us.
 extern "C" EMSCRIPTEN_KEEPALIVE void qv_web_fetch_answered(unsigned serial, int status, char* body,
-                                                           char* error) {
+                                                           char* error, double retryAfter) {
     std::string bodyText = body ? body : "", errorText = error ? error : "";
     std::free(body);
     std::free(error);
@@ -208,5 +219,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qv_web_fetch_answered(unsigned serial, int 
     if (it == qv::web::owners.end()) return;
     qv::web::FetchTransport::Impl* owner = it->second;
     qv::web::owners.erase(it);
-    owner->finished(serial, status, bodyText, errorText);
+    owner->finished(serial, status, bodyText, errorText, retryAfter);
 }
