@@ -564,6 +564,13 @@ std::optional<Submission> SqliteStore::submission(const std::string& id) {
     return Submission{id, find.text(0), find.text(1), find.integer(2), find.text(3), find.text(4)};
 }
 
+std::int64_t SqliteStore::queued() {
+    std::lock_guard lock(mutex_);
+    // Counted on the index of queued submissions, not the table.
+    Statement count(db_, "SELECT COUNT(*) FROM submissions WHERE status = 'queued'");
+    return count.step() ? count.integer(0) : 0;
+}
+
 bool SqliteStore::healthy() {
     std::lock_guard lock(mutex_);
     try {

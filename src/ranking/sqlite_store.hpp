@@ -52,6 +52,7 @@ class SqliteStore : public Store {
     std::optional<VerifyJob> reclaim(const std::string& consumer) override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
+    std::int64_t queued() override;
     bool healthy() override;
 
   private:

@@ -151,6 +151,9 @@ class Store {
     // the final status ("accepted", "unchanged" or "rejected"). Safe to repeat.
     virtual std::string finish(const VerifyJob& job, bool verified, const std::string& reason) = 0;
     virtual std::optional<Submission> submission(const std::string& id) = 0;
+    // How many submissions wait for their verdict, those a verifier has in hand included: the
+    // figure `maxQueued` bounds. Cheap enough for every scrape of the metrics.
+    virtual std::int64_t queued() = 0;
 
     // Whether the store answers now.
     virtual bool healthy() = 0;

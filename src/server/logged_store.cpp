@@ -100,5 +100,8 @@ std::string LoggedStore::finish(const VerifyJob& job, bool verified, const std::
 std::optional<Submission> LoggedStore::submission(const std::string& id) {
     return logged([&] { return inner_->submission(id); });
 }
+std::int64_t LoggedStore::queued() {
+    return logged([&] { return inner_->queued(); });
+}
 
 }  // namespace qv::server

@@ -39,6 +39,7 @@ class LoggedStore : public ranking::Store {
     std::string finish(const ranking::VerifyJob& job, bool verified,
                        const std::string& reason) override;
     std::optional<ranking::Submission> submission(const std::string& id) override;
+    std::int64_t queued() override;
     bool healthy() override { return inner_->healthy(); }
     bool takesWrites() override { return inner_->takesWrites(); }
 

@@ -1,6 +1,7 @@
 #include "server/metrics.hpp"
 
 #include <charconv>
+#include <cmath>
 
 namespace qv::server {
 
@@ -11,6 +12,9 @@ constexpr int kLowestStatus = 100, kStatuses = 500;
 
 // The shortest text that reads back as the same number ("0.005", not "0.0050000000000000001").
 std::string number(double v) {
+    // The text format's own spellings, which a gauge that cannot be read now gives.
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
     char text[400];  // fixed notation of any double fits
     auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr;
     return std::string(text, end);

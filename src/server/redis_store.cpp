@@ -385,7 +385,19 @@ std::unique_ptr<RedisStore::Connection> RedisStore::connectTo(const RedisAddress
             throw;
         conn->broken = false;
     }
+    notePrimary(at);
     return conn;
+}
+
+void RedisStore::notePrimary(const RedisAddress& at) {
+    bool moved = false;
+    {
+        std::lock_guard lock(mutex_);
+        moved =
+            !primaryAt_.host.empty() && (primaryAt_.host != at.host || primaryAt_.port != at.port);
+        primaryAt_ = at;
+    }
+    if (moved && options_.primaryMoved) options_.primaryMoved();
 }
 
 std::unique_ptr<RedisStore::Connection> RedisStore::acquire() {
@@ -859,6 +871,12 @@ std::optional<Submission> RedisStore::submission(const std::string& id) {
                       std::stoll(str(r->element[2])),
                       str(r->element[3]),
                       str(r->element[4])};
+}
+
+std::int64_t RedisStore::queued() {
+    QV_LEASE(c);
+    Reply r = c->run({"XLEN", kStream});
+    return r->type == REDIS_REPLY_INTEGER ? r->integer : 0;
 }
 
 bool RedisStore::healthy() {

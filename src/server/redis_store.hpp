@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -54,6 +55,9 @@ struct RedisOptions {
     int replicaWaitMs = 1000;
     // A store only read from (the replica that serves pages): it need not be the primary.
     bool readOnly = false;
+    // Called when a new connection finds the primary at another address than the one before
+    // (a fail-over the Sentinels made), once per move; on the connecting thread.
+    std::function<void()> primaryMoved = {};
 };
 
 // Why a Redis must not be used, or nothing: one whose `maxmemory-policy` may evict keys would
@@ -90,6 +94,8 @@ class RedisStore : public Store {
     std::optional<VerifyJob> reclaim(const std::string& consumer) override;
     std::string finish(const VerifyJob& job, bool verified, const std::string& reason) override;
     std::optional<Submission> submission(const std::string& id) override;
+    // The stream's length: a verdict takes its entry off (XDEL), a claim leaves it on.
+    std::int64_t queued() override;
     bool healthy() override;
     bool takesWrites() override;
 
@@ -100,6 +106,8 @@ class RedisStore : public Store {
     // To the primary: the first of primaries() that is the primary.
     std::unique_ptr<Connection> connect();
     std::unique_ptr<Connection> connectTo(const RedisAddress& at);
+    // Remembers where a new connection found the primary, and tells when that moved.
+    void notePrimary(const RedisAddress& at);
     // Where the primary may be now: the fixed address, or each address the Sentinels name, in
     // their order.
     std::vector<RedisAddress> primaries();
@@ -145,6 +153,8 @@ class RedisStore : public Store {
     // Counts failures: a connection made before the latest one is dropped, not reused (a
     // fail-over or restart usually breaks them all).
     std::uint64_t generation_ = 0;
+    // Where the last connection made found the primary (empty host: none made yet).
+    RedisAddress primaryAt_{"", 0};
     std::vector<std::unique_ptr<Connection>> idle_;
     std::set<int> claiming_;
     bool claimsStopped_ = false;

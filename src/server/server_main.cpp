@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -236,7 +237,10 @@ int main(int argc, char** argv) {
 
     // Redis's password only from the environment: a flag would show it to everyone on the
     // machine in the process list.
+    // Made before the store, which counts the fail-overs it follows there.
+    Metrics metrics(ServiceRoutes::routeNames());
     StoreOptions storeOptions{reclaimAfterMs, "", minReplicas, false, logLine, true};
+    storeOptions.failedOver = [&metrics] { metrics.failover(); };
     if (const char* password = std::getenv("QUORVANE_REDIS_PASSWORD"))
         storeOptions.redisPassword = password;
     auto opened = openStore(storeUrl, storeOptions);
@@ -250,6 +254,7 @@ int main(int argc, char** argv) {
         StoreOptions replicaOptions = storeOptions;
         replicaOptions.readOnly = true;
         replicaOptions.exclusive = false;
+        replicaOptions.failedOver = nullptr;  // the primary's moves are counted once, above
         replicaOptions.log = [](const std::string& line) { logLine("page " + line); };
         auto replica = openStore(pageStoreUrl, replicaOptions);
         if (auto* error = std::get_if<std::string>(&replica)) {
@@ -269,7 +274,6 @@ int main(int argc, char** argv) {
 
     // Every connection is a descriptor: as many as the system lets this process have.
     std::size_t openFiles = raiseOpenFilesLimit();
-    Metrics metrics(ServiceRoutes::routeNames());
     if (!metricsListen.empty()) http.metrics = &metrics;
 
     LeaderboardService service(*store, std::get<TokenSigner>(std::move(signer)),
@@ -284,6 +288,16 @@ int main(int argc, char** argv) {
     if (!metricsListen.empty()) {
         metrics.gauge("http_connections", "Connections open on the public port.",
                       [&server] { return double(server.connections()); });
+        // NaN while the store does not answer: a scrape still gets every other figure.
+        metrics.gauge("verify_queue_depth",
+                      "Submissions waiting for their verdict, those being verified included.",
+                      [&store] {
+                          try {
+                              return double(store->queued());
+                          } catch (const qv::ranking::StoreUnavailable&) {
+                              return std::numeric_limits<double>::quiet_NaN();
+                          }
+                      });
         metricsHttp.logRequests = false;
         metricsHttp.threads = 2;
         metricsHttp.ioThreads = 1;

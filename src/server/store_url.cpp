@@ -32,6 +32,7 @@ std::variant<std::unique_ptr<Store>, std::string> openRedis(RedisOptions redis,
     redis.password = options.redisPassword;
     redis.minReplicas = options.minReplicas;
     redis.readOnly = options.readOnly;
+    redis.primaryMoved = options.failedOver;
     auto store = std::make_unique<RedisStore>(std::move(redis));
     std::string unreachable;
     if (auto refused = store->refusal(unreachable)) return *refused;

@@ -25,6 +25,8 @@ struct StoreOptions {
     std::function<void(const std::string&)> log;
     // SQLite: no other process may use the file while this store has it open.
     bool exclusive = false;
+    // Redis: called each time the store finds the primary moved to another address.
+    std::function<void()> failedOver = {};
 };
 
 // "sqlite:PATH", "redis://HOST:PORT" (optionally "/DB") or

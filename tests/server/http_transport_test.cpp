@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "platform/services/temp_folder.hpp"
+#include "ranking/sqlite_store.hpp"
 #include "server/client_address.hpp"
 #include "server/metrics.hpp"
 #include "server/open_files.hpp"
@@ -146,8 +148,11 @@ std::size_t peakResidentKiB(pid_t pid) {
 
 // The server program itself, so that its own peak memory can be read.
 struct ServerProgram {
-    explicit ServerProgram(const std::vector<std::string>& extra = {}) {
+    // `prepare` sees the store's file before the server opens it (and holds it alone).
+    explicit ServerProgram(const std::vector<std::string>& extra = {},
+                           const std::function<void(const std::string& db)>& prepare = {}) {
         std::ofstream(folder / "secret") << kSecret;
+        if (prepare) prepare((folder / "board.db").string());
         port = freeLoopbackPort();
         std::vector<std::string> argv{QV_SERVER_BINARY,
                                       "--listen",
@@ -427,7 +432,14 @@ TEST(RequestText, PathsAndQueriesAreDecodedAndLogTextIsEscaped) {
 
 TEST(Metrics, CountRequestsByRouteAndStatusOnAPortOfTheirOwn) {
     int metricsPort = freeLoopbackPort();
-    ServerProgram server({"--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)});
+    // A submission left waiting by a server before; this one has no verifiers to take it.
+    ServerProgram server({"--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)},
+                         [](const std::string& db) {
+                             std::string error;
+                             auto store = ranking::SqliteStore::open(db, error, 30000, false);
+                             ASSERT_TRUE(store) << error;
+                             store->enqueue("waiting-player", "High Score", 1200, "{}");
+                         });
     ASSERT_TRUE(server.started) << server.log();
     ASSERT_TRUE(waitForPort(metricsPort)) << server.log();
     httplib::Client pub("127.0.0.1", server.port), scrape("127.0.0.1", metricsPort);
@@ -448,6 +460,8 @@ TEST(Metrics, CountRequestsByRouteAndStatusOnAPortOfTheirOwn) {
              "quorvane_verifications_total{verdict=\"verified\"} 0\n",
              "quorvane_store_errors_total{by=\"request\"} 0\n",
              "# TYPE quorvane_http_connections gauge\n",
+             "quorvane_verify_queue_depth 1\n",
+             "quorvane_store_failovers_total 0\n",
          })
         EXPECT_NE(t.find(line), std::string::npos) << line << "in:\n" << t;
     auto other = scrape.Get("/v1/leaderboard?statistic=High%20Score");

@@ -228,6 +228,8 @@ TEST(RedisFailover, NothingAnsweredIsLostAndWritesFollowTheNewPrimary) {
     std::vector<std::string> logged;
     server::StoreOptions options;
     options.reclaimAfterMs = 500;
+    std::atomic<int> failovers{0};
+    options.failedOver = [&] { ++failovers; };
     options.log = [&](const std::string& line) {
         std::lock_guard lock(logMutex);
         logged.push_back(line);
@@ -384,6 +386,11 @@ TEST(RedisFailover, NothingAnsweredIsLostAndWritesFollowTheNewPrimary) {
     for (const std::string& p : answered.players) forgotten += !store->player(p);
     EXPECT_EQ(forgotten, 0) << "of " << answered.players.size() << " signed-in players";
     EXPECT_TRUE(within(10s, [&] { return store->takesWrites(); }));
+    // One move of the primary; the many connections made again to the same one are none. The
+    // old primary, back as a primary for a moment before the Sentinels turn it, may be met once.
+    std::printf("%d fail-overs counted\n", failovers.load());
+    EXPECT_GE(failovers.load(), 1) << "the fail-over was not counted";
+    EXPECT_LE(failovers.load(), 3) << "connections made again were counted as fail-overs";
 
     // What the service answered holds too: every install it signed in is still its player, and
     // every game it answered 202 is on its board.

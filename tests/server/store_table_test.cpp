@@ -225,6 +225,7 @@ TEST_P(StoreTable, DisplayNamesShowOnTheBoardAndAnEmptyOneRemovesIt) {
 
 TEST_P(StoreTable, TheQueueGivesEachSubmissionToOneVerifierAndKeepsTheVerdict) {
     std::string p = newPlayer("d");
+    const std::int64_t before = store->queued();
     std::string a = store->enqueue(p, kStat, 40, "one");
     std::string b = store->enqueue(p, kStat, 41, "two");
     EXPECT_EQ(store->submission(a)->status, "queued");
@@ -233,9 +234,13 @@ TEST_P(StoreTable, TheQueueGivesEachSubmissionToOneVerifierAndKeepsTheVerdict) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->id, second->id);
     EXPECT_FALSE(store->claim("v3", 100).has_value());
+    // Taken by a verifier is still waiting for the verdict; a verdict ends the wait.
+    EXPECT_EQ(store->queued(), before + 2);
     EXPECT_EQ(first->recording, first->id == a ? "one" : "two");
     EXPECT_EQ(store->finish(*first, false, "the replayed game ended at 3, not at 40"), "rejected");
+    EXPECT_EQ(store->queued(), before + 1);
     EXPECT_EQ(store->finish(*second, true, ""), "accepted");
+    EXPECT_EQ(store->queued(), before);
     auto s = store->submission(first->id);
     EXPECT_EQ(s->status, "rejected");
     EXPECT_EQ(s->reason, "the replayed game ended at 3, not at 40");
