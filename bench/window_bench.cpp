@@ -220,9 +220,10 @@ void reportFrames(benchmark::State& state, const FramePainter& painter,
 // A scene played as the game's window plays it: the draw hook in each step, then a present
 // of what changed. `play` runs before each step (the autopilot, or nothing).
 // How the scene is placed in the window: filling it, in a 21:9 or 4:3 box with bars around it
-// (a window of another shape), or at a logical size of the window's own size (a replay of a
-// recording made at that size).
-enum class View { Filling, Letterboxed, Replay };
+// (a window of another shape), at a logical size of the window's own size (a replay of a
+// recording made at that size), or at the benchmark's third and fourth arguments scaled to fit
+// (a replay of a recording made in a window of another size).
+enum class View { Filling, Letterboxed, Replay, ReplayScaled };
 
 void playScene(benchmark::State& state, const char* name, SceneBuilder build, bool autopilot,
                bool song, View view = View::Filling,
@@ -249,7 +250,8 @@ void playScene(benchmark::State& state, const char* name, SceneBuilder build, bo
         window->setViewport(box);
         screen = {box.w, box.h};
     }
-    if (view == View::Replay) window->setLogicalScreen(screen);
+    if (view == View::ReplayScaled) screen = {int(state.range(2)), int(state.range(3))};
+    if (view == View::Replay || view == View::ReplayScaled) window->setLogicalScreen(screen);
     qv::testing::EngineFixture fixture({screen, 60, 1});
     if (prepare) prepare(fixture);
     fixture.open(name, build);
@@ -302,6 +304,9 @@ void GamePlayLetterboxed(benchmark::State& state) {
 }
 void GamePlayReplayView(benchmark::State& state) {
     playScene(state, "game", buildGameScene, true, false, View::Replay);
+}
+void GamePlayReplayScaled(benchmark::State& state) {
+    playScene(state, "game", buildGameScene, true, false, View::ReplayScaled);
 }
 void HomeScreen(benchmark::State& state) {
     playScene(state, "home", buildHomeScene, false, false);
@@ -376,8 +381,9 @@ BENCHMARK(GamePlay)
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-// The same view (1680 x 720) filling its window, letterboxed in a window wider than 21:9, and
-// as a replay's logical size.
+// The same view (1680 x 720) filling its window, letterboxed in a window wider than 21:9, as a
+// replay's logical size, and as a replay recorded in a smaller (1260 x 540) or a larger
+// (2520 x 1080) window of its shape, scaled to fill it.
 BENCHMARK(GamePlay)
     ->Name("GamePlayView/filling")
     ->Args({1680, 720})
@@ -393,6 +399,13 @@ BENCHMARK(GamePlayLetterboxed)
 BENCHMARK(GamePlayReplayView)
     ->Name("GamePlayView/replay")
     ->Args({1680, 720})
+    ->Iterations(kMeasuredFrames)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayReplayScaled)
+    ->Name("GamePlayView/replay_scaled")
+    ->Args({1680, 720, 1260, 540})
+    ->Args({1680, 720, 2520, 1080})
     ->Iterations(kMeasuredFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

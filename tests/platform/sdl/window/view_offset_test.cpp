@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -60,6 +61,13 @@ struct ThreeWays {
         h->repainted = grabXScreen(outputDir() / (h->name + "_repainted.png"));
         int w = 0, h2 = 0;
         SDL_GetRendererOutputSize(window.renderer(), &w, &h2);
+        // The clip is in the renderer's units: a logical size's where one is set.
+        int logicalW = 0, logicalH = 0;
+        SDL_RenderGetLogicalSize(window.renderer(), &logicalW, &logicalH);
+        if (logicalW > 0) {
+            w = std::max(w, logicalW);
+            h2 = std::max(h2, logicalH);
+        }
         SDL_Rect all{0, 0, w, h2};
         SDL_RenderSetClipRect(window.renderer(), &all);
         painter.repaintAll();
@@ -116,6 +124,58 @@ TEST(ViewOffset, LetterboxedAndReplayViewsTakeTheFastPathAndLookTheSame) {
         // SDL's blender cuts where the wide one rounds, a step for each translucent layer: up to
         // 6 where a burst lies over a shape's glow over the sky (as in a filling window). A
         // picture or label a pixel off parts by far more at its edges.
+        EXPECT_EQ(farBytes(three.repainted, three.slow, 8), 0u)
+            << "compare " << three.name << "_repainted.png with _slow.png in " << outputDir();
+    }
+}
+
+// A replay recorded in a window of another size is scaled to fit its window: what reaches the
+// X screen is the same moment repainted in full, and what SDL's own copies draw there (within
+// the same rounding as above), whichever way the painter takes to draw it.
+TEST(ViewOffset, ScaledReplayViewsLookTheSame) {
+    if (std::system("command -v import > /dev/null") != 0)
+        FAIL() << "ImageMagick's import is needed to read the X screen (scripts/packages.txt)";
+    struct ScaledCase {
+        const char* name;
+        int width, height;  // the window
+        Screen recorded;    // the screen the recording was made on
+    };
+    const ScaledCase cases[] = {
+        {"replay_recorded_smaller", 1280, 720, {960, 540}},
+        {"replay_recorded_larger", 1280, 720, {1920, 1080}},
+        {"replay_recorded_other_shape", 1280, 720, {1000, 700}},
+    };
+    for (const ScaledCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rig = WindowRig::open(Renderer::Software, c.width, c.height);
+        if (!rig) GTEST_SKIP() << "no display to open a window on";
+        Engine& engine = rig->engine();
+        // As a replay does: the recorded screen reaches the engine as an input, and the window
+        // is scaled from it.
+        engine.input().resize(c.recorded.width, c.recorded.height);
+        Scene& scene = rig->fixture().open("game", buildGameScene);
+        rig->fixture().steps(2);  // the pools fill when their owners start
+        ASSERT_EQ(engine.screen().width, c.recorded.width);
+        ASSERT_EQ(engine.screen().height, c.recorded.height);
+        rig->window().setLogicalScreen(engine.screen());
+        BusyScene busy(scene);
+        for (int frame = 0; frame < 60; ++frame) {
+            busy.advance(frame);
+            engine.setDrawHook(&FramePainter::hook, &rig->painter());
+            engine.step();
+            rig->window().present(rig->painter().changedRects());
+        }
+        busy.advance(60);
+        ThreeWays three;
+        three.rig = rig.get();
+        three.name = std::string("view_") + c.name;
+        engine.setDrawHook(&ThreeWays::hook, &three);
+        engine.step();
+        engine.setDrawHook(nullptr, nullptr);
+        ASSERT_FALSE(three.slowDirect);
+        ASSERT_FALSE(three.shown.rgb.empty()) << "import could not read the X screen";
+        EXPECT_EQ(farBytes(three.shown, three.repainted, 0), 0u)
+            << "compare " << three.name << "_shown.png with _repainted.png in " << outputDir();
         EXPECT_EQ(farBytes(three.repainted, three.slow, 8), 0u)
             << "compare " << three.name << "_repainted.png with _slow.png in " << outputDir();
     }
