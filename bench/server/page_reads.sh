@@ -2,6 +2,7 @@
 # Uncached leaderboard page reads next to the ceiling Redis sets for them, in the same minutes,
 # loopback only: a board of 10,000 named players, one quorvane-server with the page cache off,
 #   1. wrk reading page 1 (100 entries, with their names) through the service,
+#      and how many ZREVRANGE Redis ran for each page it answered,
 #   2. redis-benchmark ZREVRANGE of the same 100 entries with their scores on the same Redis,
 # twice each, in turn, and the ratio of the two.
 # Usage: bench/server/page_reads.sh [BUILD_DIR] [CONNECTIONS]   (default build/ and 32)
@@ -47,8 +48,15 @@ url="http://127.0.0.1:$server_port/v1/leaderboard?statistic=High%20Score&start=0
 curl -sf "$url" | grep -q '"display_name":"Player number' || { echo "no names on the page"; exit 1; }
 
 service() {
+  redis-cli -p "$redis_port" CONFIG RESETSTAT >/dev/null
   wrk -t4 -c"$connections" -d10s --latency "$url" | tee "$work/wrk.txt" |
     grep -E "Requests/sec|50%|99%" >&2
+  # Readers of one page at the same moment share a ZREVRANGE: what Redis did for each page.
+  local calls pages
+  calls=$(redis-cli -p "$redis_port" INFO commandstats | tr -d '\r' |
+    awk -F'[=,:]' '/^cmdstat_zrevrange:/ {print $3}')
+  pages=$(awk '/requests in/ {print $1}' "$work/wrk.txt")
+  awk -v c="${calls:-0}" -v p="$pages" 'BEGIN {printf "     ZREVRANGE per page: %.3f\n", c / p}' >&2
   awk '/Requests\/sec/ {print $2}' "$work/wrk.txt"
 }
 ceiling() {

@@ -608,6 +608,11 @@ RedisChangeFeed& RedisStore::feed() {
 }
 
 BoardPage RedisStore::page(const std::string& statistic, std::int64_t start, int max) {
+    return pageReads_.read(std::tuple(statistic, start, max),
+                           [&] { return readPage(statistic, start, max); });
+}
+
+BoardPage RedisStore::readPage(const std::string& statistic, std::int64_t start, int max) {
     RedisChangeFeed& changes = feed();
     QV_LEASE(c);
     BoardPage page;

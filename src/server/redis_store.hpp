@@ -6,11 +6,13 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "ranking/store.hpp"
 #include "server/redis_change_feed.hpp"
+#include "server/shared_reads.hpp"
 
 struct redisContext;
 
@@ -129,6 +131,10 @@ class RedisStore : public Store {
     // Brings the names held here up to `version` (qv:names:version as a page read it): all of
     // them the first time, then those changed since.
     void refreshNames(Connection& c, std::int64_t version);
+    // One page as Redis has it now.
+    BoardPage readPage(const std::string& statistic, std::int64_t start, int max);
+    // Concurrent readers of one page share one ZREVRANGE of it, never one sent before they came.
+    SharedReads<std::tuple<std::string, std::int64_t, int>, BoardPage> pageReads_;
     RedisOptions options_;
     // Every player's display name, held here so a page costs Redis one ZREVRANGE and no
     // HMGET of its names. A few tens of bytes a named player.

@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -481,6 +482,71 @@ TEST(RedisStoreNames, ANameChangedByAnotherServerShowsOnTheNextPage) {
     // the first page after the restart is answered.
     EXPECT_EQ(names(), (Names{{"new", "-"}}));
     EXPECT_EQ(here.page(kStat, 0, 10).total, 1);
+}
+
+// Readers of one page at the same moment share Redis's answer: every page they get is whole and
+// in order, and a page read after a board update returns shows that update.
+TEST(RedisStorePages, ConcurrentReadersOfOnePageGetWholePagesAndSeeEachWriteBeforeThem) {
+    test::TempFolder folder;
+    test::RedisServer redis(folder.path());
+    RedisStore store("127.0.0.1", redis.port(), 0, kReclaimAfterMs);
+    auto reach = [&](const std::string& player, std::int64_t value) {
+        store.enqueue(player, kStat, value, "recording");
+        auto job = store.claim("test", 1000);
+        ASSERT_TRUE(job);
+        store.finish(*job, true, "");
+    };
+    constexpr int kPlayers = 30;
+    std::vector<std::string> ids, names;
+    for (int i = 0; i < kPlayers; ++i) {
+        ids.push_back(std::to_string(i) + "p");
+        names.push_back(std::to_string(i) + " named");
+        reach(ids.back(), 10 + i);
+        store.setDisplayName(ids.back(), names.back());
+    }
+    // One player climbs above the rest, one board update at a time; `done` is the last value
+    // whose update has returned.
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> climbing{true};
+    std::thread climber([&] {
+        for (std::int64_t value = 100; value < 140; ++value) {
+            reach("climber", value);
+            done = value;
+        }
+        climbing = false;
+    });
+    std::vector<std::future<std::string>> readers;
+    for (int r = 0; r < 16; ++r)
+        readers.push_back(std::async(std::launch::async, [&]() -> std::string {
+            for (int i = 0; i < 2000 && (climbing || i < 50); ++i) {
+                const std::int64_t before = done;
+                BoardPage page = store.page(kStat, 0, 100);
+                const bool climbed = before > 0;
+                if (page.total != kPlayers + 1 && (climbed || page.total != kPlayers))
+                    return "a wrong total";
+                std::size_t first = 0;
+                if (page.entries[0].playerId == "climber") {
+                    if (page.entries[0].value < before)
+                        return "a value from before an update that had returned";
+                    first = 1;
+                } else if (climbed) {
+                    return "the climber missing after an update";
+                }
+                // The total is read beside the entries: a write between the two may show in one.
+                if (page.entries.size() != first + kPlayers) return "a short page";
+                for (std::size_t e = first; e < page.entries.size(); ++e) {
+                    const ranking::BoardEntry& entry = page.entries[e];
+                    const int i = kPlayers - 1 - int(e - first);
+                    if (entry.position != std::int64_t(e) || entry.playerId != ids[i] ||
+                        entry.value != 10 + i || entry.displayName != names[i])
+                        return "a wrong entry: " + entry.playerId;
+                }
+            }
+            return "";
+        }));
+    for (auto& r : readers) EXPECT_EQ(r.get(), "");
+    climber.join();
+    EXPECT_EQ(store.page(kStat, 0, 1).entries.at(0).value, 139);
 }
 
 }  // namespace
