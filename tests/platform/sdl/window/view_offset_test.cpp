@@ -129,9 +129,10 @@ TEST(ViewOffset, LetterboxedAndReplayViewsTakeTheFastPathAndLookTheSame) {
     }
 }
 
-// A replay recorded in a window of another size is scaled to fit its window: what reaches the
-// X screen is the same moment repainted in full, and what SDL's own copies draw there (within
-// the same rounding as above), whichever way the painter takes to draw it.
+// A replay recorded in a window of another size is scaled to fit its window. It takes the same
+// fast path, its pictures and labels sampled as SDL's stretch samples them, and what reaches
+// the X screen is the same moment repainted in full, and what SDL's own copies draw there
+// (within the same rounding as above).
 TEST(ViewOffset, ScaledReplayViewsLookTheSame) {
     if (std::system("command -v import > /dev/null") != 0)
         FAIL() << "ImageMagick's import is needed to read the X screen (scripts/packages.txt)";
@@ -172,6 +173,9 @@ TEST(ViewOffset, ScaledReplayViewsLookTheSame) {
         engine.setDrawHook(&ThreeWays::hook, &three);
         engine.step();
         engine.setDrawHook(nullptr, nullptr);
+        EXPECT_TRUE(three.direct) << "the pictures go through SDL's copies";
+        EXPECT_TRUE(three.partial) << "the whole output is presented every frame";
+        EXPECT_GT(three.labelsBlended, 0u) << "the labels go through SDL's copies";
         ASSERT_FALSE(three.slowDirect);
         ASSERT_FALSE(three.shown.rgb.empty()) << "import could not read the X screen";
         EXPECT_EQ(farBytes(three.shown, three.repainted, 0), 0u)
