@@ -180,7 +180,9 @@ TEST(ViewOffset, ScaledReplayViewsLookTheSame) {
         ASSERT_FALSE(three.shown.rgb.empty()) << "import could not read the X screen";
         EXPECT_EQ(farBytes(three.shown, three.repainted, 0), 0u)
             << "compare " << three.name << "_shown.png with _repainted.png in " << outputDir();
-        EXPECT_EQ(farBytes(three.repainted, three.slow, 8), 0u)
+        // Up to 5 steps where translucent layers meet (the wide blender against SDL's); a
+        // picture or label sampled a column off parts by far more.
+        EXPECT_EQ(farBytes(three.repainted, three.slow, 6), 0u)
             << "compare " << three.name << "_repainted.png with _slow.png in " << outputDir();
     }
 }
