@@ -152,29 +152,15 @@ PixelRect PictureCache::outputBox(const Entry& e, int x, int y) const {
 
 void PictureCache::blendStretched(const Entry& e, SDL_Surface& target, int x, int y,
                                   const SDL_Rect& clip) {
-    // SDL's software renderer: each copy's box scaled in floating point and cut to whole
+    // SDL's software renderer: the copy's box scaled in floating point and cut to whole
     // pixels, placed in the view, cut to the view (or, where it leaves the output, stretched
-    // whole first and cut after).
+    // whole first and cut after). One copy of the whole picture, as copy() makes it there.
     const SDL_Rect bounds{0, 0, target.w, target.h};
-    auto piece = [&](const SDL_Rect& from) {
-        if (from.w <= 0 || from.h <= 0) return;
-        SDL_Rect to{int(float(x + from.x) * scale_.x), int(float(y + from.y) * scale_.y),
-                    int(float(from.w) * scale_.x), int(float(from.h) * scale_.y)};
-        int ox = to.x + scale_.viewX, oy = to.y + scale_.viewY;
-        bool leaves = ox < 0 || oy < 0 || ox + to.w > scale_.outputW || oy + to.h > scale_.outputH;
-        e.blend.blendStretched(target, from, to, bounds, leaves, clip);
-    };
-    const PixelRect& c = e.core;
-    if (!copyCores_ || c.w == 0) {
-        piece({0, 0, e.width, e.height});
-        return;
-    }
-    piece({c.x, c.y, c.w, c.h});
-    piece({0, 0, e.width, c.y});
-    piece({0, c.y + c.h, e.width, e.height - c.y - c.h});
-    piece({0, c.y, c.x, c.h});
-    piece({c.x + c.w, c.y, e.width - c.x - c.w, c.h});
-    opaque_ += std::size_t(c.w) * std::size_t(c.h);
+    SDL_Rect to{int(float(x) * scale_.x), int(float(y) * scale_.y), int(float(e.width) * scale_.x),
+                int(float(e.height) * scale_.y)};
+    int ox = to.x + scale_.viewX, oy = to.y + scale_.viewY;
+    bool leaves = ox < 0 || oy < 0 || ox + to.w > scale_.outputW || oy + to.h > scale_.outputH;
+    e.blend.blendStretched(target, {0, 0, e.width, e.height}, to, bounds, leaves, clip);
 }
 
 bool PictureCache::look(const Sprite& s, Look& out) {
@@ -225,7 +211,11 @@ bool PictureCache::copy(const Entry& e, int x, int y) {
     }
     if (!e.texture) return false;
     const PixelRect& c = e.core;
-    if (!copyCores_ || c.w == 0) {
+    // A stretched copy cuts each box to whole pixels on its own, so a core and its rim copied
+    // apart would part by a row or column of pixels: there the picture is copied whole.
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (!copyCores_ || c.w == 0 || scaleX != 1 || scaleY != 1) {
         SDL_Rect dst{x, y, e.width, e.height};
         SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
         return true;
@@ -410,8 +400,6 @@ PictureCache::Entry PictureCache::trim(SDL_Texture* drawn, int w, int h) {
     const std::uint32_t* kept = pixels_.data() + std::size_t(top) * w + left;
     if (direct_) {
         e.blend = BlendPicture(kept, w, e.width, e.height);
-        // A stretched view copies the core and the rim apart, as SDL's copies of the texture.
-        e.core = opaqueCore(kept, w, e.width, e.height);
         return e;
     }
     e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,

@@ -162,8 +162,8 @@ class PictureCache {
     bool copy(const Entry& e, int x, int y);
     // The output pixels a picture placed with its top-left at (x, y) covers.
     PixelRect outputBox(const Entry& e, int x, int y) const;
-    // Blends the picture into a stretched view as SDL's copies of its texture would draw it:
-    // the opaque core and the rim around it each stretched on its own. Only inside `clip`.
+    // Blends the picture into a stretched view as SDL's copy of its texture draws it, only
+    // inside `clip`.
     void blendStretched(const Entry& e, SDL_Surface& target, int x, int y, const SDL_Rect& clip);
     // The window surface the renderer draws into, when kept pictures can be blended into it
     // directly (nothing scales, offsets or clips the drawing); else null.
