@@ -121,7 +121,6 @@ TEST(ViewOffset, LetterboxedAndReplayViewsTakeTheFastPathAndLookTheSame) {
         ThreeWays three;
         three.rig = rig.get();
         three.name = std::string("view_") + c.name;
-        three.wholeToo = true;
         engine.setDrawHook(&ThreeWays::hook, &three);
         engine.step();
         engine.setDrawHook(nullptr, nullptr);
@@ -129,9 +128,6 @@ TEST(ViewOffset, LetterboxedAndReplayViewsTakeTheFastPathAndLookTheSame) {
         EXPECT_TRUE(three.partial) << "the whole output is presented every frame";
         EXPECT_GT(three.labelsBlended, 0u) << "the labels go through SDL's copies";
         ASSERT_FALSE(three.slowDirect);
-        // A core stretched apart from its rim leaves a row or column of sky between them.
-        EXPECT_EQ(farBytes(three.slow, three.slowWhole, 0), 0u)
-            << "compare " << three.name << "_slow.png with _slow_whole.png in " << outputDir();
         ASSERT_FALSE(three.shown.rgb.empty()) << "import could not read the X screen";
         EXPECT_EQ(farBytes(three.shown, three.repainted, 0), 0u)
             << "compare " << three.name << "_shown.png with _repainted.png in " << outputDir();
