@@ -33,6 +33,10 @@ void DamageRegion::add(PixelRect r, bool tracked) {
 
 void DamageRegion::addBounds(float left, float top, float right, float bottom) {
     if (!(left <= right && top <= bottom)) return;
+    left *= scaleX_;
+    right *= scaleX_;
+    top *= scaleY_;
+    bottom *= scaleY_;
     // Far outside the output (or not a number): clip before turning into integers.
     float limit = 1e6f;
     left = std::clamp(left, -limit, limit);

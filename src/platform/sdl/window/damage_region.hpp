@@ -23,8 +23,14 @@ class DamageRegion {
     // picture or a star, whose changes the painter finds by comparing frames; the others
     // (labels, triangles, the window's own signs) count as changed in the next frame too.
     void add(PixelRect r, bool tracked = false);
-    // The box around points in pixels, grown by a pixel for the rasterizer's rounding.
+    // The box around points in the drawing's units (stretched by `setBoundsScale` into output
+    // pixels), grown by a pixel for the rasterizer's rounding.
     void addBounds(float left, float top, float right, float bottom);
+    // How far the renderer stretches the drawing's units (a replay scaled to its window).
+    void setBoundsScale(float x, float y) {
+        scaleX_ = x;
+        scaleY_ = y;
+    }
     // Something covered the whole output (a fade).
     void addAll() { all_ = true; }
 
@@ -43,6 +49,7 @@ class DamageRegion {
     std::vector<PixelRect> rects_;
     std::vector<unsigned char> tracked_;
     int width_ = 0, height_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
     bool all_ = false;
 };
 

@@ -120,13 +120,19 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     GameObject& first = *sprites_.front().object;
     SpriteRenderer& sprite = *first.sprite();
     PictureBook& book = pictures_.book();
-    // Only a backdrop under everything, drawn at the output's own scale (no scaling, no clip)
-    // into a view the size of the engine's screen, can be kept: the boxes drawn are then the
-    // view's pixels, and the view's place in the output is where they are presented.
-    std::optional<PixelRect> view = unscaledView(renderer_);
-    if (!book.isBackdrop(sprite.picture) || !view || view->w != engine.screen().width ||
-        view->h != engine.screen().height)
-        return kept_ = false;
+    // Only a backdrop under everything, drawn into a view of the engine's screen (at the
+    // output's own scale, or a logical size of it stretched to the window) with no clip, can
+    // be kept: the boxes drawn are then the view's output pixels, and the view's place in the
+    // output is where they are presented.
+    ViewScale scale;
+    std::optional<PixelRect> view = outputView(renderer_, scale);
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    bool fits =
+        view &&
+        (scale.stretched() ? logicalW == engine.screen().width && logicalH == engine.screen().height
+                           : view->w == engine.screen().width && view->h == engine.screen().height);
+    if (!book.isBackdrop(sprite.picture) || !fits) return kept_ = false;
     int w = view->w, h = view->h;
     Rgba c = toRgba(sprite.color);
     std::uint32_t color =
@@ -155,7 +161,7 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
     if (drawChangedTiles(engine, first)) return true;
     const Camera& camera = first.scene().mainCamera();
     if (full_) {
-        book.paintBackdropBase(canvas_, camera, sprite.color, {});
+        paintBase(camera, sprite.color, {});
     } else if (lastLayered_) {
         // The last frame drew only its changed tiles: what it left standing (pictures and
         // stars that did not change) is not in its boxes.
@@ -163,10 +169,9 @@ bool FramePainter::restoreBackdrop(Engine& engine) {
         for (const Look& l : lastLooks_)
             if (l.look.entry) restoreUnder_.push_back(l.look.box);
         for (const SdlGeometry::Fill& f : lastStars_) restoreUnder_.push_back(f.rect);
-        if (!restoreUnder_.empty())
-            book.paintBackdropBase(canvas_, camera, sprite.color, restoreUnder_);
+        if (!restoreUnder_.empty()) paintBase(camera, sprite.color, restoreUnder_);
     } else if (!lastDamage_.rects().empty()) {
-        book.paintBackdropBase(canvas_, camera, sprite.color, lastDamage_.rects());
+        paintBase(camera, sprite.color, lastDamage_.rects());
     }
     canvas_.flush();
     return true;
@@ -188,7 +193,18 @@ void FramePainter::draw(Engine& engine) {
     labels_.setScreenHeight(engine.screen().height);
 
     std::swap(damage_, lastDamage_);
-    damage_.reset(engine.screen().width, engine.screen().height);
+    // What is drawn is noted in the view's output pixels: where the view stretches a logical
+    // size, those of the stretched drawing.
+    ViewScale scale;
+    std::optional<PixelRect> view = outputView(renderer_, scale);
+    stretched_ = view && scale.stretched();
+    if (stretched_) {
+        damage_.reset(view->w, view->h);
+        damage_.setBoundsScale(scale.x, scale.y);
+    } else {
+        damage_.reset(engine.screen().width, engine.screen().height);
+        damage_.setBoundsScale(1, 1);
+    }
     lastLayered_ = layered_;
     lastLooked_ = looked_;
     layered_ = agesKnown_ = looked_ = false;
@@ -320,8 +336,11 @@ void FramePainter::drawSprite(GameObject& o, Engine& engine, std::size_t index) 
         else if (restored_ && &o == sprites_.front().object)
             pictures_.book().paintBackdropDetail(canvas_, camera, o.transform(), s.color,
                                                  engine.time());
-        else
-            pictures_.book().paintBackdrop(canvas_, camera, o.transform(), s.color, engine.time());
+        else {
+            paintBase(camera, s.color, {});
+            pictures_.book().paintBackdropDetail(canvas_, camera, o.transform(), s.color,
+                                                 engine.time());
+        }
         return;
     }
     if (!onScreen(o)) return;
@@ -343,6 +362,23 @@ void FramePainter::drawSprite(GameObject& o, Engine& engine, std::size_t index) 
     pictures_.paint(style, s.picture);
 }
 
+void FramePainter::paintBase(const Camera& camera, Color color, std::span<const PixelRect> only) {
+    PictureBook& book = pictures_.book();
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (scaleX == 1 && scaleY == 1) {
+        book.paintBackdropBase(canvas_, camera, color, only);
+        return;
+    }
+    // Stretched, the boxes are the view's output pixels, not the drawing's units: the base is
+    // painted whole and lands only inside them, its bands edge to edge.
+    canvas_.flush();
+    geometry_.setBaseOnly(only, true);
+    book.paintBackdropBase(canvas_, camera, color, {});
+    canvas_.flush();
+    geometry_.setBaseOnly({}, false);
+}
+
 void FramePainter::replayStars() {
     for (std::size_t from = 0; from < stars_.size();) {
         std::size_t to = from;
@@ -351,7 +387,7 @@ void FramePainter::replayStars() {
                std::memcmp(&stars_[to].color, &stars_[from].color, sizeof(Rgba)) == 0;
              ++to)
             pieces_.push_back(stars_[to].rect);
-        geometry_.fillRects(pieces_, stars_[from].color);
+        geometry_.fillViewRects(pieces_, stars_[from].color);
         from = to;
     }
 }
@@ -426,7 +462,7 @@ bool FramePainter::drawChangedTiles(Engine& engine, GameObject& backdrop) {
     tilesLost_ = 0;
     // The sky in the changed tiles, then the stars and every picture there, in their order.
     // (An empty list would paint all of the sky.)
-    if (!dirty_.empty()) book.paintBackdropBase(canvas_, camera, sky.color, dirty_);
+    if (!dirty_.empty()) paintBase(camera, sky.color, dirty_);
     canvas_.flush();
     std::size_t from = 0;
     while (from < stars_.size()) {
@@ -441,7 +477,7 @@ bool FramePainter::drawChangedTiles(Engine& engine, GameObject& backdrop) {
                 if (x0 < x1 && y0 < y1) pieces_.push_back({x0, y0, x1 - x0, y1 - y0});
             }
         }
-        if (!pieces_.empty()) geometry_.fillRects(pieces_, c);
+        if (!pieces_.empty()) geometry_.fillViewRects(pieces_, c);
         from = to;
     }
     canvas_.flush();

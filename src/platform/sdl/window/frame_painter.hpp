@@ -126,6 +126,8 @@ class FramePainter {
     bool drawChangedTiles(Engine& engine, GameObject& backdrop);
     // The tiles to draw again, from this frame's and the last frame's looks and stars.
     void findChangedTiles();
+    // Paints the backdrop's base, only inside `only` (the view's output pixels) unless empty.
+    void paintBase(const Camera& camera, Color color, std::span<const PixelRect> only);
     // Fills the stars' boxes found for this frame (drawChangedTiles noted them).
     void replayStars();
     // Whether the view leaves bars of the output around it (a letterboxed or scaled view).
@@ -157,6 +159,8 @@ class FramePainter {
     std::uint32_t keptColor_ = 0;
     // The view the base was painted in: its size, and its place in the output.
     int keptWidth_ = 0, keptHeight_ = 0, keptX_ = 0, keptY_ = 0;
+    // This frame's view stretches a logical size to the window.
+    bool stretched_ = false;
     std::vector<PixelRect> changed_;
     std::vector<unsigned char> tiles_;
     // The scene load (and its object count) whose pictures were made.

@@ -45,24 +45,45 @@ LabelPainter::LabelPainter(SDL_Renderer* renderer, TextRenderer& text)
 bool LabelPainter::blendDirectly(std::string_view text, const TextStyle& style,
                                  const RenderedText& r, std::uint8_t alpha, const SDL_FRect& d) {
     if (!software_ || !blendDirectly_) return false;
-    // The box SDL's software renderer copies to: the float box cut to whole pixels.
-    SDL_Rect at{int(d.x), int(d.y), int(d.w), int(d.h)};
-    if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0) return false;
-    SDL_Surface* target = directBlendTarget(renderer_);
-    // A label cut by the screen's edge is left to SDL, which samples a cut stretch its own way.
-    if (!target || at.x + at.w > target->w || at.y + at.h > target->h) return false;
+    ViewScale scale;
+    SDL_Surface* target = directBlendTarget(renderer_, scale);
+    if (!target) return false;
+    // The box SDL's software renderer copies to: the float box (stretched by the view in
+    // floating point) cut to whole pixels.
+    SDL_Rect at{int(d.x * scale.x), int(d.y * scale.y), int(d.w * scale.x), int(d.h * scale.y)};
+    if (at.w <= 0 || at.h <= 0) return false;
+    int textureW = 0, textureH = 0;
+    SDL_QueryTexture(r.texture, nullptr, nullptr, &textureW, &textureH);
+    if (scale.stretched()) {
+        // SDL stretches the text's texture straight to the box: the picture is kept at the
+        // texture's own size and stretched here the same way, cut where SDL cuts it.
+        key_.width = textureW;
+        key_.height = textureH;
+    } else {
+        // A label cut by the screen's edge is left to SDL, which samples a cut stretch its
+        // own way.
+        if (at.x < 0 || at.y < 0 || at.x + at.w > target->w || at.y + at.h > target->h)
+            return false;
+        key_.width = at.w;
+        key_.height = at.h;
+    }
     key_.text.assign(text);
     key_.fontName.assign(style.fontName);
     key_.pixelSize = style.pixelSize;
     key_.colour = (std::uint32_t(style.r) << 24) | (std::uint32_t(style.g) << 16) |
                   (std::uint32_t(style.b) << 8) | style.a;
     key_.rightToLeft = style.rightToLeft;
-    key_.width = at.w;
-    key_.height = at.h;
     key_.alpha = alpha;
     const BlendPicture* picture = kept_.find(key_, r.texture);
     if (!picture) return false;
-    picture->blendOnto(*target, at.x, at.y, true);
+    if (scale.stretched()) {
+        int ox = at.x + scale.viewX, oy = at.y + scale.viewY;
+        bool leaves = ox < 0 || oy < 0 || ox + at.w > scale.outputW || oy + at.h > scale.outputH;
+        const SDL_Rect view{0, 0, target->w, target->h};
+        picture->blendStretched(*target, {0, 0, textureW, textureH}, at, view, leaves, view);
+    } else {
+        picture->blendOnto(*target, at.x, at.y, true);
+    }
     ++blended_;
     return true;
 }

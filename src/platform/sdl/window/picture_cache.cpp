@@ -132,13 +132,35 @@ bool PictureCache::draw(const Sprite& s, PixelRect* drawn) {
     e->lastUsed = frame_;
     int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
     if (!copy(*e, x, y)) return false;
-    if (drawn) *drawn = {x, y, e->width, e->height};
+    if (drawn) *drawn = outputBox(*e, x, y);
     copiedPixels_ += std::size_t(e->width) * std::size_t(e->height);
     return true;
 }
 
 SDL_Surface* PictureCache::blendTarget() {
-    return software_ ? directBlendTarget(renderer_) : nullptr;
+    return software_ ? directBlendTarget(renderer_, scale_) : nullptr;
+}
+
+PixelRect PictureCache::outputBox(const Entry& e, int x, int y) const {
+    if (!scale_.stretched()) return {x, y, e.width, e.height};
+    int x0 = int(std::floor(float(x) * scale_.x)) - 1,
+        y0 = int(std::floor(float(y) * scale_.y)) - 1;
+    int x1 = int(std::ceil(float(x + e.width) * scale_.x)) + 1,
+        y1 = int(std::ceil(float(y + e.height) * scale_.y)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void PictureCache::blendStretched(const Entry& e, SDL_Surface& target, int x, int y,
+                                  const SDL_Rect& clip) {
+    // SDL's software renderer: the copy's box scaled in floating point and cut to whole
+    // pixels, placed in the view, cut to the view (or, where it leaves the output, stretched
+    // whole first and cut after). One copy of the whole picture, as copy() makes it there.
+    const SDL_Rect bounds{0, 0, target.w, target.h};
+    SDL_Rect to{int(float(x) * scale_.x), int(float(y) * scale_.y), int(float(e.width) * scale_.x),
+                int(float(e.height) * scale_.y)};
+    int ox = to.x + scale_.viewX, oy = to.y + scale_.viewY;
+    bool leaves = ox < 0 || oy < 0 || ox + to.w > scale_.outputW || oy + to.h > scale_.outputH;
+    e.blend.blendStretched(target, {0, 0, e.width, e.height}, to, bounds, leaves, clip);
 }
 
 bool PictureCache::look(const Sprite& s, Look& out) {
@@ -153,7 +175,7 @@ bool PictureCache::look(const Sprite& s, Look& out) {
     if (!e || e->blend.empty()) return false;
     e->lastUsed = frame_;
     int x = int(std::round(s.centre.x)) + e->left, y = int(std::round(s.centre.y)) + e->top;
-    out = {e, {x, y, e->width, e->height}};
+    out = {e, outputBox(*e, x, y), x, y};
     return true;
 }
 
@@ -168,7 +190,10 @@ void PictureCache::copyLook(const Look& look, std::span<const PixelRect> clips,
         int x1 = std::min(b.x + b.w, c.x + c.w), y1 = std::min(b.y + b.h, c.y + c.h);
         if (x0 >= x1 || y0 >= y1) continue;
         SDL_Rect piece{x0, y0, x1 - x0, y1 - y0};
-        opaque_ += look.entry->blend.blendOnto(*target, b.x, b.y, copyCores_, piece);
+        if (scale_.stretched())
+            blendStretched(*look.entry, *target, look.x, look.y, piece);
+        else
+            opaque_ += look.entry->blend.blendOnto(*target, b.x, b.y, copyCores_, piece);
         copiedPixels_ += std::size_t(piece.w) * std::size_t(piece.h);
         drawn.push_back({x0, y0, x1 - x0, y1 - y0});
     }
@@ -177,13 +202,20 @@ void PictureCache::copyLook(const Look& look, std::span<const PixelRect> clips,
 bool PictureCache::copy(const Entry& e, int x, int y) {
     if (!e.blend.empty()) {
         if (SDL_Surface* target = blendTarget()) {
-            opaque_ += e.blend.blendOnto(*target, x, y, copyCores_);
+            if (scale_.stretched())
+                blendStretched(e, *target, x, y, SDL_Rect{0, 0, target->w, target->h});
+            else
+                opaque_ += e.blend.blendOnto(*target, x, y, copyCores_);
             return true;
         }
     }
     if (!e.texture) return false;
     const PixelRect& c = e.core;
-    if (!copyCores_ || c.w == 0) {
+    // A stretched copy cuts each box to whole pixels on its own, so a core and its rim copied
+    // apart would part by a row or column of pixels: there the picture is copied whole.
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (!copyCores_ || c.w == 0 || scaleX != 1 || scaleY != 1) {
         SDL_Rect dst{x, y, e.width, e.height};
         SDL_RenderCopy(renderer_, e.texture, nullptr, &dst);
         return true;

@@ -76,10 +76,11 @@ class PictureCache {
     // frames with equal looks for a sprite show the same pixels for it.
     struct Look {
         const Entry* entry = nullptr;  // null: nothing to draw (a finished burst)
+        // The output pixels it covers; where a stretched view has it, a pixel more each side.
         PixelRect box{0, 0, 0, 0};
-        bool operator==(const Look& o) const {
-            return entry == o.entry && box.x == o.box.x && box.y == o.box.y;
-        }
+        // The picture's top-left as the drawing places it (before any stretch).
+        int x = 0, y = 0;
+        bool operator==(const Look& o) const { return entry == o.entry && x == o.x && y == o.y; }
     };
     // False when the picture cannot be kept (as draw). Counts as a use of the picture.
     bool look(const Sprite& sprite, Look& out);
@@ -159,6 +160,11 @@ class PictureCache {
     PixelRect opaqueCore(const std::uint32_t* pixels, int stride, int width, int height);
     // False when the entry has no form the drawing can use now.
     bool copy(const Entry& e, int x, int y);
+    // The output pixels a picture placed with its top-left at (x, y) covers.
+    PixelRect outputBox(const Entry& e, int x, int y) const;
+    // Blends the picture into a stretched view as SDL's copy of its texture draws it, only
+    // inside `clip`.
+    void blendStretched(const Entry& e, SDL_Surface& target, int x, int y, const SDL_Rect& clip);
     // The window surface the renderer draws into, when kept pictures can be blended into it
     // directly (nothing scales, offsets or clips the drawing); else null.
     SDL_Surface* blendTarget();
@@ -188,6 +194,8 @@ class PictureCache {
     bool software_ = false;
     // The form pictures are made in (see the class's comment).
     bool direct_ = false;
+    // How the view blended into last is stretched.
+    ViewScale scale_;
 };
 
 }  // namespace qv::sdl

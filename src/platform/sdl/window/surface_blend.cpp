@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -324,6 +325,89 @@ std::size_t BlendPicture::blendOnto(SDL_Surface& target, int x, int y, bool copy
     return copied;
 }
 
+void BlendPicture::blendStretched(SDL_Surface& target, const SDL_Rect& from, const SDL_Rect& to,
+                                  const SDL_Rect& bounds, bool cutAfter,
+                                  const SDL_Rect& clip) const {
+    if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+    SDL_Rect src = from, dst = to;
+    if (!cutAfter) {
+        // SDL_UpperBlitScaled's cut: the destination to the bounds, the source by the same
+        // share in floating point, both rounded.
+        double scaleW = double(dst.w) / src.w, scaleH = double(dst.h) / src.h;
+        double sx0 = src.x, sy0 = src.y, sx1 = sx0 + src.w, sy1 = sy0 + src.h;
+        double dx0 = dst.x - bounds.x, dy0 = dst.y - bounds.y;
+        double dx1 = dx0 + dst.w, dy1 = dy0 + dst.h;
+        if (dx0 < 0) {
+            sx0 -= dx0 / scaleW;
+            dx0 = 0;
+        }
+        if (dx1 > bounds.w) {
+            sx1 -= (dx1 - bounds.w) / scaleW;
+            dx1 = bounds.w;
+        }
+        if (dy0 < 0) {
+            sy0 -= dy0 / scaleH;
+            dy0 = 0;
+        }
+        if (dy1 > bounds.h) {
+            sy1 -= (dy1 - bounds.h) / scaleH;
+            dy1 = bounds.h;
+        }
+        src = {int(std::round(sx0)), int(std::round(sy0)), int(std::round(sx1 - sx0)),
+               int(std::round(sy1 - sy0))};
+        dst = {int(std::round(dx0 + bounds.x)), int(std::round(dy0 + bounds.y)),
+               int(std::round(dx1 - dx0)), int(std::round(dy1 - dy0))};
+        SDL_Rect picture{0, 0, width_, height_};
+        if (!SDL_IntersectRect(&picture, &src, &src) || !SDL_IntersectRect(&bounds, &dst, &dst))
+            return;
+    }
+    SDL_Rect write{};
+    SDL_Rect whole{0, 0, target.w, target.h};
+    if (!SDL_IntersectRect(&dst, &bounds, &write) || !SDL_IntersectRect(&write, &clip, &write) ||
+        !SDL_IntersectRect(&write, &whole, &write))
+        return;
+    // SDL's stepping: (source << 16) / destination a pixel, from half a step in.
+    std::uint32_t incX = (std::uint32_t(src.w) << 16) / std::uint32_t(dst.w);
+    std::uint32_t incY = (std::uint32_t(src.h) << 16) / std::uint32_t(dst.h);
+    // The first destination pixel (from dst.x) sampling column `c` or one after it.
+    auto firstAt = [&](int c) {
+        std::int64_t need = (std::int64_t(c - src.x) << 16) - std::int64_t(incX / 2);
+        if (need <= 0) return dst.x;
+        return dst.x + int((need + incX - 1) / incX);
+    };
+    bool indexed = !indices_.empty();
+    // The row's pixels gathered as sampled, to blend them with the wide blender.
+    std::uint32_t gathered[256];
+    for (int y = write.y; y < write.y + write.h; ++y) {
+        std::uint32_t posY = incY / 2 + std::uint32_t(y - dst.y) * incY;
+        const Row& row = rows_[std::size_t(src.y + int(posY >> 16))];
+        int begin = std::max(firstAt(row.begin), write.x);
+        int end = std::min(firstAt(row.end), write.x + write.w);
+        if (end <= begin) continue;
+        int coreBegin = std::clamp(firstAt(row.coreBegin), begin, end);
+        int coreEnd = std::clamp(firstAt(row.coreEnd), coreBegin, end);
+        if (row.coreEnd <= row.coreBegin) coreBegin = coreEnd = end;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
+                                                     std::size_t(y) * target.pitch);
+        auto sample = [&](int x) {
+            int column = src.x + int((incX / 2 + std::uint32_t(x - dst.x) * incX) >> 16);
+            std::size_t at = row.first + std::size_t(column - row.begin);
+            return indexed ? palette_[indices_[at]] : pixels_[at];
+        };
+        auto blend = [&](int from, int to) {
+            while (from < to) {
+                int n = std::min(to - from, int(std::size(gathered)));
+                for (int i = 0; i < n; ++i) gathered[i] = sample(from + i);
+                blendRow(out + from, gathered, n);
+                from += n;
+            }
+        };
+        blend(begin, coreBegin);
+        for (int x = coreBegin; x < coreEnd; ++x) out[x] = sample(x);
+        blend(coreEnd, end);
+    }
+}
+
 bool canBlendOnto(const SDL_Surface& s) {
     const SDL_PixelFormat& f = *s.format;
     return s.pixels && !SDL_MUSTLOCK(&s) && f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u &&
@@ -364,29 +448,60 @@ SDL_Surface* viewOf(SDL_Window* window, SDL_Surface* surface, const SDL_Rect& re
 
 }  // namespace
 
-std::optional<PixelRect> unscaledView(SDL_Renderer* renderer) {
+std::optional<PixelRect> outputView(SDL_Renderer* renderer, ViewScale& scale) {
+    scale = {};
     if (SDL_GetRenderTarget(renderer) || SDL_RenderIsClipEnabled(renderer)) return std::nullopt;
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-    if (scaleX != 1 || scaleY != 1) return std::nullopt;
+    SDL_RenderGetScale(renderer, &scale.x, &scale.y);
     int logicalW = 0, logicalH = 0, w = 0, h = 0;
     SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
     SDL_GetRendererOutputSize(renderer, &w, &h);
     SDL_Rect view{};
     SDL_RenderGetViewport(renderer, &view);
-    // A logical size drawn at its own size (a replay in a window of the recorded size) only
-    // places the view.
-    if (logicalW != 0 && (logicalW != view.w || logicalH != view.h)) return std::nullopt;
-    if (view.w <= 0 || view.h <= 0 || view.x < 0 || view.y < 0 || view.x + view.w > w ||
-        view.y + view.h > h)
+    PixelRect out{view.x, view.y, view.w, view.h};
+    if (scale.stretched()) {
+        // Only a logical size is understood: SDL gives the viewport in logical units, so the
+        // output's is found as SDL finds it (the view as wide or as high as the output,
+        // centred), and checked against what SDL reports.
+        if (logicalW <= 0 || logicalH <= 0 || scale.x != scale.y) return std::nullopt;
+        float want = float(logicalW) / float(logicalH), real = float(w) / float(h);
+        if (std::fabs(want - real) < 0.0001f) {
+            out = {0, 0, w, h};
+        } else if (want > real) {
+            int vh = int(std::floor(double(logicalH) * double(scale.y)));
+            out = {0, (h - vh) / 2, w, vh};
+        } else {
+            int vw = int(std::floor(double(logicalW) * double(scale.x)));
+            out = {(w - vw) / 2, 0, vw, h};
+        }
+        if (int(std::floor(double(out.x) / scale.x)) != view.x ||
+            int(std::floor(double(out.y) / scale.y)) != view.y)
+            return std::nullopt;
+    } else if (logicalW != 0 && (logicalW != view.w || logicalH != view.h)) {
+        // A logical size drawn at its own size (a replay in a window of the recorded size)
+        // only places the view.
         return std::nullopt;
-    return PixelRect{view.x, view.y, view.w, view.h};
+    }
+    if (out.w <= 0 || out.h <= 0 || out.x < 0 || out.y < 0 || out.x + out.w > w ||
+        out.y + out.h > h)
+        return std::nullopt;
+    scale.viewX = out.x;
+    scale.viewY = out.y;
+    scale.outputW = w;
+    scale.outputH = h;
+    return out;
 }
 
-SDL_Surface* directBlendTarget(SDL_Renderer* renderer) {
+std::optional<PixelRect> unscaledView(SDL_Renderer* renderer) {
+    ViewScale scale;
+    std::optional<PixelRect> view = outputView(renderer, scale);
+    if (scale.stretched()) return std::nullopt;
+    return view;
+}
+
+SDL_Surface* directBlendTarget(SDL_Renderer* renderer, ViewScale& scale) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
     if (!window) return nullptr;
-    std::optional<PixelRect> found = unscaledView(renderer);
+    std::optional<PixelRect> found = outputView(renderer, scale);
     if (!found) return nullptr;
     SDL_Rect view{found->x, found->y, found->w, found->h};
     int w = 0, h = 0;
@@ -397,6 +512,12 @@ SDL_Surface* directBlendTarget(SDL_Renderer* renderer) {
     if (view.x == 0 && view.y == 0 && view.w == w && view.h == h) return surface;
     SDL_Surface* inView = viewOf(window, surface, view);
     return inView && canBlendOnto(*inView) ? inView : nullptr;
+}
+
+SDL_Surface* directBlendTarget(SDL_Renderer* renderer) {
+    ViewScale scale;
+    SDL_Surface* target = directBlendTarget(renderer, scale);
+    return scale.stretched() ? nullptr : target;
 }
 
 void releaseDirectBlendTargets(SDL_Window* window) {

@@ -38,6 +38,14 @@ class BlendPicture {
     // The same, only inside `clip` (surface pixels).
     std::size_t blendOnto(SDL_Surface& target, int x, int y, bool copyCores,
                           const SDL_Rect& clip) const;
+    // Blends the part `from` of the picture stretched over `to` (target pixels), sampling it
+    // as SDL's nearest-neighbour stretch does: each step 16.16 fixed point, from half a step
+    // in. A stretch that reaches past `bounds` is cut there as SDL cuts it (its source part
+    // found again in floating point); with `cutAfter` it is stretched whole and only then
+    // cut, as SDL's software renderer does where the copy leaves the window's surface. Only
+    // pixels inside `clip` are written.
+    void blendStretched(SDL_Surface& target, const SDL_Rect& from, const SDL_Rect& to,
+                        const SDL_Rect& bounds, bool cutAfter, const SDL_Rect& clip) const;
 
     // The premultiplied colour of one straight-alpha ARGB8888 pixel.
     static std::uint32_t premultiply(std::uint32_t argb);
@@ -63,6 +71,19 @@ class BlendPicture {
 // Whether blendOnto can write into this surface (32 bits, ARGB8888's channel places, no lock).
 bool canBlendOnto(const SDL_Surface& surface);
 
+// How far the renderer stretches what it is asked to draw (a logical size it scales).
+struct ViewScale {
+    float x = 1, y = 1;
+    // Where the view lies in the output, and the output's size.
+    int viewX = 0, viewY = 0, outputW = 0, outputH = 0;
+    bool stretched() const { return x != 1 || y != 1; }
+};
+
+// Where the renderer draws into its output, in output pixels, and how much it stretches the
+// drawing (a replay drawn at its recorded size scaled to the window); none when the drawing
+// is clipped, goes to a texture or is scaled some other way.
+std::optional<PixelRect> outputView(SDL_Renderer* renderer, ViewScale& scale);
+
 // Where the renderer draws at the output's own scale: the view (the whole output, or the
 // part of it a letterboxed window or a replay at its recorded size draws in), in output
 // pixels; none when the drawing is scaled, clipped or goes to a texture.
@@ -75,6 +96,9 @@ std::optional<PixelRect> unscaledView(SDL_Renderer* renderer);
 // renderer before lands first (it is flushed), so what is blended goes over it. Null otherwise.
 // Only for a software renderer.
 SDL_Surface* directBlendTarget(SDL_Renderer* softwareRenderer);
+// The same for a view the renderer stretches too (`scale` gets the stretch); the surface is
+// in output pixels, its (0, 0) the view's corner.
+SDL_Surface* directBlendTarget(SDL_Renderer* softwareRenderer, ViewScale& scale);
 // Lets go of what directBlendTarget keeps with the window; before the window is destroyed.
 void releaseDirectBlendTargets(SDL_Window* window);
 

@@ -1,6 +1,6 @@
 // The blender that copies kept pictures into the window's surface: the wide paths give the
-// pixels of the one-pixel formula, opaque and clear pixels come out exact, and a picture is
-// cut to the surface's box.
+// pixels of the one-pixel formula, opaque and clear pixels come out exact, a picture is cut to
+// the surface's box, and a stretched picture samples the pixels SDL's stretch samples.
 #include "platform/sdl/window/surface_blend.hpp"
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace qv::sdl::testing {
@@ -147,6 +148,74 @@ TEST(SurfaceBlend, APictureIsCutToTheSurface) {
         for (int x = 0; x < 20; ++x) painted += (pixel(*s, x, y) & 0xFFFFFFu) == 0x112233u;
     EXPECT_EQ(painted, 8 * 8 + 8 * 8);
     EXPECT_TRUE(canBlendOnto(*s));
+}
+
+// Stretched as a scaled view stretches pictures: the same source pixel lands on each output
+// pixel as with SDL's own scaled blit (a column or row off shows as a jump in a picture of
+// random colours), cut where SDL cuts: by the view's box with the source found again, or
+// (where the copy leaves the window's surface) stretched whole into a scratch surface and
+// then cut, as SDL's software renderer does.
+TEST(SurfaceBlend, StretchedPicturesSampleAsSdlsStretch) {
+    struct StretchCase {
+        const char* name;
+        SDL_Rect from;  // w 0: the whole picture
+        SDL_Rect to, bounds;
+        bool cutAfter;
+    };
+    const SDL_Rect all{0, 0, 60, 40};
+    const StretchCase cases[] = {
+        {"larger", {}, {5, 3, 49, 16}, all, false},
+        {"smaller", {}, {2, 2, 24, 6}, all, false},
+        {"its own size", {}, {7, 9, 37, 9}, all, false},
+        {"cut by the view's top left", {}, {4, 2, 49, 30}, {10, 5, 40, 30}, false},
+        {"cut by the view's bottom right", {}, {30, 20, 40, 29}, {0, 0, 55, 38}, false},
+        {"leaving the surface", {}, {-7, -3, 49, 16}, all, true},
+        {"a part of it", {3, 2, 20, 5}, {10, 10, 27, 7}, all, false},
+    };
+    for (const PictureCase& look :
+         {PictureCase{"any colour", 0, true}, {"a few colours", 12, true}}) {
+        for (const StretchCase& c : cases) {
+            SCOPED_TRACE(std::string(look.name) + ", " + c.name);
+            std::mt19937 random(11);
+            const int w = 37, h = 9;
+            std::vector<std::uint32_t> picture = makePicture(look, w, h, random);
+            SDL_Rect from = c.from.w ? c.from : SDL_Rect{0, 0, w, h};
+            SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), w, h, 32, w * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888));
+            SurfacePtr ours = makeSurface(60, 40, 0), sdls = makeSurface(60, 40, 0);
+            auto* base = static_cast<std::uint32_t*>(ours->pixels);
+            for (int i = 0; i < 60 * 40; ++i) base[i] = random() & 0xFFFFFFu;
+            SDL_BlitSurface(ours.get(), nullptr, sdls.get(), nullptr);
+
+            BlendPicture(picture.data(), w, w, h)
+                .blendStretched(*ours, from, c.to, c.bounds, c.cutAfter, all);
+
+            SDL_SetClipRect(sdls.get(), &c.bounds);
+            SDL_Rect to = c.to;
+            if (!c.cutAfter) {
+                SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
+                SDL_BlitScaled(src.get(), &from, sdls.get(), &to);
+            } else {
+                SurfacePtr scratch(
+                    SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_ARGB8888));
+                SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
+                SDL_BlitScaled(src.get(), &from, scratch.get(), nullptr);
+                SDL_SetSurfaceBlendMode(scratch.get(), SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(scratch.get(), nullptr, sdls.get(), &to);
+            }
+            int far = 0;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 60; ++x) {
+                    std::uint32_t a = pixel(*ours, x, y), b = pixel(*sdls, x, y);
+                    for (int shift = 0; shift < 24; shift += 8)
+                        far += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 3;
+                }
+            }
+            // SDL's blenders cut where ours rounds: up to 3 steps (its unscaled blit, taken for
+            // a copy of the picture's own size), never more.
+            EXPECT_EQ(far, 0);
+        }
+    }
 }
 
 }  // namespace

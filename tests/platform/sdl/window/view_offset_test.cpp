@@ -42,7 +42,9 @@ std::size_t farBytes(const Frame& a, const Frame& b, int tolerance) {
 struct ThreeWays {
     WindowRig* rig = nullptr;
     std::string name;
-    Frame shown, repainted, slow;
+    Frame shown, repainted, slow, slowWhole;
+    // Also the slow way with every picture copied whole, not its opaque core apart.
+    bool wholeToo = false;
     bool partial = false, direct = false, slowDirect = true;
     std::size_t labelsBlended = 0;
     static void hook(void* self, Engine& engine) {
@@ -74,8 +76,16 @@ struct ThreeWays {
         painter.draw(engine);
         h->slowDirect = painter.pictureCache()->blendsDirectly();
         window.present();
-        SDL_RenderSetClipRect(window.renderer(), nullptr);
         h->slow = grabXScreen(outputDir() / (h->name + "_slow.png"));
+        if (h->wholeToo) {
+            painter.setCopyOpaqueCores(false);
+            painter.repaintAll();
+            painter.draw(engine);
+            window.present();
+            painter.setCopyOpaqueCores(true);
+            h->slowWhole = grabXScreen(outputDir() / (h->name + "_slow_whole.png"));
+        }
+        SDL_RenderSetClipRect(window.renderer(), nullptr);
     }
 };
 
@@ -129,9 +139,10 @@ TEST(ViewOffset, LetterboxedAndReplayViewsTakeTheFastPathAndLookTheSame) {
     }
 }
 
-// A replay recorded in a window of another size is scaled to fit its window: what reaches the
-// X screen is the same moment repainted in full, and what SDL's own copies draw there (within
-// the same rounding as above), whichever way the painter takes to draw it.
+// A replay recorded in a window of another size is scaled to fit its window. It takes the same
+// fast path, its pictures and labels sampled as SDL's stretch samples them, and what reaches
+// the X screen is the same moment repainted in full, and what SDL's own copies draw there
+// (within the same rounding as above).
 TEST(ViewOffset, ScaledReplayViewsLookTheSame) {
     if (std::system("command -v import > /dev/null") != 0)
         FAIL() << "ImageMagick's import is needed to read the X screen (scripts/packages.txt)";
@@ -169,14 +180,23 @@ TEST(ViewOffset, ScaledReplayViewsLookTheSame) {
         ThreeWays three;
         three.rig = rig.get();
         three.name = std::string("view_") + c.name;
+        three.wholeToo = true;
         engine.setDrawHook(&ThreeWays::hook, &three);
         engine.step();
         engine.setDrawHook(nullptr, nullptr);
+        EXPECT_TRUE(three.direct) << "the pictures go through SDL's copies";
+        EXPECT_TRUE(three.partial) << "the whole output is presented every frame";
+        EXPECT_GT(three.labelsBlended, 0u) << "the labels go through SDL's copies";
         ASSERT_FALSE(three.slowDirect);
+        // A core stretched apart from its rim leaves a row or column of sky between them.
+        EXPECT_EQ(farBytes(three.slow, three.slowWhole, 0), 0u)
+            << "compare " << three.name << "_slow.png with _slow_whole.png in " << outputDir();
         ASSERT_FALSE(three.shown.rgb.empty()) << "import could not read the X screen";
         EXPECT_EQ(farBytes(three.shown, three.repainted, 0), 0u)
             << "compare " << three.name << "_shown.png with _repainted.png in " << outputDir();
-        EXPECT_EQ(farBytes(three.repainted, three.slow, 8), 0u)
+        // Up to 5 steps where translucent layers meet (the wide blender against SDL's); a
+        // picture or label sampled a column off parts by far more.
+        EXPECT_EQ(farBytes(three.repainted, three.slow, 6), 0u)
             << "compare " << three.name << "_repainted.png with _slow.png in " << outputDir();
     }
 }
