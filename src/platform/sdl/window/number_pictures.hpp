@@ -75,7 +75,7 @@ class NumberPictures {
 
   private:
     // Steps of making a look's pictures taken in one frame: each draws one character's label, or
-    // checks one text, or copies one picture (a tenth of a millisecond each at 1080 lines);
+    // checks one text, or copies one picture (about 0.05 ms each at 1080 lines);
     // about sixty steps make a look's pictures within a quarter of a second.
     static constexpr int kStepsPerFrame = 4;
     struct Making;
