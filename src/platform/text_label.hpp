@@ -43,6 +43,9 @@ class TextLabel {
     // wider text does. Only the drawing changes: `text` keeps the whole text.
     float maxWidth = 0;
     TextOverflow overflow = TextOverflow::Shrink;
+    // The text is a number that changes as it shows (a running clock): a front-end may draw it
+    // from pictures of its digits, made when it first shows, rather than one of each new text.
+    bool changingNumber = false;
     int sortingOrder = 100;
     // Where a front-end last drew the text (the box its glyphs' ink covers, in world units), so
     // a layout can be checked from outside (--dump-scene writes it). Not drawn yet, or drawn

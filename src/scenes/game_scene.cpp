@@ -40,6 +40,7 @@ GameObject& addClock(Scene& s) {
     clock.transform().setPosition({0, 3.05f, 0});
     TextLabel& label = clock.addText("0", 56, palette::text);
     label.sortingOrder = 120;
+    label.changingNumber = true;
     clock.addBehaviour<textScoreScalerGame>();
     return clock;
 }

@@ -13,6 +13,7 @@
 #include "platform/sdl/text/text_style.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace qv {
@@ -47,6 +48,11 @@ class TextRenderer {
     std::string_view fitWithEllipsis(std::string_view utf8, const TextStyle& style, int maxWidth);
     // The label in memory, uncached; for tools and tests.
     std::optional<Surface> renderToSurface(std::string_view utf8, const TextStyle& style);
+    // The pixels `render` makes its texture of, uncached: a new ARGB8888 surface the caller
+    // frees with SDL_FreeSurface; null when there is nothing to draw.
+    SDL_Surface* rasterize(std::string_view utf8, const TextStyle& style) {
+        return rasterizer_.rasterize(utf8, style);
+    }
 
     void endFrame();
     void clear();  // drops every texture, e.g. before the renderer is recreated

@@ -83,6 +83,11 @@ class FramePainter {
     void setBlendLabelsDirectly(bool on) { labels_.setBlendDirectly(on); }
     // Labels the last frame blended straight into the window's surface.
     std::size_t labelsBlended() const { return labels_.blendedLastFrame(); }
+    // A number that changes as it shows (the clock) is blended from pictures of its characters
+    // where it can be (the default); off, each of its texts is a label picture of its own.
+    void setNumbersFromCharacters(bool on) { labels_.setNumbersFromCharacters(on); }
+    // Numbers the last frame blended from their characters' pictures.
+    std::size_t numbersFromCharacters() const { return labels_.numbersBlendedLastFrame(); }
 
     // What the last frame drew, for benchmarks and tests.
     struct Stats {

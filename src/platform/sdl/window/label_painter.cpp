@@ -37,9 +37,24 @@ TextStyle styleOf(const TextLook& look, int pixelSize, Color color) {
 }  // namespace
 
 LabelPainter::LabelPainter(SDL_Renderer* renderer, TextRenderer& text)
-    : renderer_(renderer), text_(text), kept_(renderer) {
+    : renderer_(renderer), text_(text), kept_(renderer), numbers_(renderer, text) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Surface* LabelPainter::directTarget(const SDL_FRect& d, SDL_Rect& at) const {
+    if (!software_ || !blendDirectly_) return nullptr;
+    ViewScale scale;
+    SDL_Surface* target = directBlendTarget(renderer_, scale);
+    // Characters put side by side are the whole label's pixels only where nothing stretches
+    // the view: a scaled replay copies the clock as any other label.
+    if (!target || scale.stretched()) return nullptr;
+    // The box SDL's software renderer copies to: the float box cut to whole pixels.
+    at = {int(d.x), int(d.y), int(d.w), int(d.h)};
+    if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0) return nullptr;
+    // A label cut by the screen's edge is left to SDL, which samples a cut stretch its own way.
+    if (at.x + at.w > target->w || at.y + at.h > target->h) return nullptr;
+    return target;
 }
 
 bool LabelPainter::blendDirectly(std::string_view text, const TextStyle& style,
@@ -88,6 +103,35 @@ bool LabelPainter::blendDirectly(std::string_view text, const TextStyle& style,
     return true;
 }
 
+const NumberPictures::Set* LabelPainter::numberPictures(std::string_view text, const TextLook& look,
+                                                        const TextStyle& style, float stretchX,
+                                                        float stretchY, float alpha) {
+    if (!look.changingNumber || !software_ || !blendDirectly_ || !numbersFromCharacters_)
+        return nullptr;
+    // Drawn as it is: no dark copies under it, no fade, no stretch along its line, no limit
+    // on its width.
+    if (look.effect != TextEffect::Plain || look.shadow || look.maxWidth > 0 || stretchX != 1.0f ||
+        channel(alpha) != 255)
+        return nullptr;
+    if (text.find_first_not_of(NumberPictures::kCharacters) != std::string_view::npos)
+        return nullptr;
+    // A view stretched to the window (a scaled replay) copies the clock as any other label.
+    ViewScale view;
+    if (!directBlendTarget(renderer_, view) || view.stretched()) return nullptr;
+    return numbers_.find(style, stretchY);
+}
+
+bool LabelPainter::blendNumber(const NumberPictures::Set& pictures, std::string_view text,
+                               const SDL_FRect& d) {
+    SDL_Rect at;
+    SDL_Surface* target = directTarget(d, at);
+    if (!target) return false;
+    pictures.blendOnto(text, *target, at.x, at.y);
+    ++blended_;
+    ++numbersBlended_;
+    return true;
+}
+
 int LabelPainter::pixelSize(float pointSize) const {
     return std::max(4, int(std::lround(pointSize * float(screenHeight_) / 720.0f)));
 }
@@ -131,8 +175,16 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
     if (text.empty() || alpha <= 0 || st.larger <= 0) return {};
     int px = pixelSize(look.pointSize * st.larger);
     text = shownText(text, look, px, st.x);
-    RenderedText r = text_.render(renderer_, text, styleOf(look, px, look.color));
-    if (!r.texture) return {};
+    const TextStyle style = styleOf(look, px, look.color);
+    // A number that changes as it shows is put together from its characters' pictures: its
+    // size and ink come from them, and no texture of its text is made.
+    RenderedText r;
+    const NumberPictures::Set* number = numberPictures(text, look, style, st.x, st.y, alpha);
+    if (!number || !number->measure(text, r)) {
+        number = nullptr;
+        r = text_.render(renderer_, text, style);
+        if (!r.texture) return {};
+    }
     float w = float(r.width) * st.x, h = float(r.height) * st.y;
     // Too wide for its place: drawn smaller, keeping its shape.
     float scale = look.maxWidth > 0 && w > look.maxWidth ? look.maxWidth / w : 1.0f;
@@ -169,7 +221,16 @@ PixelBox LabelPainter::draw(std::string_view text, const TextLook& look, Vec2 an
                  std::max(1.0f, std::round(float(px) / 18.0f)), 0.55f);
     }
     SDL_FRect d{box.x, box.y, box.w, box.h};
-    TextStyle style = styleOf(look, px, look.color);
+    if (number && blendNumber(*number, text, d)) {
+        if (damage_) damage_->addBounds(d.x, d.y, d.x + d.w, d.y + d.h);
+        return box;
+    }
+    if (number) {
+        // Where the pictures cannot be blended (the label cut by the screen's edge), SDL copies
+        // the label as any other.
+        r = text_.render(renderer_, text, style);
+        if (!r.texture) return box;
+    }
     if (!blendDirectly(text, style, r, channel(alpha), d)) {
         SDL_SetTextureAlphaMod(r.texture, channel(alpha));
         SDL_RenderCopyF(renderer_, r.texture, nullptr, &d);
@@ -190,6 +251,7 @@ void LabelPainter::drawLabel(TextLabel& label, const Camera& camera, bool shadow
     look.effect = label.effect;
     look.maxWidth = label.maxWidth * pixelsPerUnit(camera);
     look.overflow = label.overflow;
+    look.changingNumber = label.changingNumber;
     draw(label.text, look, toPixels(camera, label.gameObject().transform().position()),
          label.align);
     // Renderer pixels run down from the top; screen points, which the camera maps, run up.

@@ -5,10 +5,13 @@
 #include "platform/math.hpp"
 #include "platform/sdl/text/text_style.hpp"
 #include "platform/sdl/window/label_pictures.hpp"
+#include "platform/sdl/window/number_pictures.hpp"
 #include "platform/text_label.hpp"
 
 struct SDL_Renderer;
 struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Surface;
 
 namespace qv {
 class Camera;
@@ -37,6 +40,8 @@ struct TextLook {
     TextEffect effect = TextEffect::Plain;
     float maxWidth = 0;  // pixels (0: no limit); what wider text does:
     TextOverflow overflow = TextOverflow::Shrink;
+    // A number that changes as it shows (see TextLabel::changingNumber).
+    bool changingNumber = false;
 };
 
 // Puts text on the screen through the text module, which keeps the rendered textures: a
@@ -61,13 +66,21 @@ class LabelPainter {
     // With the software renderer on a window, labels are blended straight into its surface
     // (see LabelPictures); off, SDL copies them (for the test that compares the two).
     void setBlendDirectly(bool on) { blendDirectly_ = on; }
+    // Numbers that change as they show are blended from pictures of their characters where
+    // they can be (see NumberPictures); off, each text is a label picture of its own (for the
+    // test that compares the two).
+    void setNumbersFromCharacters(bool on) { numbersFromCharacters_ = on; }
     void endFrame() {
         kept_.endFrame();
+        numbers_.endFrame();
         lastBlended_ = blended_;
-        blended_ = 0;
+        lastNumbersBlended_ = numbersBlended_;
+        blended_ = numbersBlended_ = 0;
     }
-    // Labels blended straight into the window surface in the last finished frame.
+    // Labels blended straight into the window surface in the last finished frame; of them,
+    // numbers blended from their characters' pictures.
     std::size_t blendedLastFrame() const { return lastBlended_; }
+    std::size_t numbersBlendedLastFrame() const { return lastNumbersBlended_; }
 
   private:
     // The text as drawn: cut to the look's width when it asks for an ellipsis.
@@ -77,17 +90,27 @@ class LabelPainter {
     // cannot be (SDL's copy draws it then).
     bool blendDirectly(std::string_view text, const TextStyle& style, const RenderedText& r,
                        std::uint8_t alpha, const SDL_FRect& d);
+    // The window surface a label drawn at `d` is blended into, and its box there (`at`); null
+    // when SDL's copy draws it.
+    SDL_Surface* directTarget(const SDL_FRect& d, SDL_Rect& at) const;
+    // The pictures `text` is put together from, when the look asks for it and they can be.
+    const NumberPictures::Set* numberPictures(std::string_view text, const TextLook& look,
+                                              const TextStyle& style, float stretchX,
+                                              float stretchY, float alpha);
+    bool blendNumber(const NumberPictures::Set& pictures, std::string_view text,
+                     const SDL_FRect& d);
 
     SDL_Renderer* renderer_;
     DamageRegion* damage_ = nullptr;
     TextRenderer& text_;
     int screenHeight_ = 720;
     LabelPictures kept_;
+    NumberPictures numbers_;
     // Where the glyphs' ink went in the last draw (empty when nothing drew).
     PixelBox lastInk_;
     LabelPictures::Key key_;
-    bool software_ = false, blendDirectly_ = true;
-    std::size_t blended_ = 0, lastBlended_ = 0;
+    bool software_ = false, blendDirectly_ = true, numbersFromCharacters_ = true;
+    std::size_t blended_ = 0, lastBlended_ = 0, numbersBlended_ = 0, lastNumbersBlended_ = 0;
 };
 
 }  // namespace qv::sdl

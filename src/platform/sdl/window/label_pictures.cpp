@@ -28,37 +28,42 @@ const BlendPicture* LabelPictures::find(const Key& key, SDL_Texture* texture) {
     return &it->second.picture;
 }
 
-BlendPicture LabelPictures::make(const Key& key, SDL_Texture* texture) {
-    int w = key.width, h = key.height;
-    SDL_Texture* drawn =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!drawn) return {};
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, drawn);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
+bool copyAsDrawn(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height,
+                 std::uint8_t alpha, std::vector<std::uint32_t>& pixels) {
+    SDL_Texture* drawn = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!drawn) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, drawn);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
     // Copied, not blended: the texture's colours and its alpha (faded as on the screen) land
     // as they are, sampled as a stretched copy to the screen samples them.
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    Uint8 alpha = 255;
+    Uint8 was = 255;
     SDL_GetTextureBlendMode(texture, &mode);
-    SDL_GetTextureAlphaMod(texture, &alpha);
+    SDL_GetTextureAlphaMod(texture, &was);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(texture, key.alpha);
-    SDL_Rect to{0, 0, w, h};
-    SDL_RenderCopy(renderer_, texture, nullptr, &to);
-    SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
-    pixels_.resize(std::size_t(w) * std::size_t(h));
-    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(),
-                                     w * 4) == 0;
-    SDL_SetRenderTarget(renderer_, previous);
+    SDL_Rect to{0, 0, width, height};
+    SDL_RenderCopy(renderer, texture, nullptr, &to);
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureAlphaMod(texture, was);
+    pixels.resize(std::size_t(width) * std::size_t(height));
+    bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                     width * 4) == 0;
+    SDL_SetRenderTarget(renderer, previous);
     SDL_DestroyTexture(drawn);
-    if (!read) return {};
+    return read;
+}
+
+BlendPicture LabelPictures::make(const Key& key, SDL_Texture* texture) {
+    int w = key.width, h = key.height;
+    if (!copyAsDrawn(renderer_, texture, w, h, key.alpha, pixels_)) return {};
     BlendPicture made(pixels_.data(), w, w, h);
-    // The read-back buffer is kept for the next label (the clock's, once a second) unless a
-    // large one (the title) grew it: that would stay resident for the rest of the run.
+    // The read-back buffer is kept for the next label unless a large one (the title) grew
+    // it: that would stay resident for the rest of the run.
     constexpr std::size_t kKeptScratch = 64 * 1024;
     if (pixels_.capacity() > kKeptScratch) std::vector<std::uint32_t>().swap(pixels_);
     return made;

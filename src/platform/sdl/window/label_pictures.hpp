@@ -57,4 +57,10 @@ class LabelPictures {
     std::uint64_t frame_ = 0;
 };
 
+// `texture` at `width` x `height`, faded to `alpha`, as SDL's copy of it to the screen samples
+// it: made by that same copy into a texture of that size and read back into `pixels` (rows of
+// `width` straight-alpha ARGB8888 pixels). False when it cannot be made.
+bool copyAsDrawn(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height,
+                 std::uint8_t alpha, std::vector<std::uint32_t>& pixels);
+
 }  // namespace qv::sdl
