@@ -13,9 +13,10 @@ namespace qv::ranking {
 
 namespace {
 
-// What a JavaScript function hands back on the heap, as a string (and freed).
-std::string taken(char* text) {
-    std::string out = text ? text : "";
+// What a JavaScript function hands back on the heap, `size` bytes (a name may hold a NUL),
+// as a string; the heap's copy is freed.
+std::string taken(char* text, int size) {
+    std::string out(text, std::size_t(size));
     std::free(text);
     return out;
 }
@@ -27,8 +28,9 @@ std::string taken(char* text) {
 // surrogates, nothing above U+10FFFF); `fatal: false` puts U+FFFD for each ill-formed part.
 EM_JS(void, qv_names_setup, (), {
     if (Module.qvNames) return;
-    const strict = new TextDecoder('utf-8', { fatal: true });
-    const lenient = new TextDecoder('utf-8');
+    // A byte order mark at the start is part of the text here, as it is to ICU.
+    const strict = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+    const lenient = new TextDecoder('utf-8', { ignoreBOM: true });
     const bytes = (at, size) => HEAPU8.slice(at, at + size);
     // A backslash does not survive the way this text reaches the page: the Unicode property
     // classes are put together from one.
@@ -45,10 +47,12 @@ EM_JS(void, qv_names_setup, (), {
         invisible: new RegExp('[' + p('White_Space') + p('Default_Ignorable_Code_Point') + ']', 'u'),
         byteOrderMark: String.fromCharCode(0xFEFF),
         refused: new RegExp('[' + p('Cc') + p('Bidi_Control') + String.fromCharCode(0xFEFF, 0xFFFD) + ']', 'gu'),
-        onHeap: (s) => {
-            const size = lengthBytesUTF8(s) + 1;
-            const at = _malloc(size);
-            stringToUTF8(s, at, size);
+        // The text's UTF-8 on the heap; its length in bytes goes to `sizeAt`.
+        onHeap: (s, sizeAt) => {
+            const size = lengthBytesUTF8(s);
+            const at = _malloc(size + 1);
+            stringToUTF8(s, at, size + 1);
+            HEAP32[sizeAt >> 2] = size;
             return at;
         },
     };
@@ -59,9 +63,9 @@ EM_JS(int, qv_names_valid, (const char* at, int size), {
 });
 
 // Normal form C without white space around it.
-EM_JS(char*, qv_names_normalized, (const char* at, int size), {
+EM_JS(char*, qv_names_normalized, (const char* at, int size, int* sizeAt), {
     const n = Module.qvNames;
-    return n.onHeap(n.trimmed(n.text(at, size).normalize('NFC')));
+    return n.onHeap(n.trimmed(n.text(at, size).normalize('NFC')), sizeAt);
 });
 
 // 0 for a name whose characters are all good, 1 a control character (C0, DEL, C1), 2 a
@@ -92,17 +96,17 @@ EM_JS(int, qv_names_cluster_end, (const char* at, int size, int limit, int* coun
     return end;
 });
 
-EM_JS(char*, qv_names_trimmed, (const char* at, int size), {
+EM_JS(char*, qv_names_trimmed, (const char* at, int size, int* sizeAt), {
     const n = Module.qvNames;
-    return n.onHeap(n.trimmed(n.text(at, size)));
+    return n.onHeap(n.trimmed(n.text(at, size)), sizeAt);
 });
 
 // A stored name with what the rules refuse left out (ill-formed bytes too), in normal form C
 // and without white space around it.
-EM_JS(char*, qv_names_cleaned, (const char* at, int size), {
+EM_JS(char*, qv_names_cleaned, (const char* at, int size, int* sizeAt), {
     const n = Module.qvNames;
     const kept = n.lenient(at, size).replace(n.refused, '');
-    return n.onHeap(n.trimmed(kept.normalize('NFC')));
+    return n.onHeap(n.trimmed(kept.normalize('NFC')), sizeAt);
 });
 // clang-format on
 
@@ -121,14 +125,18 @@ std::size_t clusterEnd(std::string_view s, std::size_t limit, std::size_t& count
 }
 
 std::string trimmed(std::string_view s) {
-    return taken(qv_names_trimmed(s.data(), int(s.size())));
+    int size = 0;
+    char* text = qv_names_trimmed(s.data(), int(s.size()), &size);
+    return taken(text, size);
 }
 
 }  // namespace
 
 std::string normalizedDisplayName(std::string_view typed) {
     if (names::plainAscii(typed) || !validUtf8(typed)) return std::string(typed);
-    return taken(qv_names_normalized(typed.data(), int(typed.size())));
+    int size = 0;
+    char* text = qv_names_normalized(typed.data(), int(typed.size()), &size);
+    return taken(text, size);
 }
 
 std::optional<std::string> displayNameProblem(std::string_view name) {
@@ -163,7 +171,9 @@ std::optional<std::string> shownDisplayName(std::string_view stored) {
         return std::string(stored);
     }
     qv_names_setup();
-    std::string kept = taken(qv_names_cleaned(stored.data(), int(stored.size())));
+    int size = 0;
+    char* cleaned = qv_names_cleaned(stored.data(), int(stored.size()), &size);
+    std::string kept = taken(cleaned, size);
     std::size_t count = 0;
     kept.resize(clusterEnd(kept, kMaxDisplayNameCharacters, count));
     kept = trimmed(kept);

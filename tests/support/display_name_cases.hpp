@@ -94,6 +94,8 @@ inline std::vector<Kept> kept() {
          "\xef\xbb\xbf"
          "Ann"},
         {"\xff", "\xff"},  // not UTF-8: left for the check to refuse
+        // A NUL is kept whole with what follows it, for the check to refuse.
+        {std::string("\0\xc3\xa9", 3), std::string("\0\xc3\xa9", 3)},
     };
 }
 
