@@ -35,7 +35,8 @@ emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TES
   -DQV_BUILD_BENCH=OFF -DQV_WEB_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
   -DCMAKE_FIND_ROOT_PATH="$web_prefix" "${backend[@]}" > "$web_dir/game-configure.log" 2>&1 ||
   { tail -30 "$web_dir/game-configure.log"; exit 1; }
-cmake --build "$game" -j "$web_jobs" --target quorvane qv_song_module qv_synth_preview bare_loop
+cmake --build "$game" -j "$web_jobs" --target quorvane qv_song_module qv_synth_preview bare_loop \
+  display_name_check
 
 # The site: the page and its scripts, the game, its icons, its fonts (each language's cut to
 # its texts, and whole faces fetched when a text needs them) and a service worker that keeps

@@ -57,7 +57,7 @@ fetch() {
 # shaped and drawn once for each new label; the saved data is written at a game's end). SDL2,
 # SDL2_mixer, Box2D and {fmt} work in every frame and keep their makers' speed settings.
 declare -A for_size=([zlib]=1 [libpng1.6]=1 [freetype]=1 [harfbuzz]=1 [fribidi]=1 [expat]=1
-    [fontconfig]=1 [libsdl2-ttf]=1 [libsdl2-image]=1 [sqlite3]=1 [boost1.74]=1)
+    [fontconfig]=1 [libsdl2-ttf]=1 [sqlite3]=1)
 size_flags="-Oz -DNDEBUG"
 # The optimization a library is compiled with.
 optimization() {
@@ -120,7 +120,6 @@ declare -A needs=(
     [fontconfig]="freetype expat"
     [libsdl2-ttf]="libsdl2 freetype harfbuzz"
     [libsdl2-mixer]="libsdl2"
-    [libsdl2-image]="libsdl2 libpng1.6"
 )
 
 build() {
@@ -175,15 +174,6 @@ build() {
             -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
         write_pc SDL2_mixer 2.6.2 "-lSDL2_mixer" "sdl2" "-I\${includedir}/SDL2"
         ;;
-    libsdl2-image)
-        cmake_lib libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF \
-            -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
-            -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
-            -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
-            -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
-            -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-        write_pc SDL2_image 2.6.3 "-lSDL2_image" "sdl2 libpng" "-I\${includedir}/SDL2"
-        ;;
     box2d)
         cmake_lib box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
             -DBOX2D_BUILD_DOCS=OFF
@@ -207,31 +197,6 @@ build() {
         ;;
     nlohmann-json3)
         cmake_lib nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
-        ;;
-    boost1.74)
-        # Boost.Locale alone, compiled source by source: this source package leaves out the
-        # generated parser that its b2 build tool is bootstrapped from. The std backend (musl
-        # has only the C locales, so no posix one), musl's iconv for conversions, no ICU; its
-        # Boost.Thread mutexes are headers over the C library's pthread stubs (no threads).
-        local top="$src/boost1.74" out="$work/boost1.74" flags=($(optimization boost1.74) -std=c++14
-            -DBOOST_LOCALE_WITH_ICONV=1 -DBOOST_LOCALE_NO_WINAPI_BACKEND=1
-            -DBOOST_LOCALE_NO_POSIX_BACKEND=1 -DBOOST_THREAD_NO_LIB=1 -DBOOST_ALL_NO_LIB=1 -MD)
-        for d in "$top"/libs/*/include "$top"/libs/numeric/*/include; do flags+=("-I$d"); done
-        rm -rf "$out" && mkdir -p "$out"
-        printf '%s\n' encoding/codepage shared/date_time shared/format shared/formatting \
-            shared/generator shared/ids shared/localization_backend shared/message \
-            shared/mo_lambda util/codecvt_converter util/default_locale util/info \
-            util/locale_data util/gregorian std/codecvt std/collate std/converter std/numeric \
-            std/std_backend |
-            (cd "$top/libs/locale/src" && xargs -P "$web_jobs" -I{} sh -c \
-                'em++ "$@" -c {}.cpp -o "$0/$(echo {} | tr / _).o"' "$out" "${flags[@]}") \
-            > "$work/boost1.74.log" 2>&1
-        emar rcs "$P/lib/libboost_locale.a" "$out"/*.o
-        # The headers of the Boost libraries those sources read (the game reads some of them),
-        # not all of Boost's.
-        cat "$out"/*.d | tr ' \\' '\n\n' | sed -n 's|^\(.*/include\)/boost/.*|\1|p' | sort -u |
-            while read -r d; do cp -r "$d/boost" "$P/include/"; done
-        write_pc boost_locale 1.74.0 "-lboost_locale" ""
         ;;
     *)
         echo "web libs: no recipe for $name" >&2

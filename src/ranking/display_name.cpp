@@ -8,9 +8,15 @@
 
 #include <memory>
 
+#include "ranking/display_name_ascii.hpp"
+
 namespace qv::ranking {
 
 namespace {
+
+using names::looksLikePlayerId;
+// Plain ASCII names are judged without ICU (a page shows a hundred of them).
+using names::plainAscii;
 
 // ICU's decoder refuses overlong forms, surrogates and values above U+10FFFF.
 bool validUtf8(std::string_view s) {
@@ -33,22 +39,6 @@ constexpr UChar32 kByteOrderMark = 0xFEFF;
 // space, joiners, word joiner, variation selectors).
 bool isInvisible(UChar32 c) {
     return u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-}
-
-bool looksLikePlayerId(std::string_view s) {
-    if (s.size() != 16) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-// Most names are printable ASCII with no space at either end: already in normal form C, one
-// character a byte. They are judged without ICU (a page shows a hundred of them).
-bool plainAscii(std::string_view s) {
-    for (char c : s)
-        if (c < 0x20 || c > 0x7e) return false;
-    return s.empty() || (s.front() != ' ' && s.back() != ' ');
 }
 
 icu::UnicodeString nfc(const icu::UnicodeString& s) {
@@ -110,8 +100,7 @@ std::string normalizedDisplayName(std::string_view typed) {
 
 std::optional<std::string> displayNameProblem(std::string_view name) {
     if (plainAscii(name)) {
-        if (name.size() > kMaxDisplayNameCharacters)
-            return "is longer than " + std::to_string(kMaxDisplayNameCharacters) + " characters";
+        if (name.size() > kMaxDisplayNameCharacters) return names::tooLong();
         if (looksLikePlayerId(name)) return "is shaped like a player id";
         return std::nullopt;
     }
@@ -128,8 +117,7 @@ std::optional<std::string> displayNameProblem(std::string_view name) {
     if (!s.isEmpty() && !visible) return "is made of characters that show nothing";
     std::size_t count = 0;
     clusterEnd(s, kMaxDisplayNameCharacters, count);
-    if (count > kMaxDisplayNameCharacters)
-        return "is longer than " + std::to_string(kMaxDisplayNameCharacters) + " characters";
+    if (count > kMaxDisplayNameCharacters) return names::tooLong();
     // A player id is plain ASCII, judged above.
     return std::nullopt;
 }
@@ -161,12 +149,7 @@ std::optional<std::string> shownDisplayName(std::string_view stored) {
 }
 
 std::string firstCharacters(std::string_view text, std::size_t limit) {
-    if (!validUtf8(text)) {
-        std::size_t chars = 0, i = 0;
-        for (; i < text.size(); ++i)
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == limit) break;
-        return std::string(text.substr(0, i));
-    }
+    if (!validUtf8(text)) return names::firstCodePoints(text, limit);
     const icu::UnicodeString s = fromUtf8(text);
     std::size_t count = 0;
     int end = clusterEnd(s, limit, count);

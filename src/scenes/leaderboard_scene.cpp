@@ -171,12 +171,10 @@ void addDevicesElements(Build& b) {
     field.size = nameFieldSize;
     field.placeholder = sceneText(s, "Type your name");
     placeholderInScriptFont(s, field);
-    // The service's own limit, counted the same way: whole user-perceived characters. The
-    // browser build has no ICU, and its field counts code points.
+    // The service's own limit, counted the same way: whole user-perceived characters, so a
+    // name is never cut inside one (an Indic syllable, an accented letter, a flag).
     field.characterLimit = ranking::kMaxDisplayNameCharacters;
-#if QV_NAME_CLUSTERS
     field.cutToLimit = &ranking::firstCharacters;
-#endif
     field.fontSize = 28;
     // The background image shows through: it carries the colour of the service's answer.
     field.backgroundColor = {0, 0, 0, 0};

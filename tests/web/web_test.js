@@ -922,6 +922,170 @@ test('the best reaches the leaderboard service, the leaderboard screen shows it,
   await view.page.close();
 });
 
+// The same player's leaderboard screen from `backend`, with the page's text field focused over
+// the player's name field; the trace's events from then on are the typing's.
+async function nameField(backend) {
+  const view = await openPage(browser.defaultBrowserContext());
+  await view.page.goto(url + '?trace=-&backend=' + encodeURIComponent(backend));
+  await waitFor(view, scene('home'), 'home scene', 20000);
+  await new Promise((r) => setTimeout(r, 1000));
+  const button = pagePoint(2.35, -2.25);
+  await view.page.touchscreen.tap(button.x, button.y);
+  const page = await waitFor(view, (e) => e.event === 'backend_answer' && e.call === 'get_leaderboard',
+    'the leaderboard page from the service', 15000);
+  assert.strictEqual(page.result, 'ok', 'the service gave the page: ' + JSON.stringify(page));
+  // The name field opens once the player's row is on the screen.
+  await waitForText(view.page, best, 10000);
+  await new Promise((r) => setTimeout(r, 1500));
+  const field = pagePoint(-1.55, -1.98);
+  await view.page.touchscreen.tap(field.x, field.y);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.strictEqual(await view.page.evaluate(() => document.activeElement && document.activeElement.id), 'text-entry',
+    'the page\'s text field has focus');
+  const from = view.events.length;
+  const updates = () => view.events.slice(from).filter((e) => e.event === 'backend_answer' && e.call === 'update_display_name');
+  const settle = async (count) => {
+    for (const deadline = Date.now() + 15000; updates().length < count && Date.now() < deadline;) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.ok(updates().length >= count, 'an answer for each change: ' + JSON.stringify(updates()));
+  };
+  return { view, updates, settle };
+}
+
+// Waits until the service's row of the best holds `name`; returns the row.
+async function rowNamed(name) {
+  let row;
+  for (const deadline = Date.now() + 10000; ;) {
+    row = (await serviceBoard()).entries.find((e) => String(e.value) === best);
+    if ((row && row.display_name === name) || Date.now() > deadline) return row;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
+// Between the page and the leaderboard service: passes every request on, but a session it was
+// told to end reaches the service with a token the service never made (so the service itself
+// answers 401), and while `signInDown` a sign-in is cut off unanswered, as by a service that is
+// down. `signIns` lists what each sign-in got: a status, or 'down'.
+function startSessionProxy(target) {
+  const http = require('node:http');
+  const to = new URL(target);
+  const proxy = { seen: new Set(), ended: new Set(), signInDown: false, signIns: [] };
+  proxy.endSessions = () => { proxy.ended = new Set(proxy.seen); };
+  const server = http.createServer((req, res) => {
+    const headers = { ...req.headers };
+    delete headers.host;
+    if (headers.authorization) {
+      proxy.seen.add(headers.authorization);
+      if (proxy.ended.has(headers.authorization)) headers.authorization = 'Bearer ended';
+    }
+    const signIn = req.method === 'POST' && req.url.startsWith('/v1/sign-in');
+    if (signIn && proxy.signInDown) {
+      proxy.signIns.push('down');
+      req.socket.destroy();
+      return;
+    }
+    const onward = http.request({ host: to.hostname, port: to.port, method: req.method, path: req.url, headers }, (answer) => {
+      if (signIn) proxy.signIns.push(answer.statusCode);
+      res.writeHead(answer.statusCode, answer.headers);
+      answer.pipe(res);
+    });
+    onward.on('error', () => res.destroy());
+    req.pipe(onward);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    proxy.url = 'http://127.0.0.1:' + server.address().port;
+    proxy.close = () => new Promise((done) => { server.closeAllConnections(); server.close(done); });
+    resolve(proxy);
+  }));
+}
+
+test('a session the service ended is signed in again, also after a first try that could not get through', async (t) => {
+  if (!service) return t.skip('no desktop build, so no leaderboard service');
+  assert.ok(best, 'the autoplayed game gave a best time');
+  const proxy = await startSessionProxy(serviceUrl);
+  try {
+    const { view, updates, settle } = await nameField(proxy.url);
+    const signedIn = proxy.signIns.length;
+    assert.strictEqual(proxy.signIns.at(-1), 200, 'the page signed in through the proxy: ' + proxy.signIns);
+    const before = await view.page.evaluate(() => document.getElementById('text-entry').value);
+
+    // The service no longer knows the session, and cannot sign anyone in just now.
+    proxy.endSessions();
+    proxy.signInDown = true;
+    await view.page.keyboard.type('x');
+    await settle(1);
+    assert.strictEqual(updates()[0].result, 'unreachable', 'a name sent with an ended session is sent again later');
+    for (const deadline = Date.now() + 10000; proxy.signIns.length === signedIn && Date.now() < deadline;) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.ok(proxy.signIns.length > signedIn && proxy.signIns.slice(signedIn).every((s) => s === 'down'),
+      'the page tried to sign in again at once: ' + proxy.signIns);
+
+    // The service is back: the next change finds no session and starts the sign-in again, so
+    // the one after it goes through with the new session.
+    proxy.signInDown = false;
+    const down = proxy.signIns.length;
+    await view.page.keyboard.type('y');
+    await settle(2);
+    for (const deadline = Date.now() + 10000; !proxy.signIns.includes(200, down) && Date.now() < deadline;) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.ok(proxy.signIns.includes(200, down), 'signed in again once the service was back: ' + proxy.signIns);
+    await view.page.keyboard.type('z');
+    await settle(3);
+    assert.strictEqual(updates().at(-1).result, 'ok', 'the name goes through: ' + JSON.stringify(updates()));
+    const row = await rowNamed(before + 'xyz');
+    assert.strictEqual(row && row.display_name, before + 'xyz', 'the service has the name: ' + JSON.stringify(row));
+    await view.page.close();
+  } finally {
+    await proxy.close();
+  }
+});
+
+test('a name typed in Devanagari stops at 25 whole characters, never inside one, as on the desktop', async (t) => {
+  if (!service) return t.skip('no desktop build, so no leaderboard service');
+  const { view, updates, settle } = await nameField(serviceUrl);
+  // 26 user-perceived characters in 57 code points: the 25th, "pa" (two code points), ends
+  // the name; "thi" is left out. Counted in code points the cut would fall after "anu" and
+  // half of "shka".
+  const typed = '\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F \u0936\u094D\u0930\u0940\u0935\u093E\u0938\u094D\u0924\u0935 ' +
+    '\u0905\u0928\u0941\u0937\u094D\u0915\u093E \u092A\u094D\u0930\u093F\u092F\u0902\u0915\u093E \u0936\u0930\u094D\u092E\u093E ' +
+    '\u0915\u094D\u0937\u092E\u093E \u0924\u094D\u0930\u093F\u092A\u093E\u0920\u0940';
+  const kept = typed.slice(0, -2);
+  await view.page.evaluate(() => document.getElementById('text-entry').select());
+  const cdp = await view.page.createCDPSession();
+  await cdp.send('Input.insertText', { text: typed });
+  await settle(1);
+  assert.strictEqual(updates()[0].result, 'ok', 'the service takes the name: ' + JSON.stringify(updates()));
+  const row = await rowNamed(kept);
+  assert.strictEqual(row && row.display_name, kept, 'the service has the first 25 characters: ' + JSON.stringify(row));
+  const shown = await waitForText(view.page, kept, 5000);
+  assert.ok(shown.split('\n').includes(kept), 'the player\'s row shows them:\n' + shown);
+  await view.page.close();
+});
+
+test('the display-name rule on the browser\'s own Unicode functions judges every name as the desktop\'s ICU does', async () => {
+  const program = path.join(path.dirname(site), 'game/tests/web');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-names-'));
+  for (const file of ['display_name_check.js', 'display_name_check.wasm']) fs.copyFileSync(path.join(program, file), path.join(folder, file));
+  fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><meta charset="utf-8"><title>names</title><script src="display_name_check.js"></script>\n');
+  const own = await startServer({ folder });
+  const context = await browser.createBrowserContext();
+  try {
+    const view = await openPage(context);
+    await view.page.goto(own.url);
+    const at = await waitForLine(view, /^\d+ passed, \d+ failed$/, 20000);
+    const [, passed, failed] = view.lines[at].match(/^(\d+) passed, (\d+) failed$/);
+    assert.strictEqual(Number(failed), 0, 'cases the page judged otherwise:\n' + view.lines.slice(0, at).join('\n'));
+    assert.ok(Number(passed) > 0, 'the page ran the cases');
+  } finally {
+    await context.close();
+    await stopChild(own.child);
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('an address naming a service elsewhere is refused, and the game plays on without one', async () => {
   const context = await browser.createBrowserContext();
   try {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/backend/service_session.hpp"
 #include "platform/backend/service_wire.hpp"
 #include "platform/net/curl_library.hpp"
 
@@ -52,11 +53,7 @@ struct HttpTransport::Impl {
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> running;
     std::vector<BackendAnswer> ready;  // answered without waiting for the network
-    std::string token;
-    // The last sign-in the game asked for: a session that ends is renewed with it.
-    BackendRequest signIn;
-    bool renewing = false;
-    bool hadSession = false;  // a sign-in got a token once
+    ServiceSession session;
 
     void start(std::unique_ptr<Transfer> t) {
         std::string url = settings.baseUrl + t->wire.path;
@@ -84,8 +81,9 @@ struct HttpTransport::Impl {
         curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl->easy_setopt(e, CURLOPT_USERAGENT, "quorvane");
         t->headers = curl->slist_append(t->headers, "Accept: application/json");
-        if (!token.empty())
-            t->headers = curl->slist_append(t->headers, ("Authorization: Bearer " + token).c_str());
+        if (!session.token().empty())
+            t->headers = curl->slist_append(t->headers,
+                                            ("Authorization: Bearer " + session.token()).c_str());
         if (t->wire.method != "GET") {
             t->headers = curl->slist_append(t->headers, "Content-Type: application/json");
             curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, t->wire.method.c_str());
@@ -103,26 +101,23 @@ struct HttpTransport::Impl {
             return unreachableAnswer(t.request.id, t.where + ": " + curl->easy_strerror(code));
         long status = 0;
         curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-        BackendAnswer a = wireAnswer(t.request, status, t.answer, t.where, token);
+        BackendAnswer a = session.answer(t.request, status, t.answer, t.where);
         // A busy or resting service says when to come back (seconds, or a date libcurl turns
         // into seconds); the game waits at least that long before it asks again.
         curl_off_t after = 0;
         if (!a.ok && curl->easy_getinfo(t.easy, CURLINFO_RETRY_AFTER, &after) == CURLE_OK &&
             after > 0)
             a.error.retryAfter = double(after);
-        if (a.ok && t.request.call == BackendRequest::Call::SignIn) hadSession = true;
-        // The session ended (a token past its time): sign in again at once, so the score that
-        // got this answer goes through when the outbox sends it next.
-        if (status == 401 && t.request.call != BackendRequest::Call::SignIn) renew();
         return a;
     }
 
-    void renew() {
-        if (renewing || signIn.text.empty()) return;
-        renewing = true;
+    // A sign-in of the transport's own, when the session wants one renewed.
+    void renewIfDue() {
+        std::optional<BackendRequest> signIn = session.renewalToSend();
+        if (!signIn) return;
         auto t = std::make_unique<Transfer>();
         t->renewal = true;
-        t->request = signIn;
+        t->request = std::move(*signIn);
         t->wire = wireRequest(t->request);
         start(std::move(t));
     }
@@ -138,12 +133,13 @@ struct HttpTransport::Impl {
             curl->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
             BackendAnswer a = finish(*t, m->data.result);
             if (t->renewal)
-                renewing = false;
+                session.renewalEnded();
             else
                 answers.push_back(std::move(a));
             release(*t);
             std::erase_if(running,
                           [t](const std::unique_ptr<Transfer>& r) { return r.get() == t; });
+            renewIfDue();
         }
     }
 
@@ -170,13 +166,9 @@ HttpTransport::~HttpTransport() {
 void HttpTransport::send(BackendRequest r) {
     auto t = std::make_unique<Transfer>();
     t->wire = wireRequest(r);
-    // A score or a name before any sign-in would only be refused: it waits for the sign-in.
-    if (t->wire.needsPlayer && impl_->token.empty()) {
-        impl_->ready.push_back(
-            unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
-        // Signed in before, but the renewal after the session ended did not get through (the
-        // service was down then): it is tried again now, so the next try finds a session.
-        if (impl_->hadSession) impl_->renew();
+    if (auto held = impl_->session.holdBack(r, t->wire, impl_->settings.baseUrl)) {
+        impl_->ready.push_back(std::move(*held));
+        impl_->renewIfDue();
         return;
     }
     if (!impl_->multi) {
@@ -191,7 +183,6 @@ void HttpTransport::send(BackendRequest r) {
             return;
         }
     }
-    if (r.call == BackendRequest::Call::SignIn) impl_->signIn = r;
     t->request = std::move(r);
     impl_->start(std::move(t));
     // Start connecting now rather than at the next frame.

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/backend/service_session.hpp"
 #include "platform/backend/service_wire.hpp"
 
 namespace qv::web {
@@ -105,21 +106,19 @@ struct FetchTransport::Impl {
     FetchTransportSettings settings;
     std::map<unsigned, Transfer> running;
     std::vector<BackendAnswer> ready;  // answered, waiting for the next poll
-    std::string token;
-    // The last sign-in the game asked for: a session that ends is renewed with it.
-    BackendRequest signIn;
-    bool renewing = false;
+    ServiceSession session;
 
     void start(Transfer t);
     void finished(unsigned serial, long status, const std::string& body, const std::string& error,
                   double retryAfter);
 
-    void renew() {
-        if (renewing || signIn.text.empty()) return;
-        renewing = true;
+    // A sign-in of the transport's own, when the session wants one renewed.
+    void renewIfDue() {
+        std::optional<BackendRequest> signIn = session.renewalToSend();
+        if (!signIn) return;
         Transfer t;
         t.renewal = true;
-        t.request = signIn;
+        t.request = std::move(*signIn);
         t.wire = wireRequest(t.request);
         start(std::move(t));
     }
@@ -145,7 +144,7 @@ void FetchTransport::Impl::start(Transfer t) {
     std::string method = t.wire.method, body = t.wire.body;
     running.emplace(serial, std::move(t));
     owners[serial] = this;
-    qv_web_fetch_start(serial, method.c_str(), url.c_str(), token.c_str(), body.c_str(),
+    qv_web_fetch_start(serial, method.c_str(), url.c_str(), session.token().c_str(), body.c_str(),
                        hasBody ? 1 : 0, settings.timeoutSeconds * 1000, kMaxAnswerBytes);
 }
 
@@ -159,17 +158,15 @@ void FetchTransport::Impl::finished(unsigned serial, long status, const std::str
     if (!error.empty()) {
         a = unreachableAnswer(t.request.id, t.where + ": " + error);
     } else {
-        a = wireAnswer(t.request, status, body, t.where, token);
+        a = session.answer(t.request, status, body, t.where);
         // The game waits at least as long as a busy service asked before it asks again.
         if (!a.ok && retryAfter > 0) a.error.retryAfter = retryAfter;
-        // The session ended (a token past its time): sign in again at once, so the score that
-        // got this answer goes through when the outbox sends it next.
-        if (status == 401 && t.request.call != BackendRequest::Call::SignIn) renew();
     }
     if (t.renewal)
-        renewing = false;
+        session.renewalEnded();
     else
         ready.push_back(std::move(a));
+    renewIfDue();
 }
 
 FetchTransport::FetchTransport(FetchTransportSettings settings) : impl_(std::make_unique<Impl>()) {
@@ -184,13 +181,11 @@ FetchTransport::~FetchTransport() {
 void FetchTransport::send(BackendRequest r) {
     Transfer t;
     t.wire = wireRequest(r);
-    // A score or a name before any sign-in would only be refused: it waits for the sign-in.
-    if (t.wire.needsPlayer && impl_->token.empty()) {
-        impl_->ready.push_back(
-            unreachableAnswer(r.id, "not signed in to " + impl_->settings.baseUrl + " yet"));
+    if (auto held = impl_->session.holdBack(r, t.wire, impl_->settings.baseUrl)) {
+        impl_->ready.push_back(std::move(*held));
+        impl_->renewIfDue();
         return;
     }
-    if (r.call == BackendRequest::Call::SignIn) impl_->signIn = r;
     t.request = std::move(r);
     impl_->start(std::move(t));
 }
