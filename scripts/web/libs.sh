@@ -87,11 +87,17 @@ autotools_lib() {
     # The configure scripts of these releases predate Emscripten's target name.
     cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$src/$name/"
     [[ -d "$src/$name/build-aux" ]] && cp /usr/share/misc/config.{sub,guess} "$src/$name/build-aux/"
-    rm -rf "$work/$name" && mkdir -p "$work/$name"
+    local stage="$work/$name-stage"
+    rm -rf "$work/$name" "$stage" && mkdir -p "$work/$name"
+    # Installed into a stage first and only the prefix taken from it: fontconfig installs its
+    # configuration where the page reads it, /etc/fonts, which on the building machine is the
+    # system's own.
     (cd "$work/$name" &&
         CFLAGS="$(optimization "$name")" emconfigure "$src/$name/configure" --host=wasm32-unknown-emscripten \
             --prefix="$web_prefix" --disable-shared --enable-static "$@" &&
-        emmake make -j "$web_jobs" && emmake make install) > "$work/$name.log" 2>&1
+        emmake make -j "$web_jobs" && emmake make install DESTDIR="$stage") > "$work/$name.log" 2>&1
+    cp -a "$stage$web_prefix/." "$web_prefix/"
+    rm -rf "$stage"
 }
 
 # A static library that installs no pkg-config file gets one, so the game finds it the same
