@@ -2,7 +2,8 @@
 // on stderr, which the game writes right after presenting its first frame, next to a bare SDL
 // program that opens a window, presents one cleared frame and writes the same line. Run it
 // under `xvfb-run -a -s "-screen 0 1920x1080x24"`; each iteration is one process, which then
-// runs to its end (`--frames 2` for the game) before the next.
+// runs to its end (`--frames 2` for the game) before the next. The game's data folder is made
+// by the first start, as a player's is: the others start as every start after the first.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,12 +69,43 @@ void BareWindowFirstFrame(benchmark::State& state) {
     measure(state, {QV_BARE_WINDOW, "1920", "1080"});
 }
 
-void GameWindowFirstFrame(benchmark::State& state) {
-    // A data folder of its own, made once: the first run of all fills the cache.
+// The game measured: this build's, or another build's given with --game=PATH (a build before a
+// change, measured in the same minutes).
+std::string gameProgram = QV_GAME;
+
+// A data folder of its own, made once: the first run of all fills the cache.
+std::vector<std::string> gameArgs() {
     static const std::string data =
         (std::filesystem::temp_directory_path() / ("quorvane-startup-" + std::to_string(getpid())))
             .string();
-    measure(state, {QV_GAME, "--frames", "2", "--data-dir", data});
+    return {gameProgram, "--frames", "2", "--data-dir", data};
+}
+
+void GameWindowFirstFrame(benchmark::State& state) {
+    measure(state, gameArgs());
+}
+
+// The game and the bare window in turn, one start of each per iteration, so both see the same
+// moments of a busy machine: `game_over_bare` is the game's time over the bare window's in the
+// same iterations (the time shown is the game's).
+void GameThenBareInTurn(benchmark::State& state) {
+    const std::vector<std::string> bare = {QV_BARE_WINDOW, "1920", "1080"};
+    double gameSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        double g = runOnce(gameArgs());
+        double b = runOnce(bare);
+        if (g < 0 || b < 0) {
+            state.SkipWithError("the program failed (no display? run under xvfb-run)");
+            return;
+        }
+        gameSeconds += g;
+        bareSeconds += b;
+        state.SetIterationTime(g);
+    }
+    if (bareSeconds > 0) {
+        state.counters["game_over_bare"] = gameSeconds / bareSeconds;
+        state.counters["bare_ms"] = 1000 * bareSeconds / double(state.iterations());
+    }
 }
 
 BENCHMARK(BareWindowFirstFrame)
@@ -85,7 +118,27 @@ BENCHMARK(GameWindowFirstFrame)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(GameThenBareInTurn)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a.starts_with("--game="))
+            gameProgram = std::string(a.substr(7));
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -290,10 +290,14 @@ int runWindow(const RunOptions& options) {
     sdl::WindowSettings settings = windowSettings(o);
     MemoryLog opening;
     // SDL's video starts while the game has one thread (it may fork); fontconfig then reads its
-    // setup on a thread while the window opens and the session starts.
+    // setup on a thread while the window opens and the session starts, unless the faces an
+    // earlier start found still hold.
     std::optional<sdl::Window::VideoStart> video = sdl::Window::startVideo(settings, opening);
     if (!video) return sayNoWindow(opening);
-    auto text = std::make_unique<sdl::TextRenderer>(log);
+    // The faces an earlier start found: the first labels then need no fontconfig at all.
+    std::filesystem::path keptFonts;
+    if (!settings.cacheFolder.empty()) keptFonts = settings.cacheFolder / "font-answers.txt";
+    auto text = std::make_unique<sdl::TextRenderer>(log, std::nullopt, keptFonts);
     std::unique_ptr<sdl::Window> window = sdl::Window::open(settings, std::move(*video), opening);
     if (!window) return sayNoWindow(opening);
     for (const auto& [level, line] : opening.lines) log.write(level, line);

@@ -222,12 +222,26 @@ FontRequest FontLocator::parseAssetName(std::string_view assetName) {
     return request;
 }
 
-FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFile)
+FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFile,
+                         std::filesystem::path keptAnswers)
     : log_(log), configFile_(std::move(configFile)) {
     if (configFile_) {
         config_ = loadConfig();
         ready_ = config_ != nullptr;
         return;
+    }
+    keptFile_ = std::move(keptAnswers);
+    if (!keptFile_.empty()) {
+        if (std::optional<KeptFontAnswers> kept = KeptFontAnswers::read(keptFile_)) {
+            // Nothing they came from changed: the first labels need no fontconfig, which is
+            // read (as after a rest) only if a look-up goes past these answers.
+            kept_ = std::move(*kept);
+            for (const auto& [name, face] : kept_.faces) byName_.emplace(name, face);
+            default_ = kept_.defaultFace;
+            defaultResolved_ = default_.has_value();
+            resting_ = true;
+            return;
+        }
     }
     // A configuration of our own rather than fontconfig's global one, so it is released with
     // the locator instead of living until exit.
@@ -244,7 +258,14 @@ FontLocator::FontLocator(Log& log, std::optional<std::filesystem::path> configFi
 }
 
 _FcConfig* FontLocator::loadConfig() {
-    if (!configFile_) return FcInitLoadConfigAndFonts();
+    if (!configFile_) {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (config != nullptr && !keptFile_.empty()) {
+            kept_.stamp = KeptFontAnswers::stampOf(config);
+            stamped_ = true;
+        }
+        return config;
+    }
     FcConfig* config = FcConfigCreate();
     const auto file = configFile_->string();
     if (config == nullptr ||
@@ -275,8 +296,16 @@ bool FontLocator::haveConfig() {
     return ready_;
 }
 
+void FontLocator::keepAnswers() {
+    if (!keptChanged_ || !stamped_ || !addedFiles_.empty()) return;
+    keptChanged_ = false;
+    // A cache folder that cannot be written only means the next start reads fontconfig.
+    kept_.write(keptFile_);
+}
+
 void FontLocator::rest() {
     if (loading_.joinable()) loading_.join();
+    keepAnswers();
     if (resting_ || config_ == nullptr) return;
     FcConfigDestroy(config_);
     config_ = nullptr;
@@ -290,6 +319,7 @@ void FontLocator::rest() {
 
 FontLocator::~FontLocator() {
     if (loading_.joinable()) loading_.join();
+    keepAnswers();
     if (config_ != nullptr) FcConfigDestroy(config_);
 }
 
@@ -334,6 +364,10 @@ std::optional<FontFile> FontLocator::defaultFont() {
             if (family != kDefaultFamilies.front()) {
                 log_.warning("font family '" + std::string(kDefaultFamilies.front()) +
                              "' not found; using '" + default_->family + "' as default");
+            } else if (kept_.defaultFace != default_) {
+                // Only the game's own default is kept: a stand-in says so at every start.
+                kept_.defaultFace = default_;
+                keptChanged_ = true;
             }
             return default_;
         }
@@ -357,7 +391,14 @@ std::optional<FontFile> FontLocator::locate(std::string_view assetName) {
     } else {
         const FontRequest request = parseAssetName(assetName);
         file = match(request);
-        if (!file) {
+        if (file) {
+            // Found as asked; a name that falls back is not kept, so it is reported each run.
+            auto [it, added] = kept_.faces.try_emplace(std::string(assetName), *file);
+            if (added || it->second != *file) {
+                it->second = *file;
+                keptChanged_ = true;
+            }
+        } else {
             file = defaultFont();
             if (file) {
                 log_.warning("font '" + std::string(assetName) + "' (family '" + request.family +

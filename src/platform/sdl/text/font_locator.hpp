@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/text/font_file.hpp"
+#include "platform/sdl/text/kept_font_answers.hpp"
+
 struct _FcConfig;
 
 namespace qv {
@@ -17,14 +20,6 @@ class Log;
 }
 
 namespace qv::sdl {
-
-// A font face on disk as fontconfig resolved it.
-struct FontFile {
-    std::string path;
-    int faceIndex = 0;
-    std::string family;  // the family fontconfig reports for this face
-    bool operator==(const FontFile&) const = default;
-};
 
 // What an asset name such as "NotoSansDevanagari-ExtraCondensedBold SDF" asks fontconfig for.
 struct FontRequest {
@@ -43,7 +38,11 @@ class FontLocator {
     // With a fontconfig file, only the fonts that file names are used (a game may ship its
     // own fonts); otherwise the system's fontconfig setup, read on a thread of its own (its
     // configuration files and font caches take milliseconds) until the first look-up needs it.
-    explicit FontLocator(Log& log, std::optional<std::filesystem::path> configFile = {});
+    // With the system's setup, `keptAnswers` is where the faces found are kept for the next
+    // start (see KeptFontAnswers): when it holds for this setup, the locator starts at rest
+    // with those answers, and fontconfig is read only for a look-up they do not answer.
+    explicit FontLocator(Log& log, std::optional<std::filesystem::path> configFile = {},
+                         std::filesystem::path keptAnswers = {});
     ~FontLocator();
     FontLocator(const FontLocator&) = delete;
     FontLocator& operator=(const FontLocator&) = delete;
@@ -84,6 +83,9 @@ class FontLocator {
     // rest. False when there is none.
     bool haveConfig();
     _FcConfig* loadConfig();
+    // The answers found since the kept ones were read go to the kept file (at rest and at the
+    // end), so the next start has them.
+    void keepAnswers();
 
     struct NameHash {
         using is_transparent = void;
@@ -103,6 +105,11 @@ class FontLocator {
     bool defaultResolved_ = false;
     std::optional<FontFile> default_;
     std::unordered_map<std::string, std::optional<FontFile>, NameHash, std::equal_to<>> byName_;
+    std::filesystem::path keptFile_;
+    // What the kept file will hold: its stamp is taken each time fontconfig's setup is read.
+    KeptFontAnswers kept_;
+    bool stamped_ = false;
+    bool keptChanged_ = false;
 };
 
 }  // namespace qv::sdl

@@ -66,8 +66,11 @@ bool TextRenderer::KeyEqual::operator()(const KeyView& a, const KeyView& b) cons
            a.rightToLeft == b.rightToLeft && a.text == b.text && a.fontName == b.fontName;
 }
 
-TextRenderer::TextRenderer(Log& log, std::optional<std::filesystem::path> fontConfigFile)
-    : log_(log), locator_(log, std::move(fontConfigFile)), rasterizer_(log, locator_) {
+TextRenderer::TextRenderer(Log& log, std::optional<std::filesystem::path> fontConfigFile,
+                           std::filesystem::path keptFontAnswers)
+    : log_(log),
+      locator_(log, std::move(fontConfigFile), std::move(keptFontAnswers)),
+      rasterizer_(log, locator_) {
     // Typical screens show a few dozen labels; room for them up front avoids rehashing
     // while the first scenes come up.
     cache_.reserve(256);

@@ -33,8 +33,10 @@ class TextRenderer {
     // scene finds its faces in its first frames.
     static constexpr std::uint64_t kRestFontsAfterFrames = 120;
 
-    // Starts SDL_ttf and fontconfig; if either fails, text is simply not drawn.
-    explicit TextRenderer(Log& log, std::optional<std::filesystem::path> fontConfigFile = {});
+    // Starts SDL_ttf and fontconfig; if either fails, text is simply not drawn. The faces found
+    // are kept in `keptFontAnswers` for the next start (see FontLocator).
+    explicit TextRenderer(Log& log, std::optional<std::filesystem::path> fontConfigFile = {},
+                          std::filesystem::path keptFontAnswers = {});
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "text_test_support.hpp"
@@ -175,6 +177,119 @@ TEST_F(FontLocatorTest, AfterARestEveryFaceIsFoundAsBefore) {
         locator.locateCovering(U"\u0633\u0644\u0627\u0645", true);
     ASSERT_TRUE(arabic.has_value());
     EXPECT_EQ(arabic->family.rfind("Noto Sans Arabic", 0), 0u) << arabic->family;
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
+}
+
+// The faces found at one start are kept for the next, which draws its first labels without
+// reading fontconfig; anything those answers came from that changed, and they are not used.
+class KeptFontAnswersTest : public FontLocatorTest {
+  protected:
+    void SetUp() override {
+        FontLocatorTest::SetUp();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (const char* v = std::getenv("XDG_DATA_HOME")) dataHome = v;
+        // A user font folder that is not there yet, so a test can make it.
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (dataHome)
+            setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(dir);
+        FontLocatorTest::TearDown();
+    }
+    // The answers of a first start, which asks for the default and two game fonts.
+    void firstStart() {
+        FontLocator first(log, {}, file);
+        defaultFace = first.locate("Default");
+        thai = first.locate("NotoSansThai-Bold SDF");
+        ASSERT_TRUE(defaultFace && thai);
+        first.locate("NotoNaskhArabic-Bold SDF");
+    }
+    std::string keptText() const {
+        std::ifstream in(file);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_kept_fonts";
+    const std::filesystem::path file = dir / "cache" / "font-answers.txt";
+    std::optional<std::string> dataHome;
+    std::optional<FontFile> defaultFace, thai;
+};
+
+TEST_F(KeptFontAnswersTest, TheNextStartFindsItsFacesWithoutFontconfig) {
+    firstStart();
+    FontLocator next(log, {}, file);
+    EXPECT_TRUE(next.resting()) << "fontconfig was read though every answer was kept";
+    EXPECT_EQ(next.locate("Default"), defaultFace);
+    EXPECT_EQ(next.defaultFont(), defaultFace);
+    EXPECT_EQ(next.locate("NotoSansThai-Bold SDF"), thai);
+    EXPECT_EQ(next.lookups(), 0u);
+    // A face not kept is found as before, from fontconfig read then.
+    const std::optional<FontFile> kr = next.locate("NotoSansCJKkr-Bold");
+    ASSERT_TRUE(kr.has_value());
+    EXPECT_EQ(kr->family, "Noto Sans CJK KR");
+    EXPECT_FALSE(next.resting());
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
+}
+
+// A name that falls back to the default is said in the log at every start, as without a kept
+// file (a run's trace shows the same lines).
+TEST_F(KeptFontAnswersTest, ANameThatFallsBackIsReportedAtEveryStart) {
+    for (int start = 1; start <= 2; ++start) {
+        FontLocator locator(log, {}, file);
+        EXPECT_EQ(locator.locate("NotoSansKlingon-Bold SDF"), locator.defaultFont());
+        EXPECT_EQ(log.lines.size(), std::size_t(start));
+    }
+}
+
+TEST_F(KeptFontAnswersTest, AnswersThatMayNoLongerHoldAreNotUsed) {
+    struct Damage {
+        std::string_view what;
+        void (*apply)(std::string& text, const std::filesystem::path& dir);
+    };
+    const Damage damages[] = {
+        {"a configuration file changed",
+         [](std::string& t, const std::filesystem::path&) {
+             const std::size_t at = t.find("\npath ") + 6;
+             t.insert(at, "1");
+         }},
+        {"another environment",
+         [](std::string& t, const std::filesystem::path&) {
+             const std::size_t at = t.find("LANG=") + 5;
+             t.insert(at, "xx_");
+         }},
+        {"a face file changed",
+         [](std::string& t, const std::filesystem::path&) {
+             const std::size_t line = t.find("\ndefault ");
+             t.insert(t.find('\n', line + 1), "1");
+         }},
+        {"a line not understood", [](std::string& t, const std::filesystem::path&) { t += "x\n"; }},
+        {"another format", [](std::string& t, const std::filesystem::path&) { t[0] = 'Q'; }},
+        {"a user font folder made since",
+         [](std::string&, const std::filesystem::path& d) {
+             std::filesystem::create_directories(d / "data" / "fonts");
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::filesystem::remove_all(dir);
+        firstStart();
+        std::string text = keptText();
+        d.apply(text, dir);
+        std::ofstream(file, std::ios::trunc) << text;
+        {
+            FontLocator next(log, {}, file);
+            EXPECT_FALSE(next.resting());
+            EXPECT_EQ(next.locate("Default"), defaultFace);
+        }
+        // What fontconfig found then is kept again.
+        FontLocator after(log, {}, file);
+        EXPECT_TRUE(after.resting());
+        EXPECT_EQ(after.locate("Default"), defaultFace);
+    }
     EXPECT_TRUE(log.lines.empty()) << log.lines.front().second;
 }
 
