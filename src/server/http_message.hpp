@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct HttpRequest {
 struct HttpAnswer {
     int status = 200;
     std::string body;
+    // A body held elsewhere (a page in memory), sent as it is instead of `body`.
+    std::shared_ptr<const std::string> sharedBody;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     // What the answer is counted as in the metrics: the route, never the raw path.

@@ -140,26 +140,28 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     const ranking::PageQuery& q = std::get<ranking::PageQuery>(asked);
     std::string cacheKey =
         q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
+    // A signed-in reader's page says where that player stands: never shared with another.
+    if (!caller.empty()) return {200, requests_.page(*pageStore_, q, caller)};
     auto now = std::chrono::steady_clock::now();
-    // A signed-in reader's page says where that player stands: never from the cache.
-    if (pageCacheMs_ > 0 && caller.empty()) {
-        std::shared_ptr<const std::string> text;
-        {
-            std::shared_lock lock(cacheMutex_);
-            auto it = pages_.find(cacheKey);
-            if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
-                text = it->second.text;
+    if (pageCacheMs_ > 0) {
+        std::shared_lock lock(cacheMutex_);
+        auto it = pages_.find(cacheKey);
+        if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
+            return {200, {}, it->second.text};
+    }
+    // Readers of one page at one moment share its next read and its JSON, written out once:
+    // building the rows and their names costs more than the read itself.
+    auto text = pageReads_.read(cacheKey, [&] {
+        auto written =
+            std::make_shared<const std::string>(requests_.page(*pageStore_, q, caller).dump());
+        if (pageCacheMs_ > 0) {
+            std::unique_lock lock(cacheMutex_);
+            if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
+            pages_[cacheKey] = {now, written};
         }
-        if (text) return {200, {}, *text};
-    }
-    json body = requests_.page(*pageStore_, q, caller);
-    if (pageCacheMs_ > 0 && caller.empty()) {
-        auto text = std::make_shared<const std::string>(body.dump());
-        std::unique_lock lock(cacheMutex_);
-        if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
-        pages_[cacheKey] = {now, std::move(text)};
-    }
-    return {200, std::move(body)};
+        return written;
+    });
+    return {200, {}, std::move(text)};
 }
 
 std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
@@ -181,7 +183,7 @@ std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
         text = it->second.text;
     }
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    return ApiAnswer{200, {}, *text};
+    return ApiAnswer{200, {}, std::move(text)};
 }
 
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,

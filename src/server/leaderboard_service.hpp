@@ -13,6 +13,7 @@
 #include "ranking/store.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/session_token.hpp"
+#include "server/shared_reads.hpp"
 #include "server/ticket_signer.hpp"
 
 namespace qv::server {
@@ -92,6 +93,9 @@ class LeaderboardService {
     // Every I/O thread reads pages from here at once; only a worker that read the store writes.
     std::shared_mutex cacheMutex_;
     std::unordered_map<std::string, CachedPage> pages_;
+    // Pages read and written out for readers without a token, shared by those who ask for the
+    // same one at the same moment.
+    SharedReads<std::string, std::shared_ptr<const std::string>> pageReads_;
 };
 
 }  // namespace qv::server

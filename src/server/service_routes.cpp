@@ -77,7 +77,10 @@ HttpAnswer ServiceRoutes::finish(const HttpRequest& request, Route route,
                                  const ApiAnswer& a) const {
     HttpAnswer out;
     out.status = a.status;
-    out.body = a.text.empty() ? a.body.dump() : a.text;
+    if (a.text)
+        out.sharedBody = a.text;
+    else
+        out.body = a.body.dump();
     out.route = kLabels[int(route)];
     // Busy (a full queue, a store away) or too many requests: the limits count by the second.
     if (a.status == 503 || a.status == 429) out.headers.emplace_back("Retry-After", "1");
