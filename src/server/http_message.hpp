@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ struct HttpAnswer {
     std::vector<std::pair<std::string, std::string>> headers;
     // What the answer is counted as in the metrics: the route, never the raw path.
     std::string_view route = "other";
+    // Work for a worker once an answer given at once is on its way (a page in memory read
+    // again before it ages out); it may wait on the store.
+    std::function<void()> afterwards;
 };
 
 // What a server answers. Requests that may wait on the store go to worker threads; the rest

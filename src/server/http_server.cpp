@@ -245,7 +245,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         started_ = Clock::now();
         std::optional<HttpAnswer> atOnce;
         guarded([&] { atOnce = server_.handler.answerAtOnce(request_); }, atOnce);
-        if (atOnce) return respond(std::move(*atOnce));
+        if (atOnce) {
+            if (atOnce->afterwards) net::post(server_.workers, std::move(atOnce->afterwards));
+            return respond(std::move(*atOnce));
+        }
         // The store may keep it waiting: a worker takes it, and the answer comes back to this
         // connection's own loop.
         net::post(server_.workers, [self = shared_from_this()] {

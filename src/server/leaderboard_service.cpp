@@ -149,24 +149,30 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
         if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
             return {200, {}, it->second.text};
     }
+    return {200, {}, readPage(cacheKey, q)};
+}
+
+std::shared_ptr<const std::string> LeaderboardService::readPage(const std::string& key,
+                                                                const ranking::PageQuery& q) {
     // Readers of one page at one moment share its next read and its JSON, written out once:
     // building the rows and their names costs more than the read itself.
-    auto text = pageReads_.read(cacheKey, [&] {
+    return pageReads_.read(key, [&] {
+        // The page's time is when its read began: it is never older than that.
+        auto now = std::chrono::steady_clock::now();
         auto written =
-            std::make_shared<const std::string>(requests_.page(*pageStore_, q, caller).dump());
+            std::make_shared<const std::string>(requests_.page(*pageStore_, q, {}).dump());
         if (pageCacheMs_ > 0) {
             std::unique_lock lock(cacheMutex_);
             if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
-            pages_[cacheKey] = {now, written};
+            pages_[key] = {now, written};
         }
         return written;
     });
-    return {200, {}, std::move(text)};
 }
 
 std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
     const std::string& authorization, const std::multimap<std::string, std::string>& query,
-    const std::string& address) {
+    const std::string& address, std::function<void()>* refresh) {
     if (pageCacheMs_ <= 0 || !authorization.empty()) return std::nullopt;
     auto asked = ranking::BoardRequests::pageQuery(query);
     if (std::holds_alternative<ApiAnswer>(asked)) return std::nullopt;
@@ -174,15 +180,30 @@ std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
     std::string cacheKey =
         q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
     std::shared_ptr<const std::string> text;
+    std::chrono::steady_clock::duration age;
     {
         std::shared_lock lock(cacheMutex_);
         auto it = pages_.find(cacheKey);
-        if (it == pages_.end() || std::chrono::steady_clock::now() - it->second.at >=
-                                      std::chrono::milliseconds(pageCacheMs_))
-            return std::nullopt;
+        if (it == pages_.end()) return std::nullopt;
+        age = std::chrono::steady_clock::now() - it->second.at;
+        if (age >= std::chrono::milliseconds(pageCacheMs_)) return std::nullopt;
         text = it->second.text;
     }
     if (!byAddress_.allow(address)) return tooManyFromAddress();
+    if (refresh && age >= std::chrono::milliseconds(pageCacheMs_) / 2) {
+        std::lock_guard lock(refreshMutex_);
+        if (refreshing_.insert(cacheKey).second)
+            *refresh = [this, cacheKey, q] {
+                try {
+                    readPage(cacheKey, q);
+                } catch (const std::exception&) {
+                    // The store is away (and says so in the log): the page ages out, and its
+                    // next reader waits for the store and is told.
+                }
+                std::lock_guard done(refreshMutex_);
+                refreshing_.erase(cacheKey);
+            };
+    }
     return ApiAnswer{200, {}, std::move(text)};
 }
 

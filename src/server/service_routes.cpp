@@ -125,11 +125,16 @@ std::optional<HttpAnswer> ServiceRoutes::answerAtOnce(const HttpRequest& request
         case Route::UnknownMethod:
             return finish(request, route,
                           errorAnswer(400, "bad_request", "the request cannot be read"));
-        case Route::Leaderboard:
-            if (auto page = service_.leaderboardFromMemory(request.header("authorization"),
-                                                           request.query, request.client))
-                return finish(request, route, *page);
+        case Route::Leaderboard: {
+            std::function<void()> refresh;
+            if (auto page = service_.leaderboardFromMemory(
+                    request.header("authorization"), request.query, request.client, &refresh)) {
+                HttpAnswer a = finish(request, route, *page);
+                a.afterwards = std::move(refresh);
+                return a;
+            }
             return std::nullopt;
+        }
         default:
             break;
     }

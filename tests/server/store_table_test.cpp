@@ -600,5 +600,49 @@ TEST(ServicePages, ReadersWithoutATokenShareOneWrittenPageAndSeeEachUpdateBefore
     climber.join();
 }
 
+// A page held in memory and read past half its time is still answered from memory, and its
+// reader is given the one read that replaces it, which brings what changed since.
+TEST(ServicePages, APageReadPastHalfItsTimeIsReadAgainOnceAndShowsWhatChanged) {
+    test::TempFolder folder;
+    std::string error;
+    auto store = SqliteStore::open(folder.path() / "board.db", error);
+    ASSERT_TRUE(store) << error;
+    const std::string secret = "a test secret of more than thirty-two bytes";
+    // Long enough that no step below lets the page age out on a busy machine.
+    constexpr int kCacheMs = 1000;
+    LeaderboardService service(*store, std::get<TokenSigner>(TokenSigner::make(secret, 3600)),
+                               ServiceLimits{0, kCacheMs}, secret);
+    auto reach = [&](const std::string& player, std::int64_t value) {
+        store->enqueue(player, kStat, value, "recording");
+        auto job = store->claim("test", 1000);
+        ASSERT_TRUE(job);
+        store->finish(*job, true, "");
+    };
+    const std::multimap<std::string, std::string> query{{"statistic", kStat}};
+    auto total = [](const ApiAnswer& a) {
+        return nlohmann::json::parse(*a.text).value("total", std::int64_t(-1));
+    };
+    reach("first", 10);
+    EXPECT_EQ(total(service.leaderboard("", query, "a")), 1);
+    std::function<void()> refresh;
+    auto held = service.leaderboardFromMemory("", query, "a", &refresh);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(refresh) << "a page just read is not read again";
+    reach("second", 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCacheMs / 2 + 50));
+    held = service.leaderboardFromMemory("", query, "a", &refresh);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(total(*held), 1);
+    ASSERT_TRUE(refresh);
+    std::function<void()> another;
+    ASSERT_TRUE(service.leaderboardFromMemory("", query, "a", &another));
+    EXPECT_FALSE(another) << "one read again at a time";
+    refresh();
+    held = service.leaderboardFromMemory("", query, "a", &another);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(total(*held), 2);
+    EXPECT_FALSE(another);
+}
+
 }  // namespace
 }  // namespace qv::server
