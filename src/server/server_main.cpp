@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
         ->check(inRange(0, 3600000))
         ->capture_default_str();
     app.add_option("--verifiers", verifiers,
-                   "verifier threads re-playing submitted games (default: one per core; 0: "
-                   "leave verification to other servers on the same queue)")
+                   "verifier threads re-playing submitted games (default: one per core it may "
+                   "run on; 0: leave verification to other servers on the same queue)")
         ->envname("QUORVANE_VERIFIERS")
         ->check(inRange(0, 1024));
     app.add_option("--verify-timeout-ms", verifyTimeoutMs,
