@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
@@ -14,11 +15,14 @@ namespace qv::ranking {
 // An answer of the leaderboard: an HTTP status and a JSON body. Errors carry
 // {"error": CODE, "message": TEXT}, one code for each way a request can fail.
 struct ApiAnswer {
-    ApiAnswer(int status = 200, nlohmann::json body = {}, std::string text = {})
+    ApiAnswer(int status = 200, nlohmann::json body = {},
+              std::shared_ptr<const std::string> text = {})
         : status(status), body(std::move(body)), text(std::move(text)) {}
     int status;
     nlohmann::json body;
-    std::string text;  // the body already written out, when it came from the page cache
+    // The body already written out, when it is a page held in memory: every reader of it sends
+    // the same text, none copies it.
+    std::shared_ptr<const std::string> text;
 };
 
 ApiAnswer errorAnswer(int status, const std::string& code, const std::string& message);

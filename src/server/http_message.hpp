@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +31,15 @@ struct HttpRequest {
 struct HttpAnswer {
     int status = 200;
     std::string body;
+    // A body held elsewhere (a page in memory), sent as it is instead of `body`.
+    std::shared_ptr<const std::string> sharedBody;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     // What the answer is counted as in the metrics: the route, never the raw path.
     std::string_view route = "other";
+    // Work for a worker once an answer given at once is on its way (a page in memory read
+    // again before it ages out); it may wait on the store.
+    std::function<void()> afterwards;
 };
 
 // What a server answers. Requests that may wait on the store go to worker threads; the rest

@@ -11,6 +11,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "server/open_files.hpp"
 #include "server/request_text.hpp"
 #include "server/service_routes.hpp"
+#include "server/usable_cores.hpp"
 
 namespace qv::server {
 
@@ -78,7 +80,7 @@ std::string lower(std::string_view s) {
 
 int ioThreadsFor(const HttpOptions& o) {
     if (o.ioThreads > 0) return o.ioThreads;
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::clamp(usableCores(), 1, 8);
 }
 
 }  // namespace
@@ -243,7 +245,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         started_ = Clock::now();
         std::optional<HttpAnswer> atOnce;
         guarded([&] { atOnce = server_.handler.answerAtOnce(request_); }, atOnce);
-        if (atOnce) return respond(std::move(*atOnce));
+        if (atOnce) {
+            if (atOnce->afterwards) net::post(server_.workers, std::move(atOnce->afterwards));
+            return respond(std::move(*atOnce));
+        }
         // The store may keep it waiting: a worker takes it, and the answer comes back to this
         // connection's own loop.
         net::post(server_.workers, [self = shared_from_this()] {
@@ -295,11 +300,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (!answer.contentType.empty())
             response_.set(http::field::content_type, answer.contentType);
         for (auto& [name, value] : answer.headers) response_.insert(name, value);
+        // The body is sent from where it is: a page held in memory is shared by every reader
+        // and never copied; any other body is the connection's until written.
+        sharedBody_ = std::move(answer.sharedBody);
+        ownBody_ = std::move(answer.body);
+        const std::string& body = sharedBody_ ? *sharedBody_ : ownBody_;
         if (head_) {
             // The same headers as the GET, without its body.
-            response_.set(http::field::content_length, std::to_string(answer.body.size()));
+            response_.set(http::field::content_length, std::to_string(body.size()));
         } else {
-            response_.body() = std::move(answer.body);
+            response_.body() = {body.data(), body.size()};
             response_.prepare_payload();
         }
         response_.keep_alive(keepAlive_);
@@ -312,6 +322,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void written(beast::error_code ec) {
         if (ec) return;
         response_ = {};  // a kept-alive connection holds no answer while it waits
+        sharedBody_.reset();
+        ownBody_ = std::string();
         if (keepAlive_) return awaitRequest();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -337,7 +349,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> response_;
+    http::response<http::span_body<const char>> response_;
+    std::string ownBody_;
+    std::shared_ptr<const std::string> sharedBody_;
     HttpRequest request_;
     std::string peer_;
     bool exempt_, admitted_;

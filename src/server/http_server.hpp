@@ -20,7 +20,7 @@ struct HttpOptions {
     // Workers for requests that may wait on the store; a connection holds none while it waits
     // for its client.
     int threads = 64;
-    // Threads reading and writing connections (0: one per core, at most 8).
+    // Threads reading and writing connections (0: one per core the process may run on, at most 8).
     int ioThreads = 0;
     bool logRequests = true;
     // The web pages a browser may let call the service (none by default).

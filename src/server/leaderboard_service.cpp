@@ -140,31 +140,39 @@ ApiAnswer LeaderboardService::leaderboard(const std::string& authorization,
     const ranking::PageQuery& q = std::get<ranking::PageQuery>(asked);
     std::string cacheKey =
         q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
+    // A signed-in reader's page says where that player stands: never shared with another.
+    if (!caller.empty()) return {200, requests_.page(*pageStore_, q, caller)};
     auto now = std::chrono::steady_clock::now();
-    // A signed-in reader's page says where that player stands: never from the cache.
-    if (pageCacheMs_ > 0 && caller.empty()) {
-        std::shared_ptr<const std::string> text;
-        {
-            std::shared_lock lock(cacheMutex_);
-            auto it = pages_.find(cacheKey);
-            if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
-                text = it->second.text;
+    if (pageCacheMs_ > 0) {
+        std::shared_lock lock(cacheMutex_);
+        auto it = pages_.find(cacheKey);
+        if (it != pages_.end() && now - it->second.at < std::chrono::milliseconds(pageCacheMs_))
+            return {200, {}, it->second.text};
+    }
+    return {200, {}, readPage(cacheKey, q)};
+}
+
+std::shared_ptr<const std::string> LeaderboardService::readPage(const std::string& key,
+                                                                const ranking::PageQuery& q) {
+    // Readers of one page at one moment share its next read and its JSON, written out once:
+    // building the rows and their names costs more than the read itself.
+    return pageReads_.read(key, [&] {
+        // The page's time is when its read began: it is never older than that.
+        auto now = std::chrono::steady_clock::now();
+        auto written =
+            std::make_shared<const std::string>(requests_.page(*pageStore_, q, {}).dump());
+        if (pageCacheMs_ > 0) {
+            std::unique_lock lock(cacheMutex_);
+            if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
+            pages_[key] = {now, written};
         }
-        if (text) return {200, {}, *text};
-    }
-    json body = requests_.page(*pageStore_, q, caller);
-    if (pageCacheMs_ > 0 && caller.empty()) {
-        auto text = std::make_shared<const std::string>(body.dump());
-        std::unique_lock lock(cacheMutex_);
-        if (pages_.size() > 10000) pages_.clear();  // pages nobody asks for again
-        pages_[cacheKey] = {now, std::move(text)};
-    }
-    return {200, std::move(body)};
+        return written;
+    });
 }
 
 std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
     const std::string& authorization, const std::multimap<std::string, std::string>& query,
-    const std::string& address) {
+    const std::string& address, std::function<void()>* refresh) {
     if (pageCacheMs_ <= 0 || !authorization.empty()) return std::nullopt;
     auto asked = ranking::BoardRequests::pageQuery(query);
     if (std::holds_alternative<ApiAnswer>(asked)) return std::nullopt;
@@ -172,16 +180,31 @@ std::optional<ApiAnswer> LeaderboardService::leaderboardFromMemory(
     std::string cacheKey =
         q.statistic + "\n" + std::to_string(q.start) + "\n" + std::to_string(q.max);
     std::shared_ptr<const std::string> text;
+    std::chrono::steady_clock::duration age;
     {
         std::shared_lock lock(cacheMutex_);
         auto it = pages_.find(cacheKey);
-        if (it == pages_.end() || std::chrono::steady_clock::now() - it->second.at >=
-                                      std::chrono::milliseconds(pageCacheMs_))
-            return std::nullopt;
+        if (it == pages_.end()) return std::nullopt;
+        age = std::chrono::steady_clock::now() - it->second.at;
+        if (age >= std::chrono::milliseconds(pageCacheMs_)) return std::nullopt;
         text = it->second.text;
     }
     if (!byAddress_.allow(address)) return tooManyFromAddress();
-    return ApiAnswer{200, {}, *text};
+    if (refresh && age >= std::chrono::milliseconds(pageCacheMs_) / 2) {
+        std::lock_guard lock(refreshMutex_);
+        if (refreshing_.insert(cacheKey).second)
+            *refresh = [this, cacheKey, q] {
+                try {
+                    readPage(cacheKey, q);
+                } catch (const std::exception&) {
+                    // The store is away (and says so in the log): the page ages out, and its
+                    // next reader waits for the store and is told.
+                }
+                std::lock_guard done(refreshMutex_);
+                refreshing_.erase(cacheKey);
+            };
+    }
+    return ApiAnswer{200, {}, std::move(text)};
 }
 
 ApiAnswer LeaderboardService::setDisplayName(const std::string& authorization,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "ranking/store.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/session_token.hpp"
+#include "server/shared_reads.hpp"
 #include "server/ticket_signer.hpp"
 
 namespace qv::server {
@@ -60,10 +62,13 @@ class LeaderboardService {
                           const std::multimap<std::string, std::string>& query,
                           const std::string& address);
     // The same page when the cache holds it for a reader without a token, without waiting on
-    // anything; nothing when it takes the store (then leaderboard() answers).
+    // anything; nothing when it takes the store (then leaderboard() answers). A page past half
+    // its time in memory is still given, and `refresh` (when set) gets the work that reads it
+    // again, once per page at a time, for a thread that may wait on the store: a page read
+    // steadily is thus replaced before it ages out, and its readers never wait for the store.
     std::optional<ApiAnswer> leaderboardFromMemory(
         const std::string& authorization, const std::multimap<std::string, std::string>& query,
-        const std::string& address);
+        const std::string& address, std::function<void()>* refresh = nullptr);
     ApiAnswer setDisplayName(const std::string& authorization, const std::string& body,
                              const std::string& address);
     ApiAnswer submission(const std::string& authorization, const std::string& id,
@@ -92,6 +97,13 @@ class LeaderboardService {
     // Every I/O thread reads pages from here at once; only a worker that read the store writes.
     std::shared_mutex cacheMutex_;
     std::unordered_map<std::string, CachedPage> pages_;
+    // Pages read and written out for readers without a token, shared by those who ask for the
+    // same one at the same moment; with the cache on, each is kept for the next readers.
+    std::shared_ptr<const std::string> readPage(const std::string& key,
+                                                const ranking::PageQuery& q);
+    SharedReads<std::string, std::shared_ptr<const std::string>> pageReads_;
+    std::mutex refreshMutex_;
+    std::set<std::string> refreshing_;  // pages read again now for the cache
 };
 
 }  // namespace qv::server

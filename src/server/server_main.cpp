@@ -19,6 +19,7 @@
 #include "server/open_files.hpp"
 #include "server/service_routes.hpp"
 #include "server/store_url.hpp"
+#include "server/usable_cores.hpp"
 #include "server/verifier_pool.hpp"
 
 namespace {
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8080", storeUrl, pageStoreUrl, secretFile, logLevel = "info";
     std::int64_t tokenTtl = 86400;
     double rateLimit = 20;
-    int verifiers = int(std::max(1u, std::thread::hardware_concurrency()));
+    int verifiers = usableCores();
     int pageCacheMs = 100;
     int verifyTimeoutMs = 20000, reclaimAfterMs = 30000, httpThreads = 64;
     int minReplicas = -1;
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
         ->check(inRange(0, 3600000))
         ->capture_default_str();
     app.add_option("--verifiers", verifiers,
-                   "verifier threads re-playing submitted games (default: one per core; 0: "
-                   "leave verification to other servers on the same queue)")
+                   "verifier threads re-playing submitted games (default: one per core it may "
+                   "run on; 0: leave verification to other servers on the same queue)")
         ->envname("QUORVANE_VERIFIERS")
         ->check(inRange(0, 1024));
     app.add_option("--verify-timeout-ms", verifyTimeoutMs,
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
         ->envname("QUORVANE_HTTP_THREADS")
         ->check(inRange(1, 1024))
         ->capture_default_str();
-    app.add_option("--io-threads", ioThreads,
-                   "threads reading and writing connections (0: one per core, at most 8)")
+    app.add_option(
+           "--io-threads", ioThreads,
+           "threads reading and writing connections (0: one per core it may run on, at most 8)")
         ->envname("QUORVANE_IO_THREADS")
         ->check(inRange(0, 256))
         ->capture_default_str();

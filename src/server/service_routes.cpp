@@ -77,7 +77,10 @@ HttpAnswer ServiceRoutes::finish(const HttpRequest& request, Route route,
                                  const ApiAnswer& a) const {
     HttpAnswer out;
     out.status = a.status;
-    out.body = a.text.empty() ? a.body.dump() : a.text;
+    if (a.text)
+        out.sharedBody = a.text;
+    else
+        out.body = a.body.dump();
     out.route = kLabels[int(route)];
     // Busy (a full queue, a store away) or too many requests: the limits count by the second.
     if (a.status == 503 || a.status == 429) out.headers.emplace_back("Retry-After", "1");
@@ -122,11 +125,16 @@ std::optional<HttpAnswer> ServiceRoutes::answerAtOnce(const HttpRequest& request
         case Route::UnknownMethod:
             return finish(request, route,
                           errorAnswer(400, "bad_request", "the request cannot be read"));
-        case Route::Leaderboard:
-            if (auto page = service_.leaderboardFromMemory(request.header("authorization"),
-                                                           request.query, request.client))
-                return finish(request, route, *page);
+        case Route::Leaderboard: {
+            std::function<void()> refresh;
+            if (auto page = service_.leaderboardFromMemory(
+                    request.header("authorization"), request.query, request.client, &refresh)) {
+                HttpAnswer a = finish(request, route, *page);
+                a.afterwards = std::move(refresh);
+                return a;
+            }
             return std::nullopt;
+        }
         default:
             break;
     }

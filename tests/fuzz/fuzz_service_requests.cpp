@@ -153,6 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             break;
     }
     if (a.status < 200 || a.status > 599) std::abort();
-    if (a.text.empty() && a.status >= 400 && !a.body.contains("error")) std::abort();
+    if (!a.text && a.status >= 400 && !a.body.contains("error")) std::abort();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/services/temp_folder.hpp"
 #include "ranking/rules.hpp"
 #include "ranking/sqlite_store.hpp"
+#include "server/leaderboard_service.hpp"
 #include "server/redis_store.hpp"
 #include "server/server_fixtures.hpp"
 
@@ -547,6 +548,100 @@ TEST(RedisStorePages, ConcurrentReadersOfOnePageGetWholePagesAndSeeEachWriteBefo
     for (auto& r : readers) EXPECT_EQ(r.get(), "");
     climber.join();
     EXPECT_EQ(store.page(kStat, 0, 1).entries.at(0).value, 139);
+}
+
+// Readers without a token share a page written out once, as readers of the store share its
+// read: each page is whole, and one asked for after a board update returned shows it.
+TEST(ServicePages, ReadersWithoutATokenShareOneWrittenPageAndSeeEachUpdateBeforeThem) {
+    test::TempFolder folder;
+    test::RedisServer redis(folder.path());
+    RedisStore store("127.0.0.1", redis.port(), 0, kReclaimAfterMs);
+    const std::string secret = "a test secret of more than thirty-two bytes";
+    LeaderboardService service(store, std::get<TokenSigner>(TokenSigner::make(secret, 3600)),
+                               ServiceLimits{0, 0}, secret);
+    auto reach = [&](const std::string& player, std::int64_t value) {
+        store.enqueue(player, kStat, value, "recording");
+        auto job = store.claim("test", 1000);
+        ASSERT_TRUE(job);
+        store.finish(*job, true, "");
+    };
+    constexpr int kPlayers = 20;
+    for (int i = 0; i < kPlayers; ++i) reach(std::to_string(i) + "p", 10 + i);
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> climbing{true};
+    std::thread climber([&] {
+        for (std::int64_t value = 100; value < 130; ++value) {
+            reach("climber", value);
+            done = value;
+        }
+        climbing = false;
+    });
+    const std::multimap<std::string, std::string> query{{"statistic", kStat}, {"max", "100"}};
+    std::vector<std::future<std::string>> readers;
+    for (int r = 0; r < 16; ++r)
+        readers.push_back(std::async(std::launch::async, [&]() -> std::string {
+            for (int i = 0; i < 2000 && (climbing || i < 50); ++i) {
+                const std::int64_t before = done;
+                ApiAnswer a = service.leaderboard("", query, "127.0.0.1");
+                if (a.status != 200 || !a.text) return "no page written out";
+                auto page = nlohmann::json::parse(*a.text, nullptr, false);
+                if (!page.is_object() || !page["entries"].is_array()) return "a page cut short";
+                const auto& entries = page["entries"];
+                const bool climbed = entries.size() == kPlayers + 1;
+                if (!climbed && entries.size() != kPlayers) return "a short page";
+                if (before > 0 && !climbed) return "the climber missing after an update";
+                if (climbed && (entries[0]["player_id"] != "climber" ||
+                                entries[0]["value"].get<std::int64_t>() < before))
+                    return "a value from before an update that had returned";
+            }
+            return "";
+        }));
+    for (auto& r : readers) EXPECT_EQ(r.get(), "");
+    climber.join();
+}
+
+// A page held in memory and read past half its time is still answered from memory, and its
+// reader is given the one read that replaces it, which brings what changed since.
+TEST(ServicePages, APageReadPastHalfItsTimeIsReadAgainOnceAndShowsWhatChanged) {
+    test::TempFolder folder;
+    std::string error;
+    auto store = SqliteStore::open(folder.path() / "board.db", error);
+    ASSERT_TRUE(store) << error;
+    const std::string secret = "a test secret of more than thirty-two bytes";
+    // Long enough that no step below lets the page age out on a busy machine.
+    constexpr int kCacheMs = 1000;
+    LeaderboardService service(*store, std::get<TokenSigner>(TokenSigner::make(secret, 3600)),
+                               ServiceLimits{0, kCacheMs}, secret);
+    auto reach = [&](const std::string& player, std::int64_t value) {
+        store->enqueue(player, kStat, value, "recording");
+        auto job = store->claim("test", 1000);
+        ASSERT_TRUE(job);
+        store->finish(*job, true, "");
+    };
+    const std::multimap<std::string, std::string> query{{"statistic", kStat}};
+    auto total = [](const ApiAnswer& a) {
+        return nlohmann::json::parse(*a.text).value("total", std::int64_t(-1));
+    };
+    reach("first", 10);
+    EXPECT_EQ(total(service.leaderboard("", query, "a")), 1);
+    std::function<void()> refresh;
+    auto held = service.leaderboardFromMemory("", query, "a", &refresh);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(refresh) << "a page just read is not read again";
+    reach("second", 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCacheMs / 2 + 50));
+    held = service.leaderboardFromMemory("", query, "a", &refresh);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(total(*held), 1);
+    ASSERT_TRUE(refresh);
+    std::function<void()> another;
+    ASSERT_TRUE(service.leaderboardFromMemory("", query, "a", &another));
+    EXPECT_FALSE(another) << "one read again at a time";
+    refresh();
+    held = service.leaderboardFromMemory("", query, "a", &another);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(total(*held), 2);
+    EXPECT_FALSE(another);
 }
 
 }  // namespace
