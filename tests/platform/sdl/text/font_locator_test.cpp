@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -213,7 +214,12 @@ class KeptFontAnswersTest : public FontLocatorTest {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_kept_fonts";
+    // A folder of each test's own: ctest runs these tests side by side, and one's tear-down
+    // would take away another's kept answers.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("qv_kept_fonts-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::filesystem::path file = dir / "cache" / "font-answers.txt";
     std::optional<std::string> dataHome;
     std::optional<FontFile> defaultFace, thai;
