@@ -44,11 +44,10 @@ LabelPainter::LabelPainter(SDL_Renderer* renderer, TextRenderer& text)
 
 SDL_Surface* LabelPainter::directTarget(const SDL_FRect& d, SDL_Rect& at) const {
     if (!software_ || !blendDirectly_) return nullptr;
-    ViewScale scale;
-    SDL_Surface* target = directBlendTarget(renderer_, scale);
     // Characters put side by side are the whole label's pixels only where nothing stretches
     // the view: a scaled replay copies the clock as any other label.
-    if (!target || scale.stretched()) return nullptr;
+    SDL_Surface* target = directBlendTarget(renderer_);
+    if (!target) return nullptr;
     // The box SDL's software renderer copies to: the float box cut to whole pixels.
     at = {int(d.x), int(d.y), int(d.w), int(d.h)};
     if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0) return nullptr;
@@ -116,8 +115,7 @@ const NumberPictures::Set* LabelPainter::numberPictures(std::string_view text, c
     if (text.find_first_not_of(NumberPictures::kCharacters) != std::string_view::npos)
         return nullptr;
     // A view stretched to the window (a scaled replay) copies the clock as any other label.
-    ViewScale view;
-    if (!directBlendTarget(renderer_, view) || view.stretched()) return nullptr;
+    if (!directBlendTarget(renderer_)) return nullptr;
     return numbers_.find(style, stretchY);
 }
 
