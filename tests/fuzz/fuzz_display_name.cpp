@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view name(reinterpret_cast<const char*>(data), size);
     auto problem = qv::ranking::displayNameProblem(name);
-    // A name of more bytes than 25 four-byte characters can never be good.
-    if (!problem && size > 4 * qv::ranking::kMaxDisplayNameCharacters) std::abort();
+    // A good name is at most 25 user-perceived characters, and one of them may be a letter
+    // with any number of marks on it, so a good name has no bound in bytes to check here.
     if (problem && problem->empty()) std::abort();
     return 0;
 }
